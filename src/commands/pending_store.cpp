@@ -1,0 +1,11 @@
+// Bodies whose implementation has not landed yet answer with an error, never
+// with a pretended success. This file goes away when they land.
+#include "commands/bodies.hpp"
+
+namespace app::commands {
+namespace {
+const char* const kPending = "该功能尚未完成";
+}
+Result<std::string> load_project(const std::string&) { return fail(kPending); }
+Status save_project(const std::string&, const std::string&) { return fail(kPending); }
+}  // namespace app::commands
