@@ -41,6 +41,7 @@ class Probe {
     char tmpl[] = "/tmp/quillora-crash-XXXXXX";
     dir_ = mkdtemp(tmpl);
     fs::copy_file(CRASH_PROBE, exe());
+    fs::create_directory(temp());
   }
   ~Probe() { fs::remove_all(dir_); }
   fs::path dir() const { return dir_; }
@@ -48,6 +49,8 @@ class Probe {
   // Both the recorded error box and standard error go to this one file, in
   // the order they happen.
   fs::path output() const { return dir_ / "output.txt"; }
+  // The probe's temporary folder (TMPDIR), where no fallback file may appear.
+  fs::path temp() const { return dir_ / "tmp"; }
 
   // Runs the probe and returns its exit code (-signal when a signal ended it).
   int run(const std::vector<std::string>& args) const {
@@ -55,11 +58,12 @@ class Probe {
     for (char** e = environ; *e; ++e) {
       std::string entry = *e;
       if (entry.starts_with("DISPLAY=") || entry.starts_with("WAYLAND_DISPLAY=") ||
-          entry.starts_with(app::platform::kErrorBoxRecordVariable))
+          entry.starts_with("TMPDIR=") || entry.starts_with(app::platform::kErrorBoxRecordVariable))
         continue;
       env_texts.push_back(entry);
     }
     env_texts.push_back(std::string(app::platform::kErrorBoxRecordVariable) + "=" + output().string());
+    env_texts.push_back("TMPDIR=" + temp().string());
     std::vector<char*> envp;
     for (auto& e : env_texts) envp.push_back(e.data());
     envp.push_back(nullptr);
@@ -170,8 +174,7 @@ TEST(CrashReport, AReportThatCannotBeWrittenStillShowsTheBoxAndRunsThePreviousHo
   std::string output = read_file(probe.output());
   EXPECT_TRUE(output.starts_with(expected_box(probe.dir() / "crash.log"))) << output;
   EXPECT_TRUE(output.ends_with(":\nnowhere to write\n")) << output;
-  for (const auto& entry : fs::directory_iterator(fs::temp_directory_path()))
-    EXPECT_NE(entry.path().filename(), "velmora-scrivet-crash.log");
+  EXPECT_TRUE(fs::is_empty(probe.temp()));  // no fallback to the temporary folder
 }
 
 TEST(StartupLog, RunsOfTheProgramAppendLinesToTheSameFile) {
