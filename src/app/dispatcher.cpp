@@ -1,11 +1,12 @@
 #include "app/dispatcher.hpp"
 
 #include <charconv>
-#include <initializer_list>
+#include <exception>
 #include <optional>
 #include <string_view>
 #include <vector>
 
+#include "app/crash.hpp"
 #include "commands/bodies.hpp"
 
 namespace app {
@@ -122,6 +123,19 @@ Result<std::string> decode_key(const Json& args, std::string_view command, std::
   return value->get<std::string>();
 }
 
+// Bodies answer with error texts; an exception escaping one is a fault of the
+// program and must not unwind into the shell's C callbacks, so it becomes a
+// panic with a crash report.
+Result<Json> run_body(const Command& command, const Args& texts) {
+  try {
+    return command.body(texts);
+  } catch (const std::exception& e) {
+    panic("command `" + std::string(command.name) + "` threw: " + e.what());
+  } catch (...) {
+    panic("command `" + std::string(command.name) + "` threw an exception that is not a std::exception");
+  }
+}
+
 }  // namespace
 
 bool dispatch_command(const std::string& name, const Json& args, const Reply& reply) {
@@ -136,7 +150,7 @@ bool dispatch_command(const std::string& name, const Json& args, const Reply& re
       }
       texts.push_back(std::move(*text));
     }
-    auto result = command.body(texts);
+    auto result = run_body(command, texts);
     if (result)
       reply.resolve(*result);
     else
