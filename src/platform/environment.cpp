@@ -1,0 +1,53 @@
+#include "platform/environment.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <vector>
+
+#include "commands/utf8_text.hpp"
+
+namespace app::platform {
+namespace {
+
+std::optional<std::string> read_variable(const std::string& name) {
+  const char* value = std::getenv(name.c_str());
+  if (!value) return std::nullopt;
+  std::string text(value);
+  if (commands::lossy_utf8(text) != text) return std::nullopt;
+  return text;
+}
+
+std::optional<std::string> read_executable_path() {
+  std::vector<char> buffer(4096);
+  for (;;) {
+    ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
+    if (n < 0) return std::nullopt;
+    if (static_cast<std::size_t>(n) < buffer.size()) return std::string(buffer.data(), n);
+    buffer.resize(buffer.size() * 2);
+  }
+}
+
+std::optional<std::string> read_current_dir() {
+  char* cwd = ::getcwd(nullptr, 0);
+  if (!cwd) return std::nullopt;
+  std::string text(cwd);
+  std::free(cwd);
+  return text;
+}
+
+bool path_exists(const std::string& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0;
+}
+
+}  // namespace
+
+const Environment& process_environment() {
+  static const Environment env{PathStyle::posix, read_variable, read_executable_path, read_current_dir,
+                               path_exists};
+  return env;
+}
+
+}  // namespace app::platform
