@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "commands/bodies.hpp"
-#include "commands/utf8_text.hpp"
+#include "fs/project_files.hpp"
 #include "util/log.hpp"
 
 namespace app::commands {
@@ -19,14 +19,12 @@ constexpr std::size_t kRollingKept = 20;
 auto log() { return logger("app_lib::commands::backup"); }
 
 // A folder the backup or restore takes: present and not a link.
-bool holds_file(const stdfs::path& p) { return path_exists(p) && !is_link(p); }
+bool holds_file(const stdfs::path& p) { return fs::path_metadata_readable(p) && !is_link(p); }
 bool holds_folder(const stdfs::path& p) { return is_folder(p) && !is_link(p); }
 
 bool is_ascii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
-
-bool is_valid_utf8(std::string_view text) { return lossy_utf8(text) == text; }
 
 // "backup_auto_" names, sorted oldest first, that pruning may delete.
 std::vector<std::string> rolling_backups(const stdfs::path& backups) {
@@ -37,7 +35,7 @@ std::vector<std::string> rolling_backups(const stdfs::path& backups) {
   for (; it != stdfs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
     std::string name = it->path().filename().string();
-    if (is_valid_utf8(name) && name.starts_with(kAutoPrefix) && is_folder(it->path())) names.push_back(name);
+    if (fs::is_valid_utf8(name) && name.starts_with(kAutoPrefix) && is_folder(it->path())) names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -51,7 +49,7 @@ void prune_rolling_backups(const stdfs::path& backups) {
   for (std::size_t i = 0; i < excess; ++i) {
     stdfs::path folder = backups / names[i];
     if (auto removed = remove_tree(folder); !removed) {
-      log()->error("滚动淘汰删除备份文件夹失败 {}: {}", stdfs::path(folder).string(), removed.error());
+      log()->error("滚动淘汰删除备份文件夹失败 {}: {}", fs::quoted_path(folder), removed.error());
     } else {
       log()->info("已成功清理过期自动备份: {}", folder.string());
     }
@@ -76,13 +74,13 @@ bool starts_with_components(const stdfs::path& inner, const stdfs::path& outer) 
 
 // A database replaced under a journal or write-ahead log of the old one
 // would be read together with them; they go with the old file.
-FsStatus remove_database_sidecars(const stdfs::path& database) {
+Status remove_database_sidecars(const stdfs::path& database) {
   for (const char* suffix : {"-journal", "-wal", "-shm"}) {
     stdfs::path sidecar = database.string() + suffix;
     if (!entry_exists(sidecar)) continue;
     std::error_code ec;
     stdfs::remove(sidecar, ec);
-    if (ec) return std::unexpected(os_cause(ec));
+    if (ec) return std::unexpected(fs::os_error_cause(ec));
   }
   return {};
 }
@@ -98,31 +96,31 @@ Status restore_folder(const stdfs::path& from, const stdfs::path& to, const char
 
 }  // namespace
 
-FsStatus copy_dir_recursive(const stdfs::path& from, const stdfs::path& to) {
+Status copy_dir_recursive(const stdfs::path& from, const stdfs::path& to) {
   if (is_link(to)) {
     if (auto removed = remove_tree(to); !removed) return removed;
   }
-  if (auto made = create_dir_all(to); !made) return made;
+  if (auto made = fs::create_dir_all(to); !made) return made;
   std::error_code ec;
   stdfs::directory_iterator it(from, ec);
-  if (ec) return std::unexpected(os_cause(ec));
+  if (ec) return std::unexpected(fs::os_error_cause(ec));
   for (; it != stdfs::directory_iterator(); it.increment(ec)) {
-    if (ec) return std::unexpected(os_cause(ec));
+    if (ec) return std::unexpected(fs::os_error_cause(ec));
     stdfs::file_status status = it->symlink_status(ec);
-    if (ec) return std::unexpected(os_cause(ec));
+    if (ec) return std::unexpected(fs::os_error_cause(ec));
     const stdfs::path target = to / it->path().filename();
     if (stdfs::is_symlink(status)) continue;
-    FsStatus step = stdfs::is_directory(status) ? copy_dir_recursive(it->path(), target)
+    Status step = stdfs::is_directory(status) ? copy_dir_recursive(it->path(), target)
                                              : copy_file_replacing(it->path(), target);
     if (!step) return step;
   }
-  if (ec) return std::unexpected(os_cause(ec));
+  if (ec) return std::unexpected(fs::os_error_cause(ec));
   return {};
 }
 
 Status copy_project_into_backup(const stdfs::path& project, const stdfs::path& backup) {
-  if (!path_exists(backup)) {
-    if (auto made = create_dir_all(backup); !made) return fail("创建备份文件夹失败: " + made.error());
+  if (!fs::path_metadata_readable(backup)) {
+    if (auto made = fs::create_dir_all(backup); !made) return fail("创建备份文件夹失败: " + made.error());
   }
   for (const char* file : {"project.json", "project.sqlite"}) {
     if (!holds_file(project / file)) continue;
@@ -175,10 +173,10 @@ std::string backup_time_text(std::string_view name) {
 Status backup_project_at(const std::string& dir_path, std::int64_t unix_seconds) {
   log()->info("开始对项目物理路径进行备份: {}", dir_path);
   const stdfs::path project(dir_path);
-  if (!path_exists(project)) return fail("项目目录不存在，取消备份");
+  if (!fs::path_metadata_readable(project)) return fail("项目目录不存在，取消备份");
   const stdfs::path backups = project / "backups";
-  if (!path_exists(backups)) {
-    if (auto made = create_dir_all(backups); !made) return fail("创建 backups 文件夹失败: " + made.error());
+  if (!fs::path_metadata_readable(backups)) {
+    if (auto made = fs::create_dir_all(backups); !made) return fail("创建 backups 文件夹失败: " + made.error());
   }
   const BackupNames names = backup_names_at(unix_seconds);
   if (auto done = copy_project_into_backup(project, backups / names.rolling); !done) return done;
@@ -206,7 +204,7 @@ Result<Json> list_project_backups(const std::string& dir_path) {
     for (; it != stdfs::directory_iterator(); it.increment(ec)) {
       if (ec) break;
       std::string name = it->path().filename().string();
-      if (!is_valid_utf8(name) || !is_folder(it->path())) continue;
+      if (!fs::is_valid_utf8(name) || !is_folder(it->path())) continue;
       if (name.starts_with(kAutoPrefix)) {
         entries.push_back({name, "auto"});
       } else if (name.starts_with(kDailyPrefix)) {
@@ -228,11 +226,11 @@ Status restore_project_backup(const std::string& dir_path, const std::string& ba
   const stdfs::path project(dir_path);
   std::error_code ec;
   const stdfs::path backups = stdfs::canonical(project / "backups", ec);
-  if (ec) return fail("无法解析备份目录: " + os_cause(ec));
+  if (ec) return fail("无法解析备份目录: " + fs::os_error_cause(ec));
   const stdfs::path backup = stdfs::canonical(project / "backups" / backup_name, ec);
   if (ec) return fail("备份文件夹不存在！");
   if (!starts_with_components(backup, backups)) return fail("备份路径越界，已拒绝恢复。");
-  if (!path_exists(project / "backups" / backup_name)) return fail("备份文件夹不存在！");
+  if (!fs::path_metadata_readable(project / "backups" / backup_name)) return fail("备份文件夹不存在！");
 
   if (holds_file(backup / "project.sqlite")) {
     const stdfs::path database = project / "project.sqlite";

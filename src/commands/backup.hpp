@@ -7,6 +7,8 @@
 #include <string_view>
 
 #include "commands/file_ops.hpp"
+#include "fs/file_io.hpp"
+#include "fs/os_error.hpp"
 #include "util/result.hpp"
 
 namespace app::commands {
@@ -14,7 +16,7 @@ namespace app::commands {
 // Copies a folder tree into `to` (created when missing), replacing files of
 // the same name and leaving other files there alone. Links are skipped. The
 // bare cause on failure.
-FsStatus copy_dir_recursive(const stdfs::path& from, const stdfs::path& to);
+Status copy_dir_recursive(const stdfs::path& from, const stdfs::path& to);
 
 // Fills one backup folder from the project folder; the error text on failure.
 Status copy_project_into_backup(const stdfs::path& project, const stdfs::path& backup);

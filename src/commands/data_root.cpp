@@ -6,6 +6,8 @@
 #include <array>
 
 #include "commands/file_ops.hpp"
+#include "fs/file_io.hpp"
+#include "fs/os_error.hpp"
 #include "commands/utf8_text.hpp"
 
 namespace app::commands {
@@ -178,13 +180,13 @@ Status validate_data_root(const std::string& path, const Environment& env) {
 Result<std::string> canonical_path_text(const std::string& path) {
   std::error_code ec;
   stdfs::path canonical = stdfs::canonical(path, ec);
-  if (ec) return fail("无法解析路径: " + os_cause(ec));
+  if (ec) return fail("无法解析路径: " + fs::os_error_cause(ec));
   return strip_extended_prefix(canonical.string());
 }
 
 Result<std::string> ensure_data_root(const std::string& path, const Environment& env) {
   if (auto valid = validate_data_root(path, env); !valid) return fail(valid.error());
-  if (auto made = create_dir_all(path); !made) return fail("创建数据目录失败: " + made.error());
+  if (auto made = fs::create_dir_all(path); !made) return fail("创建数据目录失败: " + made.error());
   return canonical_path_text(path);
 }
 

@@ -6,6 +6,8 @@
 
 #include "commands/bodies.hpp"
 #include "commands/file_ops.hpp"
+#include "fs/file_io.hpp"
+#include "fs/os_error.hpp"
 #include "commands/utf8_text.hpp"
 #include "util/log.hpp"
 
@@ -70,19 +72,19 @@ Status export_txt(const std::string& dir_path, const std::string& file_name, con
   if (!project.is_absolute()) {
     refusal = "项目目录必须是绝对路径";
   } else if (!is_folder(project)) {
-    refusal = os_cause(path_exists(project) ? ENOTDIR : ENOENT);
-  } else if (!path_exists(project / "project.sqlite") && !path_exists(project / "project.json")) {
+    refusal = fs::os_error_cause(fs::path_metadata_readable(project) ? ENOTDIR : ENOENT);
+  } else if (!fs::path_metadata_readable(project / "project.sqlite") && !fs::path_metadata_readable(project / "project.json")) {
     refusal = "目录中没有 project.sqlite 或 project.json";
-  } else if (!path_exists(exports)) {
-    if (auto made = create_dir_all(exports); !made) refusal = made.error();
+  } else if (!fs::path_metadata_readable(exports)) {
+    if (auto made = fs::create_dir_all(exports); !made) refusal = made.error();
   }
   if (!refusal.empty()) {
     log()->error("创建导出文件夹失败: {}", refusal);
     return fail("创建导出路径失败: " + refusal);
   }
 
-  if (auto written = write_file_replacing(exports / file_name, content); !written) {
-    if (written.error().creating) {
+  if (auto written = fs::write_file_replacing(exports / file_name, content); !written) {
+    if (written.error().stage == fs::WriteFailure::kCreate) {
       log()->error("创建导出 TXT 文件失败: {}", written.error().cause);
       return fail("创建导出 TXT 物理文件失败: " + written.error().cause);
     }

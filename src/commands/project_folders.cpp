@@ -5,6 +5,8 @@
 
 #include "commands/bodies.hpp"
 #include "commands/file_ops.hpp"
+#include "fs/file_io.hpp"
+#include "fs/os_error.hpp"
 #include "commands/utf8_text.hpp"
 #include "fs/project_files.hpp"
 #include "platform/folder_picker.hpp"
@@ -46,8 +48,8 @@ Result<std::string> unique_project_dir(const std::string& root_dir, const std::s
 Status create_project_subdirs(const std::string& dir) {
   for (const char* name : kProjectSubdirs) {
     const stdfs::path sub = stdfs::path(dir) / name;
-    if (path_exists(sub)) continue;
-    if (auto made = create_dir_all(sub); !made) {
+    if (fs::path_metadata_readable(sub)) continue;
+    if (auto made = fs::create_dir_all(sub); !made) {
       return fail(std::string("创建项目子目录 '") + name + "' 失败: " + made.error());
     }
   }
@@ -55,14 +57,14 @@ Status create_project_subdirs(const std::string& dir) {
 }
 
 Status copy_project_tree(const std::string& from, const std::string& to) {
-  if (auto made = create_dir_all(to); !made) return fail("创建目标目录失败: " + made.error());
+  if (auto made = fs::create_dir_all(to); !made) return fail("创建目标目录失败: " + made.error());
   std::error_code ec;
   stdfs::directory_iterator it(from, ec);
-  if (ec) return fail("读取源目录失败: " + os_cause(ec));
+  if (ec) return fail("读取源目录失败: " + fs::os_error_cause(ec));
   for (; it != stdfs::directory_iterator(); it.increment(ec)) {
-    if (ec) return fail("读取目录项失败: " + os_cause(ec));
+    if (ec) return fail("读取目录项失败: " + fs::os_error_cause(ec));
     stdfs::file_status status = it->symlink_status(ec);
-    if (ec) return fail("读取目录项失败: " + os_cause(ec));
+    if (ec) return fail("读取目录项失败: " + fs::os_error_cause(ec));
     if (stdfs::is_symlink(status)) continue;
     const stdfs::path target = stdfs::path(to) / it->path().filename();
     if (stdfs::is_directory(status)) {
@@ -71,7 +73,7 @@ Status copy_project_tree(const std::string& from, const std::string& to) {
       return fail("复制文件失败: " + copied.error());
     }
   }
-  if (ec) return fail("读取目录项失败: " + os_cause(ec));
+  if (ec) return fail("读取目录项失败: " + fs::os_error_cause(ec));
   return {};
 }
 
@@ -102,7 +104,7 @@ Result<std::string> get_default_projects_root() {
 Result<std::string> reserve_project_directory(const std::string& root_dir, const std::string& title) {
   auto dir = unique_project_dir(root_dir, title);
   if (!dir) return dir;
-  if (auto made = create_dir_all(*dir); !made) return fail("创建项目目录失败: " + made.error());
+  if (auto made = fs::create_dir_all(*dir); !made) return fail("创建项目目录失败: " + made.error());
   if (auto subdirs = create_project_subdirs(*dir); !subdirs) return fail(subdirs.error());
   return lossy_utf8(*dir);
 }
@@ -120,7 +122,7 @@ Result<std::string> copy_project_to_root(const std::string& source_dir, const st
                                          const std::string& title) {
   const stdfs::path source(source_dir);
   if (!is_folder(source)) return fail("源项目目录不存在。");
-  if (!path_exists(source / "project.sqlite") && !path_exists(source / "project.json")) {
+  if (!fs::path_metadata_readable(source / "project.sqlite") && !fs::path_metadata_readable(source / "project.json")) {
     return fail("源目录不像一个有效的小说项目目录。");
   }
   const auto& env = platform::process_environment();

@@ -1,5 +1,7 @@
 #include "commands/utf8_text.hpp"
 
+#include "util/unicode_tables.hpp"
+
 namespace app::commands {
 
 std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& pos) {
@@ -46,22 +48,13 @@ std::string lossy_utf8(std::string_view text) {
   return out;
 }
 
-namespace {
-
-bool is_white_space(char32_t c) {
-  return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
-}
-
-}  // namespace
 
 std::string_view trim_unicode_space(std::string_view text) {
   std::size_t begin = 0;
   while (begin < text.size()) {
     std::size_t next = begin;
     auto c = decode_utf8(text, next);
-    if (!c || !is_white_space(*c)) break;
+    if (!c || !unicode::is_white_space(*c)) break;
     begin = next;
   }
   std::size_t end = begin;
@@ -71,7 +64,7 @@ std::string_view trim_unicode_space(std::string_view text) {
     if (!c) {
       ++pos;
       end = pos;
-    } else if (!is_white_space(*c)) {
+    } else if (!unicode::is_white_space(*c)) {
       end = pos;
     }
   }

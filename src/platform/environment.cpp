@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "commands/utf8_text.hpp"
+#include "fs/file_io.hpp"
 
 namespace app::platform {
 namespace {
@@ -15,7 +15,7 @@ std::optional<std::string> read_variable(const std::string& name) {
   const char* value = std::getenv(name.c_str());
   if (!value) return std::nullopt;
   std::string text(value);
-  if (commands::lossy_utf8(text) != text) return std::nullopt;
+  if (!fs::is_valid_utf8(text)) return std::nullopt;
   return text;
 }
 
