@@ -1,6 +1,10 @@
 #include "commands/file_ops.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include "fs/os_error.hpp"
 
@@ -27,8 +31,42 @@ Status copy_file_replacing(const stdfs::path& from, const stdfs::path& to) {
     stdfs::remove(to, ec);
     if (ec) return fail(fs::os_error_cause(ec));
   }
-  stdfs::copy_file(from, to, stdfs::copy_options::overwrite_existing, ec);
-  if (ec) return fail(fs::os_error_cause(ec));
+  // Our own copy rather than std::filesystem::copy_file, which reports its
+  // own invented errors (EINVAL for a folder in the way) instead of the
+  // system's.
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  if (in < 0) return fail(fs::os_error_cause(errno));
+  struct stat st;
+  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+    ::close(in);
+    return fail(fs::os_error_cause(err));
+  }
+  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777);
+  if (out < 0) {
+    int err = errno;
+    ::close(in);
+    return fail(fs::os_error_cause(err));
+  }
+  int err = 0;
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n < 0) err = errno;
+      break;
+    }
+    for (ssize_t done = 0; done < n && err == 0;) {
+      ssize_t w = ::write(out, buffer + done, static_cast<std::size_t>(n - done));
+      if (w < 0 && errno != EINTR) err = errno;
+      if (w > 0) done += w;
+    }
+    if (err != 0) break;
+  }
+  ::close(in);
+  if (::close(out) != 0 && err == 0) err = errno;
+  if (err != 0) return fail(fs::os_error_cause(err));
   return {};
 }
 
