@@ -34,7 +34,8 @@ Status copy_file_replacing(const stdfs::path& from, const stdfs::path& to) {
   // Our own copy rather than std::filesystem::copy_file, which reports its
   // own invented errors (EINVAL for a folder in the way) instead of the
   // system's.
-  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so a named pipe in the tree is refused instead of waited on.
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (in < 0) return fail(fs::os_error_cause(errno));
   struct stat st;
   if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
