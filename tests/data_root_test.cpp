@@ -27,7 +27,7 @@ struct FakeMachine {
   PathStyle style = PathStyle::windows;
   std::map<std::string, std::string> vars;
   std::set<std::string> existing;
-  std::optional<std::string> exe;
+  std::optional<std::string> exe_folder;
   std::optional<std::string> cwd;
 
   Environment env() const {
@@ -38,7 +38,7 @@ struct FakeMachine {
           if (it == vars.end()) return std::nullopt;
           return it->second;
         },
-        [this] { return exe; },
+        [this] { return exe_folder; },
         [this] { return cwd; },
         [this](const std::string& path) { return existing.count(path) > 0; },
     };
@@ -55,7 +55,7 @@ std::string check(const std::string& path, const Environment& env) {
 TEST(DataRootChecks, WindowsRulesInOrder) {
   FakeMachine m;
   m.vars = {{"WINDIR", "C:\\Windows"}, {"ProgramFiles", "C:\\Program Files"}};
-  m.exe = "E:\\Apps\\Quillora\\quillora.exe";
+  m.exe_folder = "E:\\Apps\\Quillora";
   m.existing = {"D:\\Novel\\project.json", "D:\\Db\\project.sqlite"};
   const Environment env = m.env();
   struct Case {
@@ -105,7 +105,7 @@ TEST(DataRootChecks, LinuxSystemFoldersAndRoot) {
   FakeMachine m;
   m.style = PathStyle::posix;
   m.vars = {{"WINDIR", "/home"}};  // Windows variables play no part on Linux
-  m.exe = "/opt2/quillora/bin/quillora";
+  m.exe_folder = "/opt2/quillora/bin";
   m.existing = {"/home/w/one/project.sqlite"};
   const Environment env = m.env();
   struct Case {

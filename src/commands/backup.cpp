@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "commands/bodies.hpp"
+#include "fs/file_io.hpp"
 #include "fs/project_files.hpp"
+#include "platform/os_error.hpp"
 #include "util/log.hpp"
 
 namespace app::commands {
@@ -80,7 +82,7 @@ Status remove_database_sidecars(const stdfs::path& database) {
     if (!entry_exists(sidecar)) continue;
     std::error_code ec;
     stdfs::remove(sidecar, ec);
-    if (ec) return std::unexpected(fs::os_error_cause(ec));
+    if (ec) return std::unexpected(platform::os_error_text(ec));
   }
   return {};
 }
@@ -103,18 +105,18 @@ Status copy_dir_recursive(const stdfs::path& from, const stdfs::path& to) {
   if (auto made = fs::create_dir_all(to); !made) return made;
   std::error_code ec;
   stdfs::directory_iterator it(from, ec);
-  if (ec) return std::unexpected(fs::os_error_cause(ec));
+  if (ec) return std::unexpected(platform::os_error_text(ec));
   for (; it != stdfs::directory_iterator(); it.increment(ec)) {
-    if (ec) return std::unexpected(fs::os_error_cause(ec));
+    if (ec) return std::unexpected(platform::os_error_text(ec));
     stdfs::file_status status = it->symlink_status(ec);
-    if (ec) return std::unexpected(fs::os_error_cause(ec));
+    if (ec) return std::unexpected(platform::os_error_text(ec));
     const stdfs::path target = to / it->path().filename();
     if (stdfs::is_symlink(status)) continue;
     Status step = stdfs::is_directory(status) ? copy_dir_recursive(it->path(), target)
                                              : copy_file_replacing(it->path(), target);
     if (!step) return step;
   }
-  if (ec) return std::unexpected(fs::os_error_cause(ec));
+  if (ec) return std::unexpected(platform::os_error_text(ec));
   return {};
 }
 
@@ -226,7 +228,7 @@ Status restore_project_backup(const std::string& dir_path, const std::string& ba
   const stdfs::path project(dir_path);
   std::error_code ec;
   const stdfs::path backups = stdfs::canonical(project / "backups", ec);
-  if (ec) return fail("无法解析备份目录: " + fs::os_error_cause(ec));
+  if (ec) return fail("无法解析备份目录: " + platform::os_error_text(ec));
   const stdfs::path backup = stdfs::canonical(project / "backups" / backup_name, ec);
   if (ec) return fail("备份文件夹不存在！");
   if (!starts_with_components(backup, backups)) return fail("备份路径越界，已拒绝恢复。");

@@ -7,8 +7,6 @@
 #include <string_view>
 
 #include "commands/file_ops.hpp"
-#include "fs/file_io.hpp"
-#include "fs/os_error.hpp"
 #include "util/result.hpp"
 
 namespace app::commands {

@@ -6,9 +6,9 @@
 #include <array>
 
 #include "commands/file_ops.hpp"
-#include "fs/file_io.hpp"
-#include "fs/os_error.hpp"
 #include "commands/utf8_text.hpp"
+#include "fs/file_io.hpp"
+#include "platform/os_error.hpp"
 
 namespace app::commands {
 namespace {
@@ -68,19 +68,6 @@ std::string normal_form(std::string_view path, PathStyle style) {
 bool is_drive_prefix(std::string_view text) {
   return text.size() >= 2 && text[1] == ':' &&
          ((text[0] >= 'a' && text[0] <= 'z') || (text[0] >= 'A' && text[0] <= 'Z'));
-}
-
-// The folder that holds `path` (text up to its last separator), when any.
-std::optional<std::string> parent_text(std::string_view path, PathStyle style) {
-  std::size_t end = path.size();
-  while (end > 0 && is_separator(path[end - 1], style)) --end;
-  while (end > 0 && !is_separator(path[end - 1], style)) --end;
-  if (end == 0) return std::nullopt;
-  std::size_t keep = end;
-  while (keep > 1 && is_separator(path[keep - 2], style)) --keep;
-  // Keep the separator of a root ("/", "C:\").
-  bool root = keep == 1 || (style == PathStyle::windows && keep == 3 && is_drive_prefix(path));
-  return std::string(path.substr(0, root ? keep : keep - 1));
 }
 
 // On Linux the folders of the system play the part of WINDIR and
@@ -167,9 +154,8 @@ Status validate_data_root(const std::string& path, const Environment& env) {
   if (is_disk_root(path, style)) return fail("不能直接把磁盘根目录作为数据目录。");
   bool system = style == PathStyle::windows ? is_windows_system_folder(path, env) : is_posix_system_folder(path);
   if (system) return fail("不能把系统目录或程序安装目录作为数据目录。");
-  if (auto exe = env.executable_path()) {
-    auto install_dir = parent_text(*exe, style);
-    if (install_dir && path_is_within(path, *install_dir, style)) return fail("不能把软件安装目录作为数据目录。");
+  if (auto install_dir = env.executable_folder(); install_dir && path_is_within(path, *install_dir, style)) {
+    return fail("不能把软件安装目录作为数据目录。");
   }
   if (env.exists(join_path(path, "project.sqlite", style)) || env.exists(join_path(path, "project.json", style))) {
     return fail("当前目录看起来是单个小说项目目录，请选择它的上级数据目录。");
@@ -180,7 +166,7 @@ Status validate_data_root(const std::string& path, const Environment& env) {
 Result<std::string> canonical_path_text(const std::string& path) {
   std::error_code ec;
   stdfs::path canonical = stdfs::canonical(path, ec);
-  if (ec) return fail("无法解析路径: " + fs::os_error_cause(ec));
+  if (ec) return fail("无法解析路径: " + platform::os_error_text(ec));
   return strip_extended_prefix(canonical.string());
 }
 

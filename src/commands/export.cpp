@@ -6,9 +6,9 @@
 
 #include "commands/bodies.hpp"
 #include "commands/file_ops.hpp"
-#include "fs/file_io.hpp"
-#include "fs/os_error.hpp"
 #include "commands/utf8_text.hpp"
+#include "fs/file_io.hpp"
+#include "platform/os_error.hpp"
 #include "util/log.hpp"
 
 namespace app::commands {
@@ -72,7 +72,7 @@ Status export_txt(const std::string& dir_path, const std::string& file_name, con
   if (!project.is_absolute()) {
     refusal = "项目目录必须是绝对路径";
   } else if (!is_folder(project)) {
-    refusal = fs::os_error_cause(fs::path_metadata_readable(project) ? ENOTDIR : ENOENT);
+    refusal = platform::os_error_text(fs::path_metadata_readable(project) ? ENOTDIR : ENOENT);
   } else if (!fs::path_metadata_readable(project / "project.sqlite") && !fs::path_metadata_readable(project / "project.json")) {
     refusal = "目录中没有 project.sqlite 或 project.json";
   } else if (!fs::path_metadata_readable(exports)) {

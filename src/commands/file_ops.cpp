@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "fs/os_error.hpp"
+#include "platform/os_error.hpp"
 
 namespace app::commands {
 
@@ -29,25 +29,25 @@ Status copy_file_replacing(const stdfs::path& from, const stdfs::path& to) {
   std::error_code ec;
   if (is_link(to)) {
     stdfs::remove(to, ec);
-    if (ec) return fail(fs::os_error_cause(ec));
+    if (ec) return fail(platform::os_error_text(ec));
   }
   // Our own copy rather than std::filesystem::copy_file, which reports its
   // own invented errors (EINVAL for a folder in the way) instead of the
   // system's.
   // Non-blocking, so a named pipe in the tree is refused instead of waited on.
   int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (in < 0) return fail(fs::os_error_cause(errno));
+  if (in < 0) return fail(platform::os_error_text(errno));
   struct stat st;
   if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
     int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
     ::close(in);
-    return fail(fs::os_error_cause(err));
+    return fail(platform::os_error_text(err));
   }
   int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777);
   if (out < 0) {
     int err = errno;
     ::close(in);
-    return fail(fs::os_error_cause(err));
+    return fail(platform::os_error_text(err));
   }
   int err = 0;
   char buffer[1 << 16];
@@ -67,14 +67,14 @@ Status copy_file_replacing(const stdfs::path& from, const stdfs::path& to) {
   }
   ::close(in);
   if (::close(out) != 0 && err == 0) err = errno;
-  if (err != 0) return fail(fs::os_error_cause(err));
+  if (err != 0) return fail(platform::os_error_text(err));
   return {};
 }
 
 Status remove_tree(const stdfs::path& path) {
   std::error_code ec;
   stdfs::remove_all(path, ec);
-  if (ec) return fail(fs::os_error_cause(ec));
+  if (ec) return fail(platform::os_error_text(ec));
   return {};
 }
 

@@ -5,11 +5,11 @@
 
 #include "commands/bodies.hpp"
 #include "commands/file_ops.hpp"
-#include "fs/file_io.hpp"
-#include "fs/os_error.hpp"
 #include "commands/utf8_text.hpp"
+#include "fs/file_io.hpp"
 #include "fs/project_files.hpp"
 #include "platform/folder_picker.hpp"
+#include "platform/os_error.hpp"
 #include "util/log.hpp"
 
 namespace app::commands {
@@ -60,11 +60,11 @@ Status copy_project_tree(const std::string& from, const std::string& to) {
   if (auto made = fs::create_dir_all(to); !made) return fail("创建目标目录失败: " + made.error());
   std::error_code ec;
   stdfs::directory_iterator it(from, ec);
-  if (ec) return fail("读取源目录失败: " + fs::os_error_cause(ec));
+  if (ec) return fail("读取源目录失败: " + platform::os_error_text(ec));
   for (; it != stdfs::directory_iterator(); it.increment(ec)) {
-    if (ec) return fail("读取目录项失败: " + fs::os_error_cause(ec));
+    if (ec) return fail("读取目录项失败: " + platform::os_error_text(ec));
     stdfs::file_status status = it->symlink_status(ec);
-    if (ec) return fail("读取目录项失败: " + fs::os_error_cause(ec));
+    if (ec) return fail("读取目录项失败: " + platform::os_error_text(ec));
     if (stdfs::is_symlink(status)) continue;
     const stdfs::path target = stdfs::path(to) / it->path().filename();
     if (stdfs::is_directory(status)) {
@@ -73,7 +73,7 @@ Status copy_project_tree(const std::string& from, const std::string& to) {
       return fail("复制文件失败: " + copied.error());
     }
   }
-  if (ec) return fail("读取目录项失败: " + fs::os_error_cause(ec));
+  if (ec) return fail("读取目录项失败: " + platform::os_error_text(ec));
   return {};
 }
 

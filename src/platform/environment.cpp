@@ -4,9 +4,9 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <vector>
 
 #include "fs/file_io.hpp"
+#include "platform/folders.hpp"
 
 namespace app::platform {
 namespace {
@@ -19,14 +19,10 @@ std::optional<std::string> read_variable(const std::string& name) {
   return text;
 }
 
-std::optional<std::string> read_executable_path() {
-  std::vector<char> buffer(4096);
-  for (;;) {
-    ssize_t n = ::readlink("/proc/self/exe", buffer.data(), buffer.size());
-    if (n < 0) return std::nullopt;
-    if (static_cast<std::size_t>(n) < buffer.size()) return std::string(buffer.data(), n);
-    buffer.resize(buffer.size() * 2);
-  }
+std::optional<std::string> read_executable_folder() {
+  auto folder = executable_folder();
+  if (!folder) return std::nullopt;
+  return folder->string();
 }
 
 std::optional<std::string> read_current_dir() {
@@ -45,7 +41,7 @@ bool path_exists(const std::string& path) {
 }  // namespace
 
 const Environment& process_environment() {
-  static const Environment env{PathStyle::posix, read_variable, read_executable_path, read_current_dir,
+  static const Environment env{PathStyle::posix, read_variable, read_executable_folder, read_current_dir,
                                path_exists};
   return env;
 }

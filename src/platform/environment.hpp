@@ -19,8 +19,8 @@ struct Environment {
   PathStyle style = PathStyle::posix;
   // The value of a variable that is set and valid UTF-8, else nullopt.
   std::function<std::optional<std::string>(const std::string& name)> variable;
-  // Full path of the running executable, when it can be read.
-  std::function<std::optional<std::string>()> executable_path;
+  // The folder holding the running executable, when it can be read.
+  std::function<std::optional<std::string>()> executable_folder;
   // The process's current folder, when it can be read.
   std::function<std::optional<std::string>()> current_dir;
   // Whether the metadata of a path can be read, following links.
