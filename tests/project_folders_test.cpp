@@ -191,3 +191,9 @@ TEST(FolderPickers, StartFolderLogAndResult) {
   EXPECT_TRUE(log.has(target, spdlog::level::info, "正在唤起文件夹选择对话框，默认目录:    "));
   EXPECT_TRUE(log.has(target, spdlog::level::info, "正在唤起文件夹选择对话框，默认目录:  /home/w "));
 }
+
+TEST(FolderPickers, NoDisplayIsAnErrorNotACancel) {
+  ::unsetenv("DISPLAY");
+  ::unsetenv("WAYLAND_DISPLAY");
+  EXPECT_EQ(app::commands::select_directory().error(), "无法唤起文件夹选择对话框：没有可用的图形界面");
+}
