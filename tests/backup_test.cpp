@@ -4,12 +4,13 @@
 #include "commands/backup.hpp"
 #include "commands/bodies.hpp"
 #include "support/ops_fixtures.hpp"
+#include "support/store_fixtures.hpp"
 
 using app::Json;
 using ops_test::entries;
-using ops_test::read_file;
-using ops_test::TempDir;
-using ops_test::write_file;
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
 namespace stdfs = std::filesystem;
 
 namespace {
@@ -19,7 +20,7 @@ constexpr std::int64_t kMarch14 = 1741941005;  // 2025-03-14 08:30:05 UTC
 // A project folder with every kind of entry a backup looks at.
 struct Project {
   TempDir tmp;
-  stdfs::path dir = tmp / "p";
+  stdfs::path dir = tmp.path() / "p";
   Project() {
     write_file(dir / "project.json", "{\"v\":1}");
     write_file(dir / "project.sqlite", "db-1");
@@ -89,7 +90,7 @@ TEST(BackupNames, TimeTexts) {
 
 TEST(BackupProject, CopiesTheFourItemsIntoBothFolders) {
   Project p;
-  ops_test::LogCapture log;
+  test_support::LogCapture log;
   ASSERT_TRUE(app::commands::backup_project_at(p.dir.string(), kMarch14));
   EXPECT_EQ(p.backups(), (std::vector<std::string>{"backup_auto_20250314_083005", "backup_daily_20250314"}));
   for (const auto& name : p.backups()) {
@@ -100,9 +101,9 @@ TEST(BackupProject, CopiesTheFourItemsIntoBothFolders) {
     EXPECT_EQ(read_file(p.backup(name) / "project.sqlite"), "db-1");
   }
   const char* target = "app_lib::commands::backup";
-  EXPECT_TRUE(log.has(target, spdlog::level::info, "开始对项目物理路径进行备份: " + p.dir.string()));
-  EXPECT_TRUE(log.has(target, spdlog::level::info, "自动滚动备份创建成功: backup_auto_20250314_083005"));
-  EXPECT_TRUE(log.has(target, spdlog::level::info, "每日历史备份更新成功: backup_daily_20250314"));
+  EXPECT_TRUE(log.contains(target, "info", "开始对项目物理路径进行备份: " + p.dir.string()));
+  EXPECT_TRUE(log.contains(target, "info", "自动滚动备份创建成功: backup_auto_20250314_083005"));
+  EXPECT_TRUE(log.contains(target, "info", "每日历史备份更新成功: backup_daily_20250314"));
 }
 
 TEST(BackupProject, ProjectWithoutNotesOrBackupsFolder) {
@@ -132,13 +133,12 @@ TEST(BackupProject, KeepsTheTwentyGreatestRollingNames) {
   stdfs::create_directories(p.backup("backup_auto_x"));  // sorts after the digits: never pruned
   write_file(p.backup("backup_auto_00000000_000000"), "a file is no candidate");
   stdfs::create_directories(p.backup("backup_daily_19990101"));
-  ops_test::LogCapture log;
+  test_support::LogCapture log;
   for (int i = 0; i < 19; ++i) ASSERT_TRUE(app::commands::backup_project_at(p.dir.string(), kMarch14 + i));
   EXPECT_EQ(p.backups().size(), 19u + 3 + 1);  // nothing pruned yet: 19 + backup_auto_x = 20
   ASSERT_TRUE(app::commands::backup_project_at(p.dir.string(), kMarch14 + 19));
-  EXPECT_TRUE(log.has("app_lib::commands::backup", spdlog::level::info, "自动备份数超出 20，自动清理最老备份，需删除数: 1"));
-  EXPECT_TRUE(log.has("app_lib::commands::backup", spdlog::level::info,
-                      "已成功清理过期自动备份: " + p.backup("backup_auto_20250314_083005").string()));
+  EXPECT_TRUE(log.contains("app_lib::commands::backup", "info", "自动备份数超出 20，自动清理最老备份，需删除数: 1"));
+  EXPECT_TRUE(log.contains("app_lib::commands::backup", "info", "已成功清理过期自动备份: " + p.backup("backup_auto_20250314_083005").string()));
   auto names = p.backups();
   EXPECT_EQ(std::count_if(names.begin(), names.end(), [](auto& n) { return n.starts_with("backup_auto_") && n != "backup_auto_00000000_000000"; }), 20);
   EXPECT_FALSE(stdfs::exists(p.backup("backup_auto_20250314_083005")));
@@ -151,23 +151,23 @@ TEST(BackupProject, KeepsTheTwentyGreatestRollingNames) {
 TEST(BackupProject, LinksAreNeitherCopiedNorFollowedWhenPruning) {
   Project p;
   TempDir outside;
-  write_file(outside / "secret.txt", "outside");
-  write_file(outside / "old" / "keep.txt", "keep");
-  stdfs::create_symlink(outside / "secret.txt", p.dir / "manuscript" / "link.md");
+  write_file(outside.path() / "secret.txt", "outside");
+  write_file(outside.path() / "old" / "keep.txt", "keep");
+  stdfs::create_symlink(outside.path() / "secret.txt", p.dir / "manuscript" / "link.md");
   stdfs::create_directory_symlink(outside.path(), p.dir / "notes" / "linked");
   stdfs::remove(p.dir / "project.json");
-  stdfs::create_symlink(outside / "secret.txt", p.dir / "project.json");
+  stdfs::create_symlink(outside.path() / "secret.txt", p.dir / "project.json");
   // A rolling "backup" that is a link to a folder elsewhere: pruned as a
   // folder, but only the link goes.
-  stdfs::create_directory_symlink(outside / "old", p.backup("backup_auto_00000000_000000"));
+  stdfs::create_directory_symlink(outside.path() / "old", p.backup("backup_auto_00000000_000000"));
   for (int i = 0; i < 20; ++i) ASSERT_TRUE(app::commands::backup_project_at(p.dir.string(), kMarch14 + i));
 
   const auto b = p.backup("backup_auto_20250314_083005");
   EXPECT_EQ(entries(b), (std::vector<std::string>{"manuscript", "notes", "project.sqlite"}));
   EXPECT_EQ(entries(b / "manuscript"), (std::vector<std::string>{"卷"}));
   EXPECT_EQ(entries(b / "notes"), (std::vector<std::string>{"笔记.md"}));
-  EXPECT_FALSE(ops_test::stdfs::exists(stdfs::symlink_status(p.backup("backup_auto_00000000_000000"))));
-  EXPECT_EQ(read_file(outside / "old" / "keep.txt"), "keep");
+  EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(p.backup("backup_auto_00000000_000000"))));
+  EXPECT_EQ(read_file(outside.path() / "old" / "keep.txt"), "keep");
 }
 
 TEST(BackupProject, Failures) {
@@ -226,8 +226,8 @@ TEST(ListProjectBackups, OrderTypesAndTimes) {
 
   TempDir empty;
   EXPECT_EQ(app::commands::list_project_backups(empty.str()).value(), Json::array());
-  EXPECT_EQ(app::commands::list_project_backups((empty / "missing").string()).value(), Json::array());
-  write_file(empty / "backups", "not a folder");
+  EXPECT_EQ(app::commands::list_project_backups((empty.path() / "missing").string()).value(), Json::array());
+  write_file(empty.path() / "backups", "not a folder");
   EXPECT_EQ(app::commands::list_project_backups(empty.str()).value(), Json::array());
 }
 
@@ -247,14 +247,14 @@ TEST(RestoreProjectBackup, RefusedNames) {
 TEST(RestoreProjectBackup, LocatingTheBackup) {
   Project p;
   TempDir outside;
-  stdfs::create_directories(outside / "backup_auto_1");
-  stdfs::create_directory_symlink(outside / "backup_auto_1", p.backup("backup_auto_out"));
+  stdfs::create_directories(outside.path() / "backup_auto_1");
+  stdfs::create_directory_symlink(outside.path() / "backup_auto_1", p.backup("backup_auto_out"));
   stdfs::create_directories(p.backup("backup_auto_20250101_000000"));
   stdfs::create_directory_symlink(p.backup("backup_auto_20250101_000000"), p.backup("backup_auto_alias"));
   EXPECT_EQ(app::commands::restore_project_backup(p.dir.string(), "backup_auto_out").error(), "备份路径越界，已拒绝恢复。");
   EXPECT_EQ(app::commands::restore_project_backup(p.dir.string(), "backup_auto_missing").error(), "备份文件夹不存在！");
   EXPECT_TRUE(app::commands::restore_project_backup(p.dir.string(), "backup_auto_alias"));  // a link inside backups
-  EXPECT_EQ(app::commands::restore_project_backup((p.tmp / "none").string(), "backup_auto_1").error(),
+  EXPECT_EQ(app::commands::restore_project_backup((p.tmp.path() / "none").string(), "backup_auto_1").error(),
             "无法解析备份目录: No such file or directory (os error 2)");
 }
 
@@ -272,7 +272,7 @@ TEST(RestoreProjectBackup, CopiesBackWhatTheBackupHolds) {
   for (const char* sidecar : {"project.sqlite-journal", "project.sqlite-wal", "project.sqlite-shm"}) {
     write_file(p.dir / sidecar, "stale");
   }
-  ops_test::LogCapture log;
+  test_support::LogCapture log;
   ASSERT_TRUE(app::commands::restore_project_backup(p.dir.string(), "backup_auto_20250314_083005"));
 
   EXPECT_EQ(read_file(p.dir / "project.json"), "{\"v\":2}");  // kept: the backup lacks it
@@ -285,9 +285,8 @@ TEST(RestoreProjectBackup, CopiesBackWhatTheBackupHolds) {
                                                       "project.json", "project.sqlite"}));
   EXPECT_TRUE(stdfs::exists(b / "manuscript" / "卷" / "章.md"));  // the backup is unchanged
   const char* target = "app_lib::commands::backup";
-  EXPECT_TRUE(log.has(target, spdlog::level::info,
-                      "正在从备份恢复项目: backup_auto_20250314_083005, 路径: " + p.dir.string()));
-  EXPECT_TRUE(log.has(target, spdlog::level::info, "已成功完成从备份 backup_auto_20250314_083005 的恢复！"));
+  EXPECT_TRUE(log.contains(target, "info", "正在从备份恢复项目: backup_auto_20250314_083005, 路径: " + p.dir.string()));
+  EXPECT_TRUE(log.contains(target, "info", "已成功完成从备份 backup_auto_20250314_083005 的恢复！"));
 }
 
 TEST(RestoreProjectBackup, SidecarsStayWhenTheDatabaseIsNotRestored) {
@@ -303,15 +302,15 @@ TEST(RestoreProjectBackup, ReplacesLinksInsteadOfWritingThroughThem) {
   Project p;
   ASSERT_TRUE(app::commands::backup_project_at(p.dir.string(), kMarch14));
   TempDir outside;
-  write_file(outside / "db", "outside db");
-  write_file(outside / "tree" / "a.md", "outside");
+  write_file(outside.path() / "db", "outside db");
+  write_file(outside.path() / "tree" / "a.md", "outside");
   stdfs::remove(p.dir / "project.sqlite");
-  stdfs::create_symlink(outside / "db", p.dir / "project.sqlite");
+  stdfs::create_symlink(outside.path() / "db", p.dir / "project.sqlite");
   stdfs::remove_all(p.dir / "manuscript");
-  stdfs::create_directory_symlink(outside / "tree", p.dir / "manuscript");
+  stdfs::create_directory_symlink(outside.path() / "tree", p.dir / "manuscript");
   ASSERT_TRUE(app::commands::restore_project_backup(p.dir.string(), "backup_auto_20250314_083005"));
-  EXPECT_EQ(read_file(outside / "db"), "outside db");
-  EXPECT_EQ(read_file(outside / "tree" / "a.md"), "outside");
+  EXPECT_EQ(read_file(outside.path() / "db"), "outside db");
+  EXPECT_EQ(read_file(outside.path() / "tree" / "a.md"), "outside");
   EXPECT_FALSE(stdfs::is_symlink(p.dir / "project.sqlite"));
   EXPECT_EQ(read_file(p.dir / "project.sqlite"), "db-1");
   EXPECT_FALSE(stdfs::is_symlink(p.dir / "manuscript"));

@@ -6,11 +6,12 @@
 
 #include "commands/bodies.hpp"
 #include "commands/data_root.hpp"
-#include "support/ops_fixtures.hpp"
+#include "support/store_fixtures.hpp"
 
 using app::commands::Environment;
 using app::commands::PathStyle;
-using ops_test::TempDir;
+using test_support::TempDir;
+namespace stdfs = std::filesystem;
 
 namespace {
 
@@ -212,25 +213,25 @@ TEST(DefaultDataRoot, CandidateOrder) {
 
 TEST(DataRootOnDisk, PreparesCanonicalFolder) {
   TempDir tmp;
-  ops_test::stdfs::create_directories(tmp / "real");
-  ops_test::stdfs::create_directory_symlink(tmp / "real", tmp / "link");
-  auto root = app::commands::prepare_data_root((tmp / "link" / "a" / "b").string());
+  stdfs::create_directories(tmp.path() / "real");
+  stdfs::create_directory_symlink(tmp.path() / "real", tmp.path() / "link");
+  auto root = app::commands::prepare_data_root((tmp.path() / "link" / "a" / "b").string());
   ASSERT_TRUE(root) << root.error();
-  EXPECT_EQ(*root, (ops_test::stdfs::canonical(tmp.path()) / "real" / "a" / "b").string());
-  EXPECT_TRUE(ops_test::stdfs::is_directory(tmp / "real" / "a" / "b"));
+  EXPECT_EQ(*root, (stdfs::canonical(tmp.path()) / "real" / "a" / "b").string());
+  EXPECT_TRUE(stdfs::is_directory(tmp.path() / "real" / "a" / "b"));
   // Preparing it again is no failure.
-  EXPECT_EQ(app::commands::prepare_data_root((tmp / "link" / "a" / "b").string()), root);
+  EXPECT_EQ(app::commands::prepare_data_root((tmp.path() / "link" / "a" / "b").string()), root);
 }
 
 TEST(DataRootOnDisk, Failures) {
   TempDir tmp;
-  ops_test::write_file(tmp / "file", "x");
-  ops_test::write_file(tmp / "single" / "project.json", "{}");
-  EXPECT_EQ(app::commands::prepare_data_root((tmp / "file" / "sub").string()).error(),
+  test_support::write_file(tmp.path() / "file", "x");
+  test_support::write_file(tmp.path() / "single" / "project.json", "{}");
+  EXPECT_EQ(app::commands::prepare_data_root((tmp.path() / "file" / "sub").string()).error(),
             "创建数据目录失败: Not a directory (os error 20)");
-  EXPECT_EQ(app::commands::prepare_data_root((tmp / "single").string()).error(), kProject);
+  EXPECT_EQ(app::commands::prepare_data_root((tmp.path() / "single").string()).error(), kProject);
   EXPECT_EQ(app::commands::prepare_data_root("").error(), kEmpty);
-  EXPECT_EQ(app::commands::canonical_path_text((tmp / "missing").string()).error(),
+  EXPECT_EQ(app::commands::canonical_path_text((tmp.path() / "missing").string()).error(),
             "无法解析路径: No such file or directory (os error 2)");
 }
 
@@ -242,15 +243,15 @@ TEST(DataRootOnDisk, DefaultRootIsCreatedUnderHome) {
   ::setenv("HOME", tmp.str().c_str(), 1);
   ::unsetenv("USERPROFILE");
   auto without_documents = app::commands::get_default_projects_root();
-  ops_test::stdfs::create_directories(tmp / "Documents");
+  stdfs::create_directories(tmp.path() / "Documents");
   auto with_documents = app::commands::get_default_projects_root();
   if (old_home) ::setenv("HOME", old_home->c_str(), 1);
   if (old_profile) ::setenv("USERPROFILE", old_profile->c_str(), 1);
 
-  const auto base = ops_test::stdfs::canonical(tmp.path());
+  const auto base = stdfs::canonical(tmp.path());
   ASSERT_TRUE(without_documents) << without_documents.error();
   EXPECT_EQ(*without_documents, (base / "Quillora" / "Projects").string());
   ASSERT_TRUE(with_documents) << with_documents.error();
   EXPECT_EQ(*with_documents, (base / "Documents" / "Quillora" / "Projects").string());
-  EXPECT_TRUE(ops_test::stdfs::is_directory(base / "Documents" / "Quillora" / "Projects"));
+  EXPECT_TRUE(stdfs::is_directory(base / "Documents" / "Quillora" / "Projects"));
 }

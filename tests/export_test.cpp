@@ -3,11 +3,12 @@
 #include "commands/bodies.hpp"
 #include "commands/export.hpp"
 #include "support/ops_fixtures.hpp"
+#include "support/store_fixtures.hpp"
 
 using ops_test::entries;
-using ops_test::read_file;
-using ops_test::TempDir;
-using ops_test::write_file;
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
 namespace stdfs = std::filesystem;
 
 namespace {
@@ -17,7 +18,7 @@ const char* const kNameError = "导出文件名不合法，请检查书名中是
 // An existing project folder (it holds project.sqlite).
 struct ExportProject {
   TempDir tmp;
-  stdfs::path dir = tmp / "p";
+  stdfs::path dir = tmp.path() / "p";
   ExportProject() { write_file(dir / "project.sqlite", ""); }
 };
 
@@ -83,7 +84,7 @@ TEST(ExportNames, Rules) {
 
 TEST(ExportTxt, WritesAndReplacesTheFile) {
   ExportProject p;
-  ops_test::LogCapture log;
+  test_support::LogCapture log;
   ASSERT_TRUE(app::commands::export_txt(p.dir.string(), "第一卷.TXT", "第一行\r\n第二行"));
   EXPECT_EQ(read_file(p.dir / "exports" / "第一卷.TXT"), "第一行\r\n第二行");
   ASSERT_TRUE(app::commands::export_txt(p.dir.string(), "第一卷.TXT", "短"));
@@ -92,13 +93,13 @@ TEST(ExportTxt, WritesAndReplacesTheFile) {
   EXPECT_EQ(read_file(p.dir / "exports" / "空.md"), "");
   EXPECT_EQ(entries(p.dir / "exports"), (std::vector<std::string>{"空.md", "第一卷.TXT"}));  // no temporary files left
   const char* target = "app_lib::commands::export";
-  EXPECT_TRUE(log.has(target, spdlog::level::info, "准备执行 TXT/MD 手稿导出，目录: " + (p.dir / "exports").string()));
-  EXPECT_TRUE(log.has(target, spdlog::level::info, "手稿 TXT 导出成功！"));
+  EXPECT_TRUE(log.contains(target, "info", "准备执行 TXT/MD 手稿导出，目录: " + (p.dir / "exports").string()));
+  EXPECT_TRUE(log.contains(target, "info", "手稿 TXT 导出成功！"));
 }
 
 TEST(ExportTxt, RefusedNameTouchesNothing) {
   ExportProject p;
-  ops_test::LogCapture log;
+  test_support::LogCapture log;
   EXPECT_EQ(app::commands::export_txt(p.dir.string(), "../x.txt", "x").error(), kNameError);
   EXPECT_FALSE(stdfs::exists(p.dir / "exports"));
   EXPECT_TRUE(log.records().empty());
@@ -106,40 +107,38 @@ TEST(ExportTxt, RefusedNameTouchesNothing) {
 
 TEST(ExportTxt, WritesOnlyIntoAnExistingProjectFolder) {
   TempDir tmp;
-  write_file(tmp / "file", "x");
-  stdfs::create_directories(tmp / "plain");
-  write_file(tmp / "json_only" / "project.json", "{}");
+  write_file(tmp.path() / "file", "x");
+  stdfs::create_directories(tmp.path() / "plain");
+  write_file(tmp.path() / "json_only" / "project.json", "{}");
   struct Case {
     std::string dir;
     std::string error;
   };
   const Case cases[] = {
-      {(tmp / "missing").string(), "创建导出路径失败: No such file or directory (os error 2)"},
-      {(tmp / "file").string(), "创建导出路径失败: Not a directory (os error 20)"},
-      {(tmp / "plain").string(), "创建导出路径失败: 目录中没有 project.sqlite 或 project.json"},
+      {(tmp.path() / "missing").string(), "创建导出路径失败: No such file or directory (os error 2)"},
+      {(tmp.path() / "file").string(), "创建导出路径失败: Not a directory (os error 20)"},
+      {(tmp.path() / "plain").string(), "创建导出路径失败: 目录中没有 project.sqlite 或 project.json"},
       {"relative/p", "创建导出路径失败: 项目目录必须是绝对路径"},
       {"", "创建导出路径失败: 项目目录必须是绝对路径"},
   };
-  ops_test::LogCapture log;
+  test_support::LogCapture log;
   for (const auto& c : cases) {
     SCOPED_TRACE(c.dir);
     EXPECT_EQ(app::commands::export_txt(c.dir, "a.txt", "x").error(), c.error);
   }
-  EXPECT_FALSE(stdfs::exists(tmp / "missing"));
-  EXPECT_FALSE(stdfs::exists(tmp / "plain" / "exports"));
-  EXPECT_TRUE(log.has("app_lib::commands::export", spdlog::level::err,
-                      "创建导出文件夹失败: No such file or directory (os error 2)"));
-  EXPECT_TRUE(app::commands::export_txt((tmp / "json_only").string(), "a.txt", "x"));
+  EXPECT_FALSE(stdfs::exists(tmp.path() / "missing"));
+  EXPECT_FALSE(stdfs::exists(tmp.path() / "plain" / "exports"));
+  EXPECT_TRUE(log.contains("app_lib::commands::export", "error", "创建导出文件夹失败: No such file or directory (os error 2)"));
+  EXPECT_TRUE(app::commands::export_txt((tmp.path() / "json_only").string(), "a.txt", "x"));
 }
 
 TEST(ExportTxt, FileSystemFailures) {
   ExportProject p;
   write_file(p.dir / "exports", "a file where the folder goes");
-  ops_test::LogCapture log;
+  test_support::LogCapture log;
   EXPECT_EQ(app::commands::export_txt(p.dir.string(), "a.txt", "x").error(),
             "创建导出 TXT 物理文件失败: Not a directory (os error 20)");
-  EXPECT_TRUE(log.has("app_lib::commands::export", spdlog::level::err,
-                      "创建导出 TXT 文件失败: Not a directory (os error 20)"));
+  EXPECT_TRUE(log.contains("app_lib::commands::export", "error", "创建导出 TXT 文件失败: Not a directory (os error 20)"));
 
   ExportProject q;
   stdfs::create_directories(q.dir / "exports" / "a.txt");  // a folder where the file goes
@@ -149,11 +148,11 @@ TEST(ExportTxt, FileSystemFailures) {
 
 TEST(ExportTxt, ReplacesALinkRatherThanWritingThroughIt) {
   ExportProject p;
-  write_file(p.tmp / "outside.txt", "outside");
+  write_file(p.tmp.path() / "outside.txt", "outside");
   stdfs::create_directories(p.dir / "exports");
-  stdfs::create_symlink(p.tmp / "outside.txt", p.dir / "exports" / "a.txt");
+  stdfs::create_symlink(p.tmp.path() / "outside.txt", p.dir / "exports" / "a.txt");
   ASSERT_TRUE(app::commands::export_txt(p.dir.string(), "a.txt", "new"));
-  EXPECT_EQ(read_file(p.tmp / "outside.txt"), "outside");
+  EXPECT_EQ(read_file(p.tmp.path() / "outside.txt"), "outside");
   EXPECT_FALSE(stdfs::is_symlink(p.dir / "exports" / "a.txt"));
   EXPECT_EQ(read_file(p.dir / "exports" / "a.txt"), "new");
 }

@@ -4,9 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "platform/folder_picker.hpp"
-#include "support/ops_fixtures.hpp"
+#include "support/store_fixtures.hpp"
 
-using ops_test::TempDir;
+using test_support::TempDir;
 
 namespace {
 
@@ -52,8 +52,8 @@ void answer_picker_with(int response) {
 TEST(NativeFolderPicker, StartsInTheFolderAndReturnsTheChoice) {
   ASSERT_TRUE(gtk_init_check(nullptr, nullptr)) << "no display";
   TempDir tmp;
-  std::filesystem::create_directories(tmp / "书库");
-  const std::string start = (tmp / "书库").string();
+  std::filesystem::create_directories(tmp.path() / "书库");
+  const std::string start = (tmp.path() / "书库").string();
 
   answer_picker_with(GTK_RESPONSE_ACCEPT);
   auto chosen = app::platform::choose_folder(start);

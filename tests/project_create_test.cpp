@@ -1,41 +1,23 @@
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 
 #include "commands/bodies.hpp"
 #include "commands/project_create.hpp"
 #include "fs/project_files.hpp"
 #include "support/ops_fixtures.hpp"
+#include "support/store_fixtures.hpp"
 
 using app::Json;
-using ops_test::read_file;
-using ops_test::TempDir;
+using test_support::read_file;
+using test_support::TempDir;
 namespace stdfs = std::filesystem;
 
 namespace {
 
 const char* const kNoteText = "临时存放对白、桥段、设定和伏笔。";
 
-// Rows of one query as text, each row's columns joined by "|".
+// Rows of one query on the project's database.
 std::vector<std::string> rows(const stdfs::path& dir, const char* sql) {
-  sqlite3* db = nullptr;
-  std::vector<std::string> out;
-  if (sqlite3_open_v2((dir / "project.sqlite").c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-    sqlite3_stmt* st = nullptr;
-    if (sqlite3_prepare_v2(db, sql, -1, &st, nullptr) == SQLITE_OK) {
-      while (sqlite3_step(st) == SQLITE_ROW) {
-        std::string row;
-        for (int i = 0; i < sqlite3_column_count(st); ++i) {
-          if (i) row += "|";
-          auto text = sqlite3_column_text(st, i);
-          row += text ? reinterpret_cast<const char*>(text) : "NULL";
-        }
-        out.push_back(row);
-      }
-    }
-    sqlite3_finalize(st);
-  }
-  sqlite3_close(db);
-  return out;
+  return test_support::RawDb(dir / "project.sqlite").rows(sql);
 }
 
 }  // namespace
@@ -51,7 +33,7 @@ TEST(TemplateIds, StrictlyIncreasingWhateverTheClockDoes) {
 
 TEST(CreateProject, WritesTheTemplate) {
   TempDir tmp;
-  const stdfs::path dir = tmp / "a" / "新书";  // missing, with a missing parent
+  const stdfs::path dir = tmp.path() / "a" / "新书";  // missing, with a missing parent
   auto text = app::commands::create_project(dir.string(), "长夜");
   ASSERT_TRUE(text) << text.error();
 
@@ -102,8 +84,8 @@ TEST(CreateProject, WritesTheTemplate) {
                                       "title|长夜", "updatedAt|" + t}));
   EXPECT_EQ(rows(dir, "SELECT id, parent_id, type, status, target_word_count, sort_order, include_in_compile, "
                       "metadata_json FROM binder_items ORDER BY rowid"),
-            (std::vector<std::string>{v + "|NULL|volume|todo|40000|1|1|{}", u + "|" + v + "|scene|todo|15000|1|1|{}",
-                                      c + "|" + u + "|chapter|draft|3000|1|1|{}", n + "|NULL|note|idea|0|2|1|{}"}));
+            (std::vector<std::string>{v + "|<null>|volume|todo|40000|1|1|{}", u + "|" + v + "|scene|todo|15000|1|1|{}",
+                                      c + "|" + u + "|chapter|draft|3000|1|1|{}", n + "|<null>|note|idea|0|2|1|{}"}));
   EXPECT_EQ(rows(dir, "SELECT id, binder_item_id, storage_path, format FROM documents ORDER BY rowid"),
             (std::vector<std::string>{d1 + "|" + c + "|manuscript/卷_1_第一卷/单元_1_第一单元/章_1_第一章.md|markdown",
                                       d2 + "|" + n + "|notes/笔记_2_灵感抽屉.md|markdown"}));
@@ -123,11 +105,11 @@ TEST(CreateProject, EmptyTitleAndExistingEmptyFolder) {
 
 TEST(CreateProject, RefusesAProjectFolderAndLeavesItAlone) {
   TempDir tmp;
-  ops_test::write_file(tmp / "project.json", "{\"mine\":1}");
+  test_support::write_file(tmp.path() / "project.json", "{\"mine\":1}");
   EXPECT_EQ(app::commands::create_project(tmp.str(), "x").error(),
             "当前目录看起来是单个小说项目目录，请选择它的上级数据目录。");
   EXPECT_EQ(ops_test::entries(tmp.path()), (std::vector<std::string>{"project.json"}));
-  EXPECT_EQ(read_file(tmp / "project.json"), "{\"mine\":1}");
+  EXPECT_EQ(read_file(tmp.path() / "project.json"), "{\"mine\":1}");
 
   // A second creation in a folder that already got its database is refused too.
   TempDir other;
@@ -146,7 +128,7 @@ TEST(CreateProject, FailuresLeaveWhatWasDone) {
   };
   const Case cases[] = {
       {"project folder",
-       [](const stdfs::path& t) { ops_test::write_file(t / "blocker", "x"); return t / "blocker" / "p"; },
+       [](const stdfs::path& t) { test_support::write_file(t / "blocker", "x"); return t / "blocker" / "p"; },
        "创建项目目录失败: Not a directory (os error 20)", false},
       {"subfolder",
        [](const stdfs::path& t) {
@@ -156,7 +138,7 @@ TEST(CreateProject, FailuresLeaveWhatWasDone) {
        },
        "创建项目子目录 'notes' 失败: File exists (os error 17)", false},
       {"volume folder",
-       [](const stdfs::path& t) { ops_test::write_file(t / "p" / "manuscript" / "卷_1_第一卷", ""); return t / "p"; },
+       [](const stdfs::path& t) { test_support::write_file(t / "p" / "manuscript" / "卷_1_第一卷", ""); return t / "p"; },
        "物理卷文件夹创建失败: Not a directory (os error 20)", true},
       {"note file",
        [](const stdfs::path& t) { stdfs::create_directories(t / "p" / "notes" / "笔记_2_灵感抽屉.md"); return t / "p"; },
@@ -177,9 +159,9 @@ TEST(CreateProject, FailuresLeaveWhatWasDone) {
 
 TEST(CreateProject, NoteFileFailureKeepsTheEarlierFiles) {
   TempDir tmp;
-  stdfs::create_directories(tmp / "notes" / "笔记_2_灵感抽屉.md");
+  stdfs::create_directories(tmp.path() / "notes" / "笔记_2_灵感抽屉.md");
   ASSERT_FALSE(app::commands::create_project(tmp.str(), "t"));
-  EXPECT_TRUE(stdfs::is_directory(tmp / "manuscript" / "卷_1_第一卷" / "单元_1_第一单元"));
-  EXPECT_TRUE(stdfs::is_regular_file(tmp / "manuscript" / "卷_1_第一卷" / "单元_1_第一单元" / "章_1_第一章.md"));
+  EXPECT_TRUE(stdfs::is_directory(tmp.path() / "manuscript" / "卷_1_第一卷" / "单元_1_第一单元"));
+  EXPECT_TRUE(stdfs::is_regular_file(tmp.path() / "manuscript" / "卷_1_第一卷" / "单元_1_第一单元" / "章_1_第一章.md"));
   EXPECT_EQ(rows(tmp.path(), "SELECT count(*) FROM documents"), (std::vector<std::string>{"2"}));
 }

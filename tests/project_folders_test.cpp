@@ -4,12 +4,13 @@
 #include "commands/project_folders.hpp"
 #include "platform/folder_picker.hpp"
 #include "support/ops_fixtures.hpp"
+#include "support/store_fixtures.hpp"
 
 using app::Json;
 using ops_test::entries;
-using ops_test::read_file;
-using ops_test::TempDir;
-using ops_test::write_file;
+using test_support::read_file;
+using test_support::TempDir;
+using test_support::write_file;
 namespace stdfs = std::filesystem;
 
 namespace {
@@ -43,18 +44,18 @@ TEST(UniqueProjectDir, NamesFromTitles) {
 TEST(UniqueProjectDir, TakenNamesMoveToTheNextNumber) {
   TempDir tmp;
   const std::string root = canonical_text(tmp.path());
-  stdfs::create_directory(tmp / "X");
-  stdfs::create_directory(tmp / "X 2");
+  stdfs::create_directory(tmp.path() / "X");
+  stdfs::create_directory(tmp.path() / "X 2");
   EXPECT_EQ(app::commands::unique_project_dir(tmp.str(), "X"), root + "/X 3");
-  write_file(tmp / "F", "a file takes the name too");
+  write_file(tmp.path() / "F", "a file takes the name too");
   EXPECT_EQ(app::commands::unique_project_dir(tmp.str(), "F"), root + "/F 2");
-  stdfs::create_symlink(tmp / "nowhere", tmp / "L");  // a dangling link is not free
+  stdfs::create_symlink(tmp.path() / "nowhere", tmp.path() / "L");  // a dangling link is not free
   EXPECT_EQ(app::commands::unique_project_dir(tmp.str(), "L"), root + "/L 2");
 
-  stdfs::create_directory(tmp / "Y");
-  for (int n = 2; n <= 499; ++n) stdfs::create_directory(tmp / ("Y " + std::to_string(n)));
+  stdfs::create_directory(tmp.path() / "Y");
+  for (int n = 2; n <= 499; ++n) stdfs::create_directory(tmp.path() / ("Y " + std::to_string(n)));
   EXPECT_EQ(app::commands::unique_project_dir(tmp.str(), "Y"), root + "/Y 500");
-  stdfs::create_directory(tmp / "Y 500");
+  stdfs::create_directory(tmp.path() / "Y 500");
   EXPECT_EQ(app::commands::unique_project_dir(tmp.str(), "Y").error(), "无法生成唯一项目目录，请清理同名目录后重试。");
   // Data-root errors come first.
   EXPECT_EQ(app::commands::unique_project_dir("", "Y").error(), "数据目录不能为空。");
@@ -62,27 +63,27 @@ TEST(UniqueProjectDir, TakenNamesMoveToTheNextNumber) {
 
 TEST(ProjectSubdirs, MakesWhatIsMissingAndStopsAtTheFirstFailure) {
   TempDir tmp;
-  write_file(tmp / "assets", "a file of that name stays");
+  write_file(tmp.path() / "assets", "a file of that name stays");
   ASSERT_TRUE(app::commands::create_project_subdirs(tmp.str()));
   EXPECT_EQ(entries(tmp.path()), kFiveSubdirs);
-  EXPECT_EQ(read_file(tmp / "assets"), "a file of that name stays");
+  EXPECT_EQ(read_file(tmp.path() / "assets"), "a file of that name stays");
 
   TempDir broken;
-  stdfs::create_symlink(broken / "nowhere", broken / "exports");
+  stdfs::create_symlink(broken.path() / "nowhere", broken.path() / "exports");
   EXPECT_EQ(app::commands::create_project_subdirs(broken.str()).error(),
             "创建项目子目录 'exports' 失败: File exists (os error 17)");
-  EXPECT_TRUE(stdfs::is_directory(broken / "assets"));  // made before the failure
-  EXPECT_FALSE(stdfs::exists(broken / "backups"));
+  EXPECT_TRUE(stdfs::is_directory(broken.path() / "assets"));  // made before the failure
+  EXPECT_FALSE(stdfs::exists(broken.path() / "backups"));
 }
 
 TEST(ReserveProjectDirectory, HoldsExactlyTheFiveEmptySubfolders) {
   TempDir tmp;
-  auto dir = app::commands::reserve_project_directory((tmp / "root").string(), "新书");
+  auto dir = app::commands::reserve_project_directory((tmp.path() / "root").string(), "新书");
   ASSERT_TRUE(dir) << dir.error();
-  EXPECT_EQ(*dir, canonical_text(tmp / "root") + "/新书");
+  EXPECT_EQ(*dir, canonical_text(tmp.path() / "root") + "/新书");
   EXPECT_EQ(entries(*dir), kFiveSubdirs);
   for (const auto& sub : kFiveSubdirs) EXPECT_TRUE(stdfs::is_empty(stdfs::path(*dir) / sub));
-  EXPECT_EQ(app::commands::reserve_project_directory((tmp / "root").string(), "新书"), canonical_text(tmp / "root") + "/新书 2");
+  EXPECT_EQ(app::commands::reserve_project_directory((tmp.path() / "root").string(), "新书"), canonical_text(tmp.path() / "root") + "/新书 2");
 }
 
 TEST(CreateProjectUnderRoot, ReturnsFolderAndStateAsOneJsonText) {
@@ -104,50 +105,50 @@ TEST(CreateProjectUnderRoot, ReturnsFolderAndStateAsOneJsonText) {
 
 TEST(CopyProjectToRoot, RefusesWhatIsNotAProject) {
   TempDir tmp;
-  write_file(tmp / "file", "x");
-  stdfs::create_directories(tmp / "empty");
+  write_file(tmp.path() / "file", "x");
+  stdfs::create_directories(tmp.path() / "empty");
   struct Case {
     stdfs::path source;
     const char* error;
   };
   const Case cases[] = {
-      {tmp / "missing", "源项目目录不存在。"},
-      {tmp / "file", "源项目目录不存在。"},
-      {tmp / "empty", "源目录不像一个有效的小说项目目录。"},
+      {tmp.path() / "missing", "源项目目录不存在。"},
+      {tmp.path() / "file", "源项目目录不存在。"},
+      {tmp.path() / "empty", "源目录不像一个有效的小说项目目录。"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.source.string());
-    EXPECT_EQ(app::commands::copy_project_to_root(c.source.string(), (tmp / "root").string(), "t").error(), c.error);
+    EXPECT_EQ(app::commands::copy_project_to_root(c.source.string(), (tmp.path() / "root").string(), "t").error(), c.error);
   }
-  EXPECT_FALSE(stdfs::exists(tmp / "root"));
+  EXPECT_FALSE(stdfs::exists(tmp.path() / "root"));
 }
 
 TEST(CopyProjectToRoot, RefusesATargetInsideTheSource) {
   TempDir tmp;
-  write_file(tmp / "p" / "project.json", "{}");
-  EXPECT_EQ(app::commands::copy_project_to_root((tmp / "p").string(), (tmp / "p" / "library").string(), "t").error(),
+  write_file(tmp.path() / "p" / "project.json", "{}");
+  EXPECT_EQ(app::commands::copy_project_to_root((tmp.path() / "p").string(), (tmp.path() / "p" / "library").string(), "t").error(),
             "目标数据目录不能位于当前项目目录内部。");
-  EXPECT_FALSE(stdfs::exists(tmp / "p" / "library" / "t"));
+  EXPECT_FALSE(stdfs::exists(tmp.path() / "p" / "library" / "t"));
   // Through a link to the source too.
-  stdfs::create_directory_symlink(tmp / "p", tmp / "alias");
-  EXPECT_EQ(app::commands::copy_project_to_root((tmp / "alias").string(), (tmp / "p" / "lib2").string(), "t").error(),
+  stdfs::create_directory_symlink(tmp.path() / "p", tmp.path() / "alias");
+  EXPECT_EQ(app::commands::copy_project_to_root((tmp.path() / "alias").string(), (tmp.path() / "p" / "lib2").string(), "t").error(),
             "目标数据目录不能位于当前项目目录内部。");
 }
 
 TEST(CopyProjectToRoot, CopiesAnIndependentProjectWithoutLinks) {
   TempDir tmp;
-  const stdfs::path src = tmp / "src";
+  const stdfs::path src = tmp.path() / "src";
   write_file(src / "project.json", "{\"id\":\"p\"}");
   write_file(src / "manuscript" / "卷" / "章.md", "正文");
   write_file(src / "backups" / "backup_daily_20250101" / "project.json", "old");
-  write_file(tmp / "outside" / "secret.txt", "not part of the project");
-  stdfs::create_symlink(tmp / "outside" / "secret.txt", src / "manuscript" / "link.md");
-  stdfs::create_directory_symlink(tmp / "outside", src / "linked_dir");
+  write_file(tmp.path() / "outside" / "secret.txt", "not part of the project");
+  stdfs::create_symlink(tmp.path() / "outside" / "secret.txt", src / "manuscript" / "link.md");
+  stdfs::create_directory_symlink(tmp.path() / "outside", src / "linked_dir");
 
-  auto copy = app::commands::copy_project_to_root(src.string(), (tmp / "root").string(), "副本");
+  auto copy = app::commands::copy_project_to_root(src.string(), (tmp.path() / "root").string(), "副本");
   ASSERT_TRUE(copy) << copy.error();
   const stdfs::path dst(*copy);
-  EXPECT_EQ(*copy, canonical_text(tmp / "root") + "/副本");
+  EXPECT_EQ(*copy, canonical_text(tmp.path() / "root") + "/副本");
   EXPECT_EQ(entries(dst), (std::vector<std::string>{"assets", "backups", "exports", "manuscript", "notes", "project.json"}));
   EXPECT_EQ(entries(dst / "manuscript"), (std::vector<std::string>{"卷"}));
   EXPECT_EQ(read_file(dst / "manuscript" / "卷" / "章.md"), "正文");
@@ -160,14 +161,14 @@ TEST(CopyProjectToRoot, CopiesAnIndependentProjectWithoutLinks) {
 
 TEST(CopyProjectTree, FailureTexts) {
   TempDir tmp;
-  write_file(tmp / "src" / "a.txt", "x");
-  write_file(tmp / "blocker", "x");
-  EXPECT_EQ(app::commands::copy_project_tree((tmp / "src").string(), (tmp / "blocker" / "dst").string()).error(),
+  write_file(tmp.path() / "src" / "a.txt", "x");
+  write_file(tmp.path() / "blocker", "x");
+  EXPECT_EQ(app::commands::copy_project_tree((tmp.path() / "src").string(), (tmp.path() / "blocker" / "dst").string()).error(),
             "创建目标目录失败: Not a directory (os error 20)");
-  EXPECT_EQ(app::commands::copy_project_tree((tmp / "missing").string(), (tmp / "dst").string()).error(),
+  EXPECT_EQ(app::commands::copy_project_tree((tmp.path() / "missing").string(), (tmp.path() / "dst").string()).error(),
             "读取源目录失败: No such file or directory (os error 2)");
-  stdfs::create_directories(tmp / "dst2" / "a.txt");  // a folder where the file goes
-  EXPECT_EQ(app::commands::copy_project_tree((tmp / "src").string(), (tmp / "dst2").string()).error(),
+  stdfs::create_directories(tmp.path() / "dst2" / "a.txt");  // a folder where the file goes
+  EXPECT_EQ(app::commands::copy_project_tree((tmp.path() / "src").string(), (tmp.path() / "dst2").string()).error(),
             "复制文件失败: Is a directory (os error 21)");
 }
 
@@ -178,7 +179,7 @@ TEST(FolderPickers, StartFolderLogAndResult) {
     starts.push_back(start);
     return answer;
   });
-  ops_test::LogCapture log;
+  test_support::LogCapture log;
   EXPECT_EQ(app::commands::select_directory().value(), "/home/w/\xEF\xBF\xBD书");
   answer.reset();  // cancelled
   EXPECT_EQ(app::commands::select_directory_at("   ").value(), std::nullopt);
@@ -187,9 +188,9 @@ TEST(FolderPickers, StartFolderLogAndResult) {
 
   EXPECT_EQ(starts, (std::vector<std::optional<std::string>>{std::nullopt, std::nullopt, " /home/w "}));
   const char* target = "app_lib::commands::project";
-  EXPECT_TRUE(log.has(target, spdlog::level::info, "正在唤起文件夹选择对话框"));
-  EXPECT_TRUE(log.has(target, spdlog::level::info, "正在唤起文件夹选择对话框，默认目录:    "));
-  EXPECT_TRUE(log.has(target, spdlog::level::info, "正在唤起文件夹选择对话框，默认目录:  /home/w "));
+  EXPECT_TRUE(log.contains(target, "info", "正在唤起文件夹选择对话框"));
+  EXPECT_TRUE(log.contains(target, "info", "正在唤起文件夹选择对话框，默认目录:    "));
+  EXPECT_TRUE(log.contains(target, "info", "正在唤起文件夹选择对话框，默认目录:  /home/w "));
 }
 
 TEST(FolderPickers, NoDisplayIsAnErrorNotACancel) {

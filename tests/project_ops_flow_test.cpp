@@ -4,11 +4,11 @@
 
 #include "app/dispatcher.hpp"
 #include "platform/folder_picker.hpp"
-#include "support/ops_fixtures.hpp"
+#include "support/store_fixtures.hpp"
 
 using app::Json;
-using ops_test::read_file;
-using ops_test::TempDir;
+using test_support::read_file;
+using test_support::TempDir;
 namespace stdfs = std::filesystem;
 
 namespace {
@@ -29,8 +29,8 @@ Json call(const std::string& name, const Json& args) {
 
 TEST(ProjectOperationsFlow, CreateSearchBackUpRestoreCopyExport) {
   TempDir tmp;
-  const Json root = call("prepare_data_root", {{"rootDir", (tmp / "书库").string()}});
-  ASSERT_EQ(root, stdfs::canonical(tmp / "书库").string());
+  const Json root = call("prepare_data_root", {{"rootDir", (tmp.path() / "书库").string()}});
+  ASSERT_EQ(root, stdfs::canonical(tmp.path() / "书库").string());
 
   // A new project under the root.
   const Json created_text = call("create_project_under_root", {{"rootDir", root}, {"title", "长夜"}});

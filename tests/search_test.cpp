@@ -2,10 +2,10 @@
 
 #include "commands/bodies.hpp"
 #include "commands/search.hpp"
-#include "support/ops_fixtures.hpp"
+#include "support/store_fixtures.hpp"
 
 using app::Json;
-using ops_test::TempDir;
+using test_support::TempDir;
 namespace stdfs = std::filesystem;
 
 namespace {
@@ -99,12 +99,12 @@ TEST_F(SearchProject, QueryTextNeverBecomesQuerySyntax) {
 }
 
 TEST_F(SearchProject, BlankQueryRunsNoQuery) {
-  ops_test::LogCapture log;
+  test_support::LogCapture log;
   for (const char* blank : {"", "   ", "\t\u3000 "}) EXPECT_EQ(search(blank), Json::array());
   for (const auto& r : log.records()) EXPECT_NE(r.target, "app_lib::commands::search") << r.text;
   search("cat");
-  EXPECT_TRUE(log.has("app_lib::commands::search", spdlog::level::info, "开始执行 FTS5 全文搜索，关键词: \"cat\""));
-  EXPECT_TRUE(log.has("app_lib::commands::search", spdlog::level::info, "FTS5 搜索匹配完毕，命中记录数: 1"));
+  EXPECT_TRUE(log.contains("app_lib::commands::search", "info", "开始执行 FTS5 全文搜索，关键词: \"cat\""));
+  EXPECT_TRUE(log.contains("app_lib::commands::search", "info", "FTS5 搜索匹配完毕，命中记录数: 1"));
 }
 
 TEST_F(SearchProject, AtMostFiftyHits) {
@@ -122,9 +122,9 @@ TEST(Search, FolderWithoutDatabaseAndBrokenFolder) {
   auto hits = app::commands::search_project(tmp.str(), "x");
   ASSERT_TRUE(hits);
   EXPECT_EQ(*hits, Json::array());
-  EXPECT_TRUE(stdfs::exists(tmp / "project.sqlite"));
-  ops_test::write_file(tmp / "file", "x");
-  EXPECT_EQ(app::commands::search_project((tmp / "file").string(), "x").error(),
+  EXPECT_TRUE(stdfs::exists(tmp.path() / "project.sqlite"));
+  test_support::write_file(tmp.path() / "file", "x");
+  EXPECT_EQ(app::commands::search_project((tmp.path() / "file").string(), "x").error(),
             "数据库打开失败: unable to open database file");
 }
 
