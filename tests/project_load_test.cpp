@@ -271,8 +271,12 @@ TEST(LoadProject, ChoosesBetweenTheItemPathAndTheStoredPath) {
     Json s = load(t);
     ASSERT_EQ(s["documents"].size(), 1u);
     EXPECT_EQ(s["documents"][0]["content"], c.content);
-    if (!c.restored_at.empty()) EXPECT_EQ(read_file(t.path() / c.restored_at), "快照");
-    if (!c.warning.empty()) EXPECT_TRUE(logs.contains(kLog, "warning", c.warning));
+    if (!c.restored_at.empty()) {
+      EXPECT_EQ(read_file(t.path() / c.restored_at), "快照");
+    }
+    if (!c.warning.empty()) {
+      EXPECT_TRUE(logs.contains(kLog, "warning", c.warning));
+    }
     for (auto& [rel, text] : c.files) EXPECT_EQ(read_file(t.path() / rel), text);  // never changed
   }
 }

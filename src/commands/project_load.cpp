@@ -12,6 +12,7 @@
 #include "db/repository.hpp"
 #include "fs/file_io.hpp"
 #include "fs/project_files.hpp"
+#include "util/json_writer.hpp"
 #include "util/log.hpp"
 
 namespace app::commands {
@@ -150,6 +151,12 @@ bool is_plain_file(const stdfs::path& p) {
   return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
 
+// One row of `documents`, and the text the load gives it.
+struct DocumentRow {
+  std::string id, binder_item_id, storage_path, format, content_hash, updated_at;
+  std::string content;
+};
+
 // Reads a document's text from its file and restores the file from the
 // latest snapshot when it is missing, empty or unreadable.
 class DocumentReader {
@@ -157,16 +164,13 @@ class DocumentReader {
   DocumentReader(const db::ProjectDb& db, const std::string& dir_path, const fs::BinderIndex& binder)
       : db_(db), dir_path_(dir_path), binder_(binder) {}
 
-  void fill(Json& document) {
+  void fill(DocumentRow& d) {
     auto log = logger(kProjectLog);
-    const std::string& doc_id = document["id"].get_ref<const std::string&>();
-    const std::string& stored = document["storagePath"].get_ref<const std::string&>();
+    std::optional<stdfs::path> stored_path = fs::safe_storage_path(dir_path_, d.storage_path);
+    if (!stored_path && !d.storage_path.empty())
+      log->warn("忽略不安全的文档存储路径，文档ID: {}, storage_path: {}", d.id, d.storage_path);
 
-    std::optional<stdfs::path> stored_path = fs::safe_storage_path(dir_path_, stored);
-    if (!stored_path && !stored.empty())
-      log->warn("忽略不安全的文档存储路径，文档ID: {}, storage_path: {}", doc_id, stored);
-
-    const Json* item = binder_.find(document["binderItemId"].get_ref<const std::string&>());
+    const Json* item = binder_.find(d.binder_item_id);
     if (!item) return;
 
     std::optional<stdfs::path> item_path;
@@ -178,39 +182,37 @@ class DocumentReader {
     else if (item_path) chosen = item_path;
     else chosen = stored_path;
     if (!chosen) {
-      log->warn("文档缺少可恢复的安全存储路径，跳过正文读取，文档ID: {}", doc_id);
+      log->warn("文档缺少可恢复的安全存储路径，跳过正文读取，文档ID: {}", d.id);
       return;
     }
 
     fs::TextRead read = fs::read_text_file(*chosen);
     if (read.outcome == fs::ReadOutcome::kText && !read.text.empty()) {
       std::string hash = fs::compute_content_hash(read.text);
-      const std::string& stored_hash = document["contentHash"].get_ref<const std::string&>();
-      if (hash != stored_hash) {
+      if (hash != d.content_hash) {
         log->warn(
             "【哈希校验不匹配】文档 (ID: {}) 磁盘文件实际哈希 ({}) 与数据库记录 ({}) "
             "不一致。保留物理文件以防止丢失外部编辑器修改。",
-            doc_id, hash, stored_hash);
+            d.id, hash, d.content_hash);
       }
-      document["content"] = std::move(read.text);
+      d.content = std::move(read.text);
       return;
     }
-    recover(document, *chosen, std::move(read));
+    recover(d, *chosen, std::move(read));
   }
 
  private:
-  void recover(Json& document, const stdfs::path& path, fs::TextRead read) {
+  void recover(DocumentRow& d, const stdfs::path& path, fs::TextRead read) {
     auto log = logger(kProjectLog);
-    const std::string& doc_id = document["id"].get_ref<const std::string&>();
-    document["content"] = std::move(read.text);
+    d.content = std::move(read.text);
 
-    auto snapshot = latest_snapshot(doc_id);
+    auto snapshot = latest_snapshot(d.id);
     if (!snapshot) return;
 
     const char* reason = read.outcome == fs::ReadOutcome::kMissing  ? "物理手稿文件不存在"
                          : read.outcome == fs::ReadOutcome::kFailed ? "读取物理手稿文件失败"
                                                                     : "物理手稿文件内容为空（可能因意外断电/中途关闭导致写入截断）";
-    log->warn("【崩溃自动恢复】检测到异常：{} (文档ID: {})。正在自动从数据库快照中还原内容...", reason, doc_id);
+    log->warn("【崩溃自动恢复】检测到异常：{} (文档ID: {})。正在自动从数据库快照中还原内容...", reason, d.id);
 
     (void)fs::create_dir_all(path.parent_path());
     // An unreadable file (another encoding, say) may hold the writer's only
@@ -224,8 +226,8 @@ class DocumentReader {
     if (!fs::write_file_replacing(path, *snapshot)) return;
 
     log->info("【崩溃自动恢复】成功从数据库最新快照中修复物理文件: {}", path.string());
-    document["contentHash"] = fs::compute_content_hash(*snapshot);
-    document["content"] = std::move(*snapshot);
+    d.content_hash = fs::compute_content_hash(*snapshot);
+    d.content = std::move(*snapshot);
   }
 
   std::optional<std::string> latest_snapshot(const std::string& doc_id) {
@@ -250,48 +252,72 @@ class DocumentReader {
   std::optional<Statement> snapshot_stmt_;
 };
 
-Result<Json> read_documents(const db::ProjectDb& db, const std::string& dir_path, const Json& binder) {
+// The load's result is written as it is read: the arrays of large texts
+// (documents, snapshots) go straight into the output, members in key order.
+void append_member(std::string& out, const char* key, std::string_view text) {
+  out += key;
+  append_json_string(out, text);
+}
+
+Status append_documents(std::string& out, const db::ProjectDb& db, const std::string& dir_path,
+                        const Json& binder) {
   auto stmt = Statement::prepare(
       db, "SELECT id, binder_item_id, storage_path, format, content_hash, last_edited_at, updated_at FROM documents");
   if (!stmt) return fail(stmt.error());
   const fs::BinderIndex index(binder);
   DocumentReader reader(db, dir_path, index);
-  Json documents = Json::array();
+  out += '[';
+  bool first = true;
   for_each_row(*stmt, [&](const Statement& s) {
     RowReader r(s);
-    Json document = Json::object();
-    document["id"] = r.text(0);
-    document["binderItemId"] = r.text(1);
-    document["storagePath"] = r.text(2);
-    document["format"] = r.text(3);
-    document["contentHash"] = r.text_or_null(4).value_or("");
+    DocumentRow d;
+    d.id = r.text(0);
+    d.binder_item_id = r.text(1);
+    d.storage_path = r.text(2);
+    d.format = r.text(3);
+    d.content_hash = r.text_or_null(4).value_or("");
     auto edited = r.text_or_null(5);
     auto updated = r.text_or_null(6);
-    document["updatedAt"] = edited ? *edited : updated.value_or("");
-    document["content"] = "";
+    d.updated_at = edited ? *edited : updated.value_or("");
     if (!r.ok()) return;
-    reader.fill(document);
-    documents.push_back(std::move(document));
+    reader.fill(d);
+    if (!first) out += ',';
+    first = false;
+    append_member(out, "{\"binderItemId\":", d.binder_item_id);
+    append_member(out, ",\"content\":", d.content);
+    append_member(out, ",\"contentHash\":", d.content_hash);
+    append_member(out, ",\"format\":", d.format);
+    append_member(out, ",\"id\":", d.id);
+    append_member(out, ",\"storagePath\":", d.storage_path);
+    append_member(out, ",\"updatedAt\":", d.updated_at);
+    out += '}';
   });
-  return documents;
+  out += ']';
+  return {};
 }
 
-Result<Json> read_snapshots(const db::ProjectDb& db) {
+Status append_snapshots(std::string& out, const db::ProjectDb& db) {
   auto stmt = Statement::prepare(db, "SELECT id, document_id, title, content, note, created_at FROM snapshots");
   if (!stmt) return fail(stmt.error());
-  Json snapshots = Json::array();
+  out += '[';
+  bool first = true;
   for_each_row(*stmt, [&](const Statement& s) {
-    RowReader r(s);
-    Json snapshot = Json::object();
-    snapshot["id"] = r.text(0);
-    snapshot["documentId"] = r.text(1);
-    snapshot["title"] = r.text(2);
-    snapshot["content"] = r.text(3);
-    snapshot["note"] = r.text_or_null(4).value_or("");
-    snapshot["createdAt"] = r.text(5);
-    if (r.ok()) snapshots.push_back(std::move(snapshot));
+    RowReader r(s);  // types first: a row is written whole or not at all
+    for (int col : {0, 1, 2, 3, 5}) (void)r.text(col);
+    auto note = r.text_or_null(4);
+    if (!r.ok()) return;
+    if (!first) out += ',';
+    first = false;
+    append_member(out, "{\"content\":", s.column_view(3));
+    append_member(out, ",\"createdAt\":", s.column_view(5));
+    append_member(out, ",\"documentId\":", s.column_view(1));
+    append_member(out, ",\"id\":", s.column_view(0));
+    append_member(out, ",\"note\":", note.value_or(""));
+    append_member(out, ",\"title\":", s.column_view(2));
+    out += '}';
   });
-  return snapshots;
+  out += ']';
+  return {};
 }
 
 Json story_entity_row_to_json(const Statement& s, bool& ok) {
@@ -314,18 +340,23 @@ Json story_entity_row_to_json(const Statement& s, bool& ok) {
   return entity;
 }
 
-Result<Json> read_story_entities(const db::ProjectDb& db) {
+Status append_story_entities(std::string& out, const db::ProjectDb& db) {
   auto stmt = Statement::prepare(db,
                                  "SELECT id, type, name, aliases_json, description, fields_json, project_id, "
                                  "created_at, updated_at FROM story_entities");
   if (!stmt) return fail(stmt.error());
-  Json entities = Json::array();
+  out += '[';
+  bool first = true;
   for_each_row(*stmt, [&](const Statement& s) {
     bool ok = false;
     Json entity = story_entity_row_to_json(s, ok);
-    if (ok) entities.push_back(std::move(entity));
+    if (!ok) return;
+    if (!first) out += ',';
+    first = false;
+    append_json(out, entity);
   });
-  return entities;
+  out += ']';
+  return {};
 }
 
 }  // namespace
@@ -335,7 +366,8 @@ Result<std::string> load_project(const std::string& dir_path) {
   log->info("尝试加载项目，物理目录: {}", dir_path);
 
   stdfs::path db_path = stdfs::path(dir_path) / "project.sqlite";
-  if (!fs::path_metadata_readable(db_path)) {
+  struct stat db_stat;
+  if (::stat(db_path.c_str(), &db_stat) != 0) {
     log->warn("目录不存在有效的 SQLite 数据库: {}", db_path.string());
     return fail("当前文件夹不包含有效的 project.sqlite 数据库，请选择正确的项目目录。");
   }
@@ -348,28 +380,30 @@ Result<std::string> load_project(const std::string& dir_path) {
   Json selected = read_selected_item(*db);
   auto binder = read_binder(*db);
   if (!binder) return fail(binder.error());
-  auto documents = read_documents(*db, dir_path, *binder);
-  if (!documents) return fail(documents.error());
-  auto snapshots = read_snapshots(*db);
-  if (!snapshots) return fail(snapshots.error());
-  auto entities = read_story_entities(*db);
-  if (!entities) return fail(entities.error());
 
-  std::size_t binder_count = binder->size();
-  Json state = Json::object();
-  state["id"] = std::move(project.id);
-  state["title"] = std::move(project.title);
-  state["author"] = std::move(project.author);
-  state["targetWordCount"] = project.target_word_count;
-  state["selectedItemId"] = std::move(selected);
-  state["binder"] = std::move(*binder);
-  state["documents"] = std::move(*documents);
-  state["snapshots"] = std::move(*snapshots);
-  state["storyEntities"] = std::move(*entities);
-  state["updatedAt"] = std::move(project.updated_at);
+  // The result is about as large as the database (snapshot texts) plus the
+  // manuscript texts; reserving the first avoids most regrowth.
+  std::string out;
+  out.reserve(static_cast<std::size_t>(db_stat.st_size) + (1u << 16));
+  append_member(out, "{\"author\":", project.author);
+  out += ",\"binder\":";
+  append_json(out, *binder);
+  out += ",\"documents\":";
+  if (auto st = append_documents(out, *db, dir_path, *binder); !st) return fail(st.error());
+  append_member(out, ",\"id\":", project.id);
+  out += ",\"selectedItemId\":";
+  append_json(out, selected);
+  out += ",\"snapshots\":";
+  if (auto st = append_snapshots(out, *db); !st) return fail(st.error());
+  out += ",\"storyEntities\":";
+  if (auto st = append_story_entities(out, *db); !st) return fail(st.error());
+  out += ",\"targetWordCount\":" + std::to_string(project.target_word_count);
+  append_member(out, ",\"title\":", project.title);
+  append_member(out, ",\"updatedAt\":", project.updated_at);
+  out += '}';
 
-  log->info("项目加载完成！共计加载大纲节点: {} 个", binder_count);
-  return dump_compact(state);
+  log->info("项目加载完成！共计加载大纲节点: {} 个", binder->size());
+  return out;
 }
 
 }  // namespace app::commands

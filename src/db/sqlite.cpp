@@ -65,9 +65,11 @@ Status Statement::run() {
 
 void Statement::reset() { sqlite3_reset(stmt_); }
 
-std::string Statement::column_text(int col) const {
+std::string Statement::column_text(int col) const { return std::string(column_view(col)); }
+
+std::string_view Statement::column_view(int col) const {
   auto p = reinterpret_cast<const char*>(sqlite3_column_text(stmt_, col));
-  return p ? std::string(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))) : std::string();
+  return p ? std::string_view(p, static_cast<std::size_t>(sqlite3_column_bytes(stmt_, col))) : std::string_view();
 }
 
 std::optional<std::string> Statement::text_if_text(int col) const {

@@ -58,6 +58,8 @@ class Statement {
   int column_type(int col) const { return sqlite3_column_type(stmt_, col); }
   std::int64_t column_int(int col) const { return sqlite3_column_int64(stmt_, col); }
   std::string column_text(int col) const;
+  // The column's text without a copy; valid until the next step or reset.
+  std::string_view column_view(int col) const;
   // The value read as text when it is a TEXT value; none for any other type.
   std::optional<std::string> text_if_text(int col) const;
 

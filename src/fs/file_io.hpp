@@ -32,8 +32,6 @@ struct TextRead {
 // regular file, cannot be opened or read, or is not valid UTF-8.
 TextRead read_text_file(const stdfs::path& p);
 
-bool is_valid_utf8(std::string_view bytes);
-
 // The raw bytes of a regular file; the cause text on failure.
 Result<std::string> read_file_bytes(const stdfs::path& p);
 
