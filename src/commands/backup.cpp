@@ -9,6 +9,7 @@
 #include "fs/file_io.hpp"
 #include "fs/project_files.hpp"
 #include "platform/os_error.hpp"
+#include "util/json_writer.hpp"
 #include "util/log.hpp"
 
 namespace app::commands {
@@ -37,7 +38,7 @@ std::vector<std::string> rolling_backups(const stdfs::path& backups) {
   for (; it != stdfs::directory_iterator(); it.increment(ec)) {
     if (ec) break;
     std::string name = it->path().filename().string();
-    if (fs::is_valid_utf8(name) && name.starts_with(kAutoPrefix) && is_folder(it->path())) names.push_back(name);
+    if (app::is_valid_utf8(name) && name.starts_with(kAutoPrefix) && is_folder(it->path())) names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -206,7 +207,7 @@ Result<Json> list_project_backups(const std::string& dir_path) {
     for (; it != stdfs::directory_iterator(); it.increment(ec)) {
       if (ec) break;
       std::string name = it->path().filename().string();
-      if (!fs::is_valid_utf8(name) || !is_folder(it->path())) continue;
+      if (!app::is_valid_utf8(name) || !is_folder(it->path())) continue;
       if (name.starts_with(kAutoPrefix)) {
         entries.push_back({name, "auto"});
       } else if (name.starts_with(kDailyPrefix)) {

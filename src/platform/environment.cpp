@@ -5,8 +5,8 @@
 
 #include <cstdlib>
 
-#include "fs/file_io.hpp"
 #include "platform/folders.hpp"
+#include "util/json_writer.hpp"
 
 namespace app::platform {
 namespace {
@@ -15,7 +15,7 @@ std::optional<std::string> read_variable(const std::string& name) {
   const char* value = std::getenv(name.c_str());
   if (!value) return std::nullopt;
   std::string text(value);
-  if (!fs::is_valid_utf8(text)) return std::nullopt;
+  if (!app::is_valid_utf8(text)) return std::nullopt;
   return text;
 }
 
