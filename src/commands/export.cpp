@@ -1,6 +1,9 @@
 #include "commands/export.hpp"
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <array>
 #include <string>
 
@@ -69,11 +72,15 @@ Status export_txt(const std::string& dir_path, const std::string& file_name, con
   // Exports go only into a project folder that exists, named by an
   // absolute path; the folder itself is never created here.
   std::string refusal;
+  struct stat st;
   if (!project.is_absolute()) {
     refusal = "项目目录必须是绝对路径";
-  } else if (!is_folder(project)) {
-    refusal = platform::os_error_text(fs::path_metadata_readable(project) ? ENOTDIR : ENOENT);
-  } else if (!fs::path_metadata_readable(project / "project.sqlite") && !fs::path_metadata_readable(project / "project.json")) {
+  } else if (::stat(project.c_str(), &st) != 0) {
+    refusal = platform::os_error_text(errno);
+  } else if (!S_ISDIR(st.st_mode)) {
+    refusal = platform::os_error_text(ENOTDIR);
+  } else if (!fs::path_metadata_readable(project / "project.sqlite") &&
+             !fs::path_metadata_readable(project / "project.json")) {
     refusal = "目录中没有 project.sqlite 或 project.json";
   } else if (!fs::path_metadata_readable(exports)) {
     if (auto made = fs::create_dir_all(exports); !made) refusal = made.error();
