@@ -105,7 +105,7 @@ TEST(DataRootChecks, VariablesThatAreMissingOrNotUnicodeAreSkipped) {
 TEST(DataRootChecks, LinuxSystemFoldersAndRoot) {
   FakeMachine m;
   m.style = PathStyle::posix;
-  m.vars = {{"WINDIR", "/home"}};  // Windows variables play no part on Linux
+  m.vars = {{"WINDIR", "/home"}};  // Windows variables are not read on Linux
   m.exe_folder = "/opt2/quillora/bin";
   m.existing = {"/home/w/one/project.sqlite"};
   const Environment env = m.env();

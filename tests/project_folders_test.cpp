@@ -141,7 +141,7 @@ TEST(CopyProjectToRoot, CopiesAnIndependentProjectWithoutLinks) {
   write_file(src / "project.json", "{\"id\":\"p\"}");
   write_file(src / "manuscript" / "卷" / "章.md", "正文");
   write_file(src / "backups" / "backup_daily_20250101" / "project.json", "old");
-  write_file(tmp.path() / "outside" / "secret.txt", "not part of the project");
+  write_file(tmp.path() / "outside" / "secret.txt", "outside the project");
   stdfs::create_symlink(tmp.path() / "outside" / "secret.txt", src / "manuscript" / "link.md");
   stdfs::create_directory_symlink(tmp.path() / "outside", src / "linked_dir");
 

@@ -70,7 +70,7 @@ bool is_drive_prefix(std::string_view text) {
          ((text[0] >= 'a' && text[0] <= 'z') || (text[0] >= 'A' && text[0] <= 'Z'));
 }
 
-// On Linux the folders of the system play the part of WINDIR and
+// On Linux the folders of the system stand in for WINDIR and
 // ProgramFiles: /usr, /etc, /bin, /sbin, /lib*, /boot, /dev, /proc, /sys,
 // /var and /opt, with everything inside them.
 bool is_posix_system_folder(std::string_view path) {
