@@ -48,7 +48,7 @@ describe("stored text read into the editor's model and written back", () => {
       return s;
     };
     const solid = () => ["字", "a", "林"][rand(3)];
-    const randomMarks = (): Mark[] => {
+    const randomMarks = (): readonly Mark[] => {
       const marks: Mark[] = [];
       if (rand(3) === 0) marks.push(schema.marks.bold.create());
       if (rand(3) === 0) marks.push(schema.marks.italic.create());
