@@ -64,12 +64,26 @@ export const ManuscriptPane = forwardRef<ManuscriptPaneHandle, ManuscriptPanePro
   const item = props.selectedItem ?? null;
   const itemId = item?.id ?? null;
 
-  // Recomputed only when the stored text or the item changes.
+  // The editor's HTML for the stored text, recomputed when the text or the
+  // item changes. A text that the editor itself just produced is given back
+  // as the editor's own HTML, which saves a conversion of the whole chapter
+  // on every keystroke.
+  const emitted = useRef<{ stored: string; html: string } | null>(null);
   const content = props.content;
-  const html = useMemo(() => markdownToHtml(content), [content, itemId]);
+  const html = useMemo(
+    () => (emitted.current && emitted.current.stored === content ? emitted.current.html : markdownToHtml(content)),
+    [content, itemId],
+  );
 
   const onContentChange = props.onContentChange;
-  const onEditorChange = useCallback((editorHtml: string) => onContentChange(htmlToStoredText(editorHtml)), [onContentChange]);
+  const onEditorChange = useCallback(
+    (editorHtml: string) => {
+      const stored = htmlToStoredText(editorHtml);
+      emitted.current = { stored, html: editorHtml };
+      onContentChange(stored);
+    },
+    [onContentChange],
+  );
 
   useImperativeHandle(
     ref,

@@ -22,7 +22,7 @@ import { bubblePosition, mentionMenuPosition, popoverPosition, type Caret, type 
 import { isComposingEnter } from "./ime";
 import { matchingEntities, type MentionQuery } from "./mention";
 import { findMatches } from "./searchMatches";
-import { setSearchOptions } from "./searchHighlight";
+import { searchMatchCount, setSearchOptions } from "./searchHighlight";
 import { htmlToStoredText, markdownToHtml } from "./storedText";
 import "./editor.css";
 
@@ -202,13 +202,17 @@ export const RichTextEditor = forwardRef<RichTextEditorHandle, RichTextEditorPro
     if (!sameChapter(editor, props.content)) replaceContent(editor, props.content);
   }, [editor, props.content]);
 
-  // Search decorations and the number of matches.
+  // Search decorations and the number of matches. The decorations follow
+  // every transaction; a new text only needs the count reported again.
   const { searchTerm, caseSensitive, currentIndex } = props;
   useEffect(() => {
     if (!editor || editor.isDestroyed) return;
-    const count = setSearchOptions(editor, { searchTerm, caseSensitive, currentIndex });
-    propsRef.current.onMatchesCountChange?.(count);
-  }, [editor, searchTerm, caseSensitive, currentIndex, props.content]);
+    propsRef.current.onMatchesCountChange?.(setSearchOptions(editor, { searchTerm, caseSensitive, currentIndex }));
+  }, [editor, searchTerm, caseSensitive, currentIndex]);
+  useEffect(() => {
+    if (!editor || editor.isDestroyed) return;
+    propsRef.current.onMatchesCountChange?.(searchMatchCount(editor));
+  }, [editor, props.content, props.selectedItemId]);
 
   // Bring the current match to the middle of the view.
   useEffect(() => {

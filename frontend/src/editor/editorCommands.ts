@@ -7,16 +7,19 @@ import { diffTokens } from "../workspace/diff";
 import type { StoryEntity } from "../workspace/records";
 import { EDITOR_PARSE_OPTIONS } from "./editorExtensions";
 import { findMatches, replaceMatches } from "./searchMatches";
+import { searchHighlightPluginKey } from "./searchHighlight";
 import { MENTION_LOOKBACK, detectMention, type MentionQuery } from "./mention";
 
 // Another chapter: a fresh state, so undo and redo never carry one chapter's
 // text into another. Raises no change.
 export function loadChapter(editor: Editor, html: string): void {
   const doc = createDocument(html, editor.schema, EDITOR_PARSE_OPTIONS);
+  const search = searchHighlightPluginKey.getState(editor.state)?.options;
   const state = EditorState.create({ doc, plugins: editor.state.plugins });
   editor.view.updateState(state);
-  // Listeners (toolbar state, decorations) learn of the new state.
-  editor.view.dispatch(editor.state.tr.setMeta("addToHistory", false));
+  // Listeners (toolbar state) learn of the new state; the find bar's search
+  // carries over to the new chapter.
+  editor.view.dispatch(editor.state.tr.setMeta(searchHighlightPluginKey, search).setMeta("addToHistory", false));
 }
 
 // The same chapter changed from outside: replaced in place, without a change

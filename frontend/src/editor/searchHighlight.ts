@@ -61,8 +61,12 @@ export const SearchHighlight = Extension.create<SearchHighlightOptions>({
   },
 });
 
+export function searchMatchCount(editor: Editor): number {
+  return searchHighlightPluginKey.getState(editor.state)?.count ?? 0;
+}
+
 // New options for the decorations; returns the number of matches.
 export function setSearchOptions(editor: Editor, options: SearchHighlightOptions): number {
   editor.view.dispatch(editor.state.tr.setMeta(searchHighlightPluginKey, { ...options }).setMeta("addToHistory", false));
-  return searchHighlightPluginKey.getState(editor.state)?.count ?? 0;
+  return searchMatchCount(editor);
 }

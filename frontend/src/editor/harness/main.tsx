@@ -8,7 +8,7 @@ import { nowIso } from "../../workspace/records";
 import { countWords } from "../../workspace/words";
 import { FindReplaceBar } from "../FindReplaceBar";
 import { ManuscriptPane, type ManuscriptPaneHandle } from "../ManuscriptPane";
-import { plainTextForCount } from "../storedText";
+import { htmlToStoredText, plainTextForCount } from "../storedText";
 import { useFindReplace } from "../useFindReplace";
 
 const PROJECT_KEY = "editor-harness.project";
@@ -23,18 +23,28 @@ declare global {
       pane(): ManuscriptPaneHandle | null;
       edits: number;
       flush(): void;
+      conversions: {
+        htmlToStoredText: (html: string) => string;
+        plainTextForCount: (stored: string) => string;
+        countWords: (text: string) => number;
+      };
     };
   }
 }
 
-function loadProject(): ProjectState {
+// A project too large for local storage (the typing benchmark) comes from
+// the file named by `?project=`; it is then kept in memory only.
+const projectUrl = new URLSearchParams(location.search).get("project");
+
+async function loadProject(): Promise<ProjectState> {
+  if (projectUrl) return (await fetch(projectUrl)).json() as Promise<ProjectState>;
   const raw = localStorage.getItem(PROJECT_KEY);
   if (!raw) throw new Error("the test seeds the project under " + PROJECT_KEY);
   return JSON.parse(raw) as ProjectState;
 }
 
-function Harness() {
-  const [project, setProject] = useState<ProjectState>(loadProject);
+function Harness({ initial }: { initial: ProjectState }) {
+  const [project, setProject] = useState<ProjectState>(initial);
   const projectRef = useRef(project);
   const [view, setView] = useState("write");
   const [selectedEntity, setSelectedEntity] = useState<string | null>(null);
@@ -64,8 +74,9 @@ function Harness() {
     pane: () => pane.current,
     flush: () => {
       window.clearTimeout(saveTimer);
-      localStorage.setItem(PROJECT_KEY, JSON.stringify(projectRef.current));
+      if (!projectUrl) localStorage.setItem(PROJECT_KEY, JSON.stringify(projectRef.current));
     },
+    conversions: { htmlToStoredText, plainTextForCount, countWords },
   };
 
   return (
@@ -114,8 +125,10 @@ function Harness() {
 }
 
 window.__harness = { edits: 0 } as Window["__harness"];
-createRoot(document.getElementById("root")!).render(
-  <StrictMode>
-    <Harness />
-  </StrictMode>,
+void loadProject().then((initial) =>
+  createRoot(document.getElementById("root")!).render(
+    <StrictMode>
+      <Harness initial={initial} />
+    </StrictMode>,
+  ),
 );
