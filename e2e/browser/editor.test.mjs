@@ -207,6 +207,51 @@ describe("mentions", () => {
     }));
 });
 
+describe("plain mode", () => {
+  it("shows and edits the stored text itself, and is remembered", () =>
+    withPage(
+      project({ items: [item("c1", "第一章")], documents: [document("c1", '**粗**<comment value="注">字</comment>')] }),
+      async (app) => {
+        const { page } = app;
+        await page.getByRole("button", { name: "🔤 纯文本" }).click();
+        const area = page.locator("textarea.manuscript-editor");
+        assert.equal(await area.inputValue(), '**粗**<comment value="注">字</comment>');
+        await area.press("End");
+        await area.pressSequentially("==亮==");
+        assert.equal(await app.stored("c1"), '**粗**<comment value="注">字</comment>==亮==');
+        assert.equal(await page.evaluate(() => localStorage.getItem("novel_editor_mode")), "plain");
+        await app.flush();
+        await page.reload();
+        await page.locator("textarea.manuscript-editor").waitFor();
+        await page.getByRole("button", { name: "✍️ 富文本" }).click();
+        assert.equal(await app.editor.locator("mark").innerText(), "亮");
+      },
+    ));
+});
+
+describe("input methods", () => {
+  it("Enter that confirms a composition in the comment input does not apply the comment", () =>
+    withPage(project({ items: [item("c1", "第一章")], documents: [document("c1", "一句话")] }), async (app) => {
+      const { page, editor } = app;
+      await editor.click();
+      await page.keyboard.press(`${mod}+End`);
+      await page.keyboard.press("Shift+Home");
+      await page.getByTitle("添加批注").click();
+      const input = page.getByPlaceholder("输入批注内容...");
+      await input.pressSequentially("注");
+      const cdp = await page.context().newCDPSession(page);
+      await cdp.send("Input.imeSetComposition", { text: "pi", selectionStart: 2, selectionEnd: 2 });
+      await cdp.send("Input.dispatchKeyEvent", { type: "rawKeyDown", key: "Enter", code: "Enter", windowsVirtualKeyCode: 229 });
+      await cdp.send("Input.dispatchKeyEvent", { type: "keyUp", key: "Enter", code: "Enter", windowsVirtualKeyCode: 229 });
+      await cdp.send("Input.insertText", { text: "批" });
+      assert.equal(await input.inputValue(), "注批", "the composition ended in the input, which stays open");
+      assert.equal(await app.stored("c1"), "一句话");
+      await input.press("Enter");
+      await page.waitForTimeout(50);
+      assert.equal(await app.stored("c1"), '<comment value="注批">一句话</comment>');
+    }));
+});
+
 describe("find and replace", () => {
   const threeMatches = () =>
     project({

@@ -64,7 +64,7 @@ export async function openEditorPage(state, { viewport = { width: 1280, height: 
     if (message.type() === "error") errors.push(message.text());
   });
   await page.goto(server.url);
-  await page.locator(".ProseMirror").waitFor();
+  await page.locator(".manuscript-pane").waitFor();
   return {
     page,
     errors,
