@@ -1,8 +1,8 @@
 import { ArrowUp } from "lucide-react";
 import { forwardRef, useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState } from "react";
 import { statusLabel } from "../workspace/labels";
-import type { BinderItem, SaveStatus, StoryEntity } from "../workspace/records";
-import { RichTextEditor, type RichTextEditorHandle } from "./RichTextEditor";
+import type { BinderItem, SaveStatus } from "../workspace/records";
+import { RichTextEditor, type RichTextEditorHandle, type RichTextEditorProps } from "./RichTextEditor";
 import { htmlToStoredText, markdownToHtml } from "./storedText";
 import "./manuscriptPane.css";
 
@@ -12,7 +12,10 @@ const EDITING_ELEMENT_CHECK_MS = 1000;
 
 export type ManuscriptPaneHandle = RichTextEditorHandle;
 
-export interface ManuscriptPaneProps {
+// Passed to the rich-text editor unchanged.
+type EditorPassThrough = Omit<RichTextEditorProps, "content" | "onChange" | "selectedItemId">;
+
+export interface ManuscriptPaneProps extends EditorPassThrough {
   selectedItem?: BinderItem | null;
   content: string;
   selectedWords: number;
@@ -20,16 +23,6 @@ export interface ManuscriptPaneProps {
   saveStatus: SaveStatus;
   onTitleChange: (title: string) => void;
   onContentChange: (stored: string) => void;
-  storyEntities: StoryEntity[];
-  onSelectEntity: (id: string) => void;
-  onViewChange: (view: string) => void;
-  onSelectionTextChange?: (text: string) => void;
-  searchTerm: string;
-  caseSensitive: boolean;
-  currentIndex: number;
-  onMatchesCountChange?: (count: number) => void;
-  editorLineHeight?: string;
-  onLineHeightChange?: (value: string) => void;
   compact?: boolean;
 }
 
