@@ -229,6 +229,24 @@ describe("plain mode", () => {
     ));
 });
 
+describe("back to top", () => {
+  it("shows after scrolling 300 px and brings the page back to the top", () =>
+    withPage(
+      project({ items: [item("c1", "长章")], documents: [document("c1", Array.from({ length: 120 }, (_, i) => "第" + i + "段。").join("\n\n"))] }),
+      async (app) => {
+        const { page } = app;
+        const button = page.getByTitle("返回顶部");
+        await app.editor.waitFor();
+        assert.equal(await button.evaluate((b) => b.classList.contains("is-visible")), false);
+        await page.evaluate(() => window.scrollTo(0, 1200));
+        await page.waitForFunction(() => document.querySelector(".back-to-top")?.classList.contains("is-visible"));
+        await button.click();
+        await page.waitForFunction(() => window.scrollY === 0);
+        await page.waitForFunction(() => !document.querySelector(".back-to-top")?.classList.contains("is-visible"));
+      },
+    ));
+});
+
 describe("input methods", () => {
   it("Enter that confirms a composition in the comment input does not apply the comment", () =>
     withPage(project({ items: [item("c1", "第一章")], documents: [document("c1", "一句话")] }), async (app) => {
