@@ -229,6 +229,26 @@ describe("plain mode", () => {
     ));
 });
 
+describe("whole-book replace-all without an editor", () => {
+  it("in plain mode also replaces in the open chapter", () =>
+    withPage(
+      project({ items: [item("c1", "一"), item("c2", "二")], documents: [document("c1", "灯与**灯**"), document("c2", "灯")] }),
+      async (app) => {
+        const { page } = app;
+        await page.getByRole("button", { name: "🔤 纯文本" }).click();
+        await page.getByTestId("toggle-find").click();
+        await page.getByPlaceholder("查找正文内容...").fill("灯");
+        await page.getByTitle("整本书全局检索范围 (Global Search)").click();
+        await page.getByPlaceholder("替换为...").fill("烛");
+        await page.getByRole("button", { name: "全部替换" }).click();
+        await page.waitForTimeout(100);
+        assert.equal(await app.stored("c1"), "烛与**烛**");
+        assert.equal(await app.stored("c2"), "烛");
+        assert.equal(await page.locator("textarea.manuscript-editor").inputValue(), "烛与**烛**");
+      },
+    ));
+});
+
 describe("back to top", () => {
   it("shows after scrolling 300 px and brings the page back to the top", () =>
     withPage(
