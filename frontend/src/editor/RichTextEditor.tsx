@@ -226,6 +226,17 @@ export const RichTextEditor = forwardRef<RichTextEditorHandle, RichTextEditorPro
     }
   }, [editor, currentIndex, searchTerm, caseSensitive]);
 
+  const toggleIndent = useCallback(() => {
+    setFirstLineIndent((on) => {
+      try {
+        localStorage.setItem(FIRST_LINE_INDENT_KEY, on ? "false" : "true");
+      } catch {
+        // Storage refused: the choice lasts for this session.
+      }
+      return !on;
+    });
+  }, []);
+
   useImperativeHandle(
     ref,
     () => ({
@@ -247,17 +258,6 @@ export const RichTextEditor = forwardRef<RichTextEditorHandle, RichTextEditorPro
   if (!editor) {
     return <div className="manuscript-editor editor-loading">🔄 正在装载富文本排版引擎...</div>;
   }
-
-  const toggleIndent = () => {
-    setFirstLineIndent((on) => {
-      try {
-        localStorage.setItem(FIRST_LINE_INDENT_KEY, on ? "false" : "true");
-      } catch {
-        // Storage refused: the choice lasts for this session.
-      }
-      return !on;
-    });
-  };
 
   return (
     <div className={"rich-text-editor" + (firstLineIndent ? " has-first-line-indent" : "")}>
