@@ -12,6 +12,7 @@
 #include "db/repository.hpp"
 #include "fs/file_io.hpp"
 #include "fs/project_files.hpp"
+#include "util/big_string.hpp"
 #include "util/json_writer.hpp"
 #include "util/log.hpp"
 
@@ -384,7 +385,7 @@ Result<std::string> load_project(const std::string& dir_path) {
   // The result is about as large as the database (snapshot texts) plus the
   // manuscript texts; reserving the first avoids most regrowth.
   std::string out;
-  out.reserve(static_cast<std::size_t>(db_stat.st_size) + (1u << 16));
+  reserve_big_string(out, static_cast<std::size_t>(db_stat.st_size) + (1u << 16));
   append_member(out, "{\"author\":", project.author);
   out += ",\"binder\":";
   append_json(out, *binder);
