@@ -163,10 +163,10 @@ struct DocumentRow {
 class DocumentReader {
  public:
   DocumentReader(const db::ProjectDb& db, const std::string& dir_path, const fs::BinderIndex& binder)
-      : db_(db), dir_path_(dir_path), binder_(binder) {}
+      : db_(db), dir_path_(dir_path), binder_(binder), log_(logger(kProjectLog)) {}
 
   void fill(DocumentRow& d) {
-    auto log = logger(kProjectLog);
+    auto& log = log_;
     std::optional<stdfs::path> stored_path = fs::safe_storage_path(dir_path_, d.storage_path);
     if (!stored_path && !d.storage_path.empty())
       log->warn("忽略不安全的文档存储路径，文档ID: {}, storage_path: {}", d.id, d.storage_path);
@@ -204,7 +204,7 @@ class DocumentReader {
 
  private:
   void recover(DocumentRow& d, const stdfs::path& path, fs::TextRead read) {
-    auto log = logger(kProjectLog);
+    auto& log = log_;
     d.content = std::move(read.text);
 
     auto snapshot = latest_snapshot(d.id);
@@ -250,6 +250,7 @@ class DocumentReader {
   const db::ProjectDb& db_;
   const std::string& dir_path_;
   const fs::BinderIndex& binder_;
+  std::shared_ptr<spdlog::logger> log_;
   std::optional<Statement> snapshot_stmt_;
 };
 

@@ -28,24 +28,25 @@ int write_all(int fd, std::string_view bytes) {
   return 0;
 }
 
-// Reads the whole open file; errno on failure, 0 on success.
+// Reads the whole open file; errno on failure, 0 on success. The buffer
+// grows without being zero-filled first.
 int read_all(int fd, std::size_t size_hint, std::string& out) {
   out.clear();
-  out.resize(size_hint + 1);
   std::size_t used = 0;
-  for (;;) {
-    if (used == out.size()) out.resize(out.size() * 2 + 4096);
-    ssize_t n = ::read(fd, out.data() + used, out.size() - used);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      out.resize(used);
-      return errno;
-    }
-    if (n == 0) break;
-    used += static_cast<std::size_t>(n);
+  int err = 0;
+  for (std::size_t want = size_hint + 1;; want = out.size() * 2 + 4096) {
+    out.resize_and_overwrite(want, [&](char* buf, std::size_t cap) {
+      while (used < cap) {
+        ssize_t n = ::read(fd, buf + used, cap - used);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) err = errno;
+        if (n <= 0) break;
+        used += static_cast<std::size_t>(n);
+      }
+      return used;
+    });
+    if (err != 0 || used < want) return err;  // end of file (or an error) before the buffer filled
   }
-  out.resize(used);
-  return 0;
 }
 
 }  // namespace
