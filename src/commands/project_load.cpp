@@ -29,9 +29,11 @@ class RowReader {
   explicit RowReader(const Statement& stmt) : stmt_(stmt) {}
   bool ok() const { return ok_; }
 
-  std::string text(int col) {
+  std::string text(int col) { return check_text(col) ? stmt_.column_text(col) : std::string(); }
+  // Only the type rule of a required text column, without a copy.
+  bool check_text(int col) {
     if (stmt_.column_type(col) != SQLITE_TEXT) ok_ = false;
-    return ok_ ? stmt_.column_text(col) : std::string();
+    return ok_;
   }
   std::optional<std::string> text_or_null(int col) {
     int type = stmt_.column_type(col);
@@ -305,7 +307,7 @@ Status append_snapshots(std::string& out, const db::ProjectDb& db) {
   bool first = true;
   for_each_row(*stmt, [&](const Statement& s) {
     RowReader r(s);  // types first: a row is written whole or not at all
-    for (int col : {0, 1, 2, 3, 5}) (void)r.text(col);
+    for (int col : {0, 1, 2, 3, 5}) r.check_text(col);
     auto note = r.text_or_null(4);
     if (!r.ok()) return;
     if (!first) out += ',';
