@@ -49,18 +49,16 @@ std::string random_token() {
   return token;
 }
 
-// Keeps WebKit's reply handle (and the script context its values belong to)
-// alive until the call is answered, even when it waits in the queue.
+// Keeps WebKit's reply handle alive until the call is answered, even when
+// it waits in the queue. Answers are built in the bridge's own script
+// context: the one of the incoming message ends with its signal.
 Reply webkit_reply(WebKitScriptMessageReply* reply, JSCContext* context) {
   struct Handle {
     WebKitScriptMessageReply* reply;
     JSCContext* context;
-    ~Handle() {
-      webkit_script_message_reply_unref(reply);
-      g_object_unref(context);
-    }
+    ~Handle() { webkit_script_message_reply_unref(reply); }
   };
-  auto handle = std::make_shared<Handle>(Handle{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(context))});
+  auto handle = std::make_shared<Handle>(Handle{webkit_script_message_reply_ref(reply), context});
   return once(Reply{
       [handle](const Json& value) {
         JSCValue* result = jsc_value_new_from_json(handle->context, dump_compact(value).c_str());
@@ -74,7 +72,7 @@ Reply webkit_reply(WebKitScriptMessageReply* reply, JSCContext* context) {
 gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
   auto* bridge = static_cast<Bridge*>(data);
   try {
-    Reply answer = webkit_reply(reply, jsc_value_get_context(message));
+    Reply answer = webkit_reply(reply, bridge->script_context());
     char* text = jsc_value_to_json(message, 0);
     auto call = text ? parse_json(text) : std::nullopt;
     g_free(text);
@@ -102,7 +100,9 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
 Bridge::Bridge(const AppContext& ctx, PluginTable plugins)
     : ctx_(ctx), plugins_(std::move(plugins)), token_(random_token()) {}
 
-Bridge::~Bridge() = default;
+Bridge::~Bridge() {
+  if (script_context_) g_object_unref(script_context_);
+}
 
 std::string Bridge::page_script() const {
   return R"JS((() => {
@@ -120,6 +120,7 @@ std::string Bridge::page_script() const {
 
 void Bridge::attach(WebKitUserContentManager* manager, WebKitWebView* view, std::string window_label) {
   view_ = view;
+  script_context_ = jsc_context_new();
   window_label_ = std::move(window_label);
   const std::string origin_pattern = std::string(kAppOrigin) + "/*";
   const char* allow[] = {origin_pattern.c_str(), nullptr};

@@ -19,6 +19,7 @@
 
 typedef struct _WebKitUserContentManager WebKitUserContentManager;
 typedef struct _WebKitWebView WebKitWebView;
+typedef struct _JSCContext JSCContext;
 
 namespace app::shell {
 
@@ -64,12 +65,14 @@ class Bridge {
   const std::string& token() const { return token_; }
   WebKitWebView* view() const { return view_; }
   const std::string& window_label() const { return window_label_; }
+  JSCContext* script_context() const { return script_context_; }
 
  private:
   const AppContext& ctx_;
   PluginTable plugins_;
   std::string token_;
   WebKitWebView* view_ = nullptr;
+  JSCContext* script_context_ = nullptr;
   std::string window_label_;
   std::deque<Call> queue_;
   bool running_ = false;
