@@ -21,6 +21,8 @@ TEST(Navigation, OnlyTheOwnPageLoads) {
       {"app://main", false, Verdict::Allow},
       {"about:blank", false, Verdict::Allow},
       {"about:srcdoc", false, Verdict::Allow},
+      {"blob:app://main/6f1c-41", true, Verdict::Allow},  // the page's own download link
+      {"blob:https://example.com/6f1c-41", true, Verdict::Refuse},
       {"app://mainframe.example/", false, Verdict::Refuse},
       {"app://other/index.html", false, Verdict::Refuse},
       {"https://example.com/", true, Verdict::OpenInBrowser},

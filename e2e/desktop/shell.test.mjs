@@ -180,6 +180,45 @@ describe("desktop shell", () => {
     assert.equal(await invoke(driver, "read_provider_key", {}), "");
   });
 
+  test("downloads land in the Downloads folder without replacing a file; blank pop-ups open for printing", async () => {
+    const downloads = join(process.env.HOME, "Downloads");
+    const save = () =>
+      driver.run(() => {
+        const a = document.createElement("a");
+        a.href = URL.createObjectURL(new Blob(["第一章\n"], { type: "text/plain" }));
+        a.download = "导出.txt";
+        document.body.appendChild(a);
+        a.click();
+        a.remove();
+      });
+    await save();
+    await waitFor(() => existsSync(join(downloads, "导出.txt")), { what: "the first download" });
+    await save();
+    await waitFor(() => existsSync(join(downloads, "导出 (1).txt")), { what: "the second download" });
+    assert.equal(readFileSync(join(downloads, "导出.txt"), "utf8"), "第一章\n");
+    assert.equal(readFileSync(join(downloads, "导出 (1).txt"), "utf8"), "第一章\n");
+
+    // Pop-ups need a user gesture, as the export centre's print button gives.
+    await driver.run(() => {
+      const b = document.createElement("button");
+      b.id = "print";
+      b.textContent = "print";
+      b.addEventListener("click", () => {
+        const w = window.open("");
+        if (!w) return (window.__popup = "blocked");
+        w.document.write("<p id='p'>打印内容</p>");
+        window.__popup = w.document.getElementById("p").textContent;
+        w.close();
+      });
+      document.body.prepend(b);
+    });
+    const button = await driver.cmd("POST", "/element", { using: "css selector", value: "#print" });
+    await driver.cmd("POST", `/element/${Object.values(button)[0]}/click`, {});
+    const popup = await waitFor(() => driver.run(() => window.__popup), { what: "the pop-up" });
+    await driver.run(() => document.getElementById("print").remove());
+    assert.equal(popup, "打印内容");
+  });
+
   test("closing the window hides it and the program keeps running", async () => {
     const [win] = findWindows("Quillora");
     requestClose(win.id);

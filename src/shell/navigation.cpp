@@ -19,6 +19,9 @@ bool is_web_address(std::string_view uri) {
 
 bool is_blank(std::string_view uri) { return uri.empty() || uri == "about:blank" || uri == "about:srcdoc"; }
 
+// Object URLs the page made itself (its downloads use them).
+bool is_own_blob(std::string_view uri) { return uri.starts_with("blob:") && is_own_page(uri.substr(5)); }
+
 }  // namespace
 
 bool is_own_page(std::string_view uri) {
@@ -28,7 +31,7 @@ bool is_own_page(std::string_view uri) {
 }
 
 Verdict judge_navigation(std::string_view uri, bool link_click) {
-  if (is_own_page(uri) || is_blank(uri)) return Verdict::Allow;
+  if (is_own_page(uri) || is_blank(uri) || is_own_blob(uri)) return Verdict::Allow;
   if (link_click && is_web_address(uri)) return Verdict::OpenInBrowser;
   return Verdict::Refuse;
 }

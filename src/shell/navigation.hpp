@@ -1,7 +1,7 @@
 #pragma once
 // What the window lets its web view load. Only the application's own page
 // (and blank or srcdoc documents, which inherit their creator's origin) may
-// be shown; web links go to the default browser; everything else — other
+// be shown, and object URLs the page made (downloads); web links go to the default browser; everything else — other
 // origins, dropped files (file:), data: documents — is refused.
 #include <string_view>
 
