@@ -51,6 +51,37 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
   return popup;
 }
 
+// alert, confirm and prompt as GTK dialogs of the window, not drawn into
+// the page.
+gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer) {
+  const auto kind = webkit_script_dialog_get_dialog_type(dialog);
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  const bool asks = kind != WEBKIT_SCRIPT_DIALOG_ALERT;
+  GtkWidget* box = gtk_message_dialog_new(GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr, GTK_DIALOG_MODAL,
+                                          asks ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO, GTK_BUTTONS_NONE, "%s",
+                                          webkit_script_dialog_get_message(dialog));
+  gtk_window_set_title(GTK_WINDOW(box), "Quillora");
+  // The interface is Chinese whatever the system's language.
+  if (asks) gtk_dialog_add_button(GTK_DIALOG(box), "取消", GTK_RESPONSE_CANCEL);
+  gtk_dialog_add_button(GTK_DIALOG(box), "确定", GTK_RESPONSE_OK);
+  GtkWidget* entry = nullptr;
+  if (kind == WEBKIT_SCRIPT_DIALOG_PROMPT) {
+    entry = gtk_entry_new();
+    gtk_entry_set_text(GTK_ENTRY(entry), webkit_script_dialog_prompt_get_default_text(dialog));
+    gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
+    gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+    gtk_box_pack_end(GTK_BOX(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box))), entry, FALSE, FALSE, 0);
+    gtk_widget_show(entry);
+  }
+  const bool ok = gtk_dialog_run(GTK_DIALOG(box)) == GTK_RESPONSE_OK;
+  if (kind == WEBKIT_SCRIPT_DIALOG_CONFIRM || kind == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
+    webkit_script_dialog_confirm_set_confirmed(dialog, ok);
+  if (kind == WEBKIT_SCRIPT_DIALOG_PROMPT)
+    webkit_script_dialog_prompt_set_text(dialog, ok ? gtk_entry_get_text(GTK_ENTRY(entry)) : nullptr);
+  gtk_widget_destroy(box);
+  return TRUE;
+}
+
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
   return on_close_requested(*static_cast<MainWindow*>(data), WindowEvent::CloseRequested);
 }
@@ -96,6 +127,8 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, WebKitUse
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
                                        "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
   apply_view_rules(view_);
+  // A WebDriver answers the page's dialogs itself.
+  if (!automation) g_signal_connect(view_, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
   g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 }
