@@ -6,7 +6,7 @@
 // WebKitWebDriver starts the program (with its automation flag); the
 // process start comes from /proc, the first paint from the page's paint
 // timing (time origin + first-contentful-paint, or first-paint).
-import { readFileSync, readdirSync } from "node:fs";
+import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { Driver } from "../e2e/desktop/webdriver.mjs";
 
@@ -15,14 +15,6 @@ const runs = Number(process.argv[3] ?? 10);
 
 const ticksPerSecond = 100; // USER_HZ on Linux
 const bootSeconds = Number(readFileSync("/proc/stat", "utf8").match(/^btime (\d+)$/m)[1]);
-
-function childOf(parent) {
-  for (const task of readdirSync(`/proc/${parent}/task`)) {
-    const kids = readFileSync(`/proc/${parent}/task/${task}/children`, "utf8").trim();
-    if (kids) return Number(kids.split(/\s+/)[0]);
-  }
-  return null;
-}
 
 // The process's start in Unix milliseconds (10 ms resolution).
 function processStartMs(pid) {
@@ -37,7 +29,7 @@ for (let i = 0; i < runs; i++) {
   const driver = await Driver.start();
   try {
     await driver.newSession(binary);
-    const pid = childOf(driver.child.pid);
+    const pid = driver.programPid();
     const started = processStartMs(pid);
     const painted = await driver.runAsync(
       () =>

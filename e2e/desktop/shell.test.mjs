@@ -58,6 +58,11 @@ describe("desktop shell", () => {
       screenshot(win.id, join(process.env.QUILLORA_SCREENSHOTS, "main-window.png"));
     }
 
+    // The window cannot be made smaller than 1060x720.
+    await driver.cmd("POST", "/window/rect", { width: 800, height: 600 });
+    assert.deepEqual(await driver.cmd("GET", "/window/rect"), { x: 0, y: 0, width: 1060, height: 720 });
+    await driver.cmd("POST", "/window/rect", { width: 1280, height: 820 });
+
     const page = await driver.run(() => ({
       url: location.href,
       title: document.title,
@@ -278,5 +283,38 @@ describe("local storage", () => {
       await second.stop();
     }
     assert.ok(readdirSync(join(dataHome, IDENTIFIER)).length > 0);
+  });
+});
+
+describe("restart", () => {
+  test("the restarted program becomes the primary instance, not a hand-over to the dying one", async () => {
+    const driver = await Driver.start();
+    let pid;
+    try {
+      await driver.newSession(BIN);
+      pid = driver.programPid(); // the restarted program keeps the process
+      const offset = logSize();
+      // The program replaces itself while answering, so the driver's call may fail.
+      await driver.runAsync(() => window.__QUILLORA__.invoke("plugin:process|restart", {})).catch(() => {});
+      const lines = () =>
+        logSince(offset)
+          .split("\n")
+          .filter(Boolean)
+          .map((l) => l.replace(/^\[\d+\] /, ""));
+      await waitFor(() => lines().includes("setup: complete"), { what: "the restarted program's setup" });
+      assert.deepEqual(lines(), [
+        "=== Application starting ===",
+        "setup: begin",
+        "setup: creating tray icon",
+        "setup: tray icon OK",
+        "setup: complete",
+      ]);
+      const second = spawnSync(BIN, [], { timeout: 20000, encoding: "utf8" });
+      assert.equal(second.status, 0, second.stderr);
+      assert.equal(lines().at(-1), "single-instance: secondary instance launch triggered, focusing main window");
+    } finally {
+      if (pid) process.kill(pid);
+      driver.child.kill();
+    }
   });
 });

@@ -2,6 +2,7 @@
 // which launches the binary with its automation flag, and speaks plain
 // HTTP JSON to it.
 import { spawn } from "node:child_process";
+import { readFileSync, readdirSync } from "node:fs";
 import { createServer } from "node:net";
 import { setTimeout as sleep } from "node:timers/promises";
 
@@ -91,6 +92,15 @@ export class Driver {
     const script = `const done = arguments[arguments.length - 1];
       Promise.resolve((${fn}).apply(null, Array.from(arguments).slice(0, -1))).then(done, (e) => done({ thrown: e instanceof Error ? e.message : e }));`;
     return this.cmd("POST", "/execute/async", { script, args });
+  }
+
+  // The process id of the program the driver started.
+  programPid() {
+    for (const task of readdirSync(`/proc/${this.child.pid}/task`)) {
+      const kids = readFileSync(`/proc/${this.child.pid}/task/${task}/children`, "utf8").trim();
+      if (kids) return Number(kids.split(/\s+/)[0]);
+    }
+    return null;
   }
 
   async deleteSession() {

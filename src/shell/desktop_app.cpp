@@ -144,8 +144,20 @@ class DesktopApp final : public AppHandle {
 }  // namespace
 
 ShellOutcome run_desktop(const AppContext& ctx, const std::vector<std::string>& args, const ShellOptions& options) {
-  DesktopApp app(ctx, options);
-  return app.run(args);
+  ShellOutcome outcome;
+  {
+    DesktopApp app(ctx, options);
+    outcome = app.run(args);
+  }
+  if (outcome.restart) {
+    // Ending the application queued the release of its bus name; send it
+    // now, before the restarted program asks for the name.
+    if (GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr)) {
+      g_dbus_connection_flush_sync(bus, nullptr, nullptr);
+      g_object_unref(bus);
+    }
+  }
+  return outcome;
 }
 
 }  // namespace app::shell
