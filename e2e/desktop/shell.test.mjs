@@ -208,6 +208,8 @@ describe("desktop shell", () => {
       const b = document.createElement("button");
       b.id = "print";
       b.textContent = "print";
+      // Above whatever the page shows (its first-start dialog is modal).
+      Object.assign(b.style, { position: "fixed", top: "0", left: "0", zIndex: "2147483647" });
       b.addEventListener("click", () => {
         const w = window.open("");
         if (!w) return (window.__popup = "blocked");
