@@ -31,6 +31,7 @@ describe("desktop shell", () => {
   before(async () => {
     foreign = createServer((req, res) => {
       res.setHeader("content-type", "text/html");
+      res.setHeader("access-control-allow-origin", "*");
       res.end("<p>another origin</p>");
     });
     await new Promise((resolve) => foreign.listen(0, "127.0.0.1", resolve));
@@ -105,6 +106,18 @@ describe("desktop shell", () => {
       inlineRan: false,
       inlineStyle: 123,
     });
+  });
+
+  test("the policy lets the page reach loopback services over http, and no other plain-http address", async () => {
+    const result = await driver.runAsync(async (loopback) => {
+      const violations = [];
+      document.addEventListener("securitypolicyviolation", (e) => violations.push(e.blockedURI));
+      const local = await fetch(`${loopback}/model`).then((r) => r.text(), (e) => `failed: ${e}`);
+      const remote = await fetch("http://192.0.2.1/model").then(() => "reached", () => "blocked");
+      await new Promise((r) => setTimeout(r, 100));
+      return { local, remote, violations };
+    }, foreignOrigin);
+    assert.deepEqual(result, { local: "<p>another origin</p>", remote: "blocked", violations: ["http://192.0.2.1/model"] });
   });
 
   test("commands answer through the bridge, and failures reject with their error text", async () => {
@@ -239,7 +252,10 @@ describe("desktop shell", () => {
   test("a second launch exits 0 without a window and brings the main window back", async () => {
     const [win] = findWindows("Quillora");
     const offset = logSize();
-    const second = spawnSync(BIN, [], { timeout: 20000, encoding: "utf8" });
+    // The second launch needs no display: it only hands over.
+    const env = { ...process.env };
+    delete env.DISPLAY;
+    const second = spawnSync(BIN, ["--from-test"], { timeout: 20000, encoding: "utf8", env, cwd: "/tmp" });
     assert.equal(second.status, 0, second.stderr);
     await waitFor(() => mapState(win.id) === "IsViewable", { what: "the window to come back" });
     assert.equal(findWindows("Quillora").length, 1);
