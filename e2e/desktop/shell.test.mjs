@@ -9,7 +9,7 @@ import { homedir } from "node:os";
 import { dirname, join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { Driver, waitFor } from "./webdriver.mjs";
-import { findWindows, mapState, requestClose, screenshot } from "./x11.mjs";
+import { findWindows, mapState, requestClose } from "./x11.mjs";
 
 const BIN = process.env.QUILLORA_BIN;
 const STARTUP_LOG = join(dirname(BIN), "startup.log");
@@ -54,10 +54,6 @@ describe("desktop shell", () => {
     assert.ok(win, "an X window titled Quillora");
     assert.equal(`${win.width}x${win.height}`, "1280x820");
     assert.equal(mapState(win.id), "IsViewable");
-    if (process.env.QUILLORA_SCREENSHOTS) {
-      await sleep(1000);
-      screenshot(win.id, join(process.env.QUILLORA_SCREENSHOTS, "main-window.png"));
-    }
 
     // The window cannot be made smaller than 1060x720.
     await driver.cmd("POST", "/window/rect", { width: 800, height: 600 });

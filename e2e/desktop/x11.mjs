@@ -1,5 +1,5 @@
-// The X side of the real window: finding it, its map state, a window
-// manager's close request and screenshots.
+// The X side of the real window: finding it, its map state and a window
+// manager's close request.
 import { execFileSync } from "node:child_process";
 import { mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -33,8 +33,4 @@ export function requestClose(id) {
     execFileSync("cc", ["-o", closeTool, join(here, "wm-close.c"), "-lX11"]);
   }
   execFileSync(closeTool, [id]);
-}
-
-export function screenshot(id, file) {
-  execFileSync("import", ["-window", id, file]);
 }
