@@ -17,7 +17,7 @@ struct MenuAction {
   std::string id;
 };
 
-void on_item_activate(GtkMenuItem*, gpointer data) {
+void on_item_activate(GtkMenuItem*, gpointer data) noexcept {
   auto* action = static_cast<MenuAction*>(data);
   on_tray_menu_event(*action->app, action->id);
 }

@@ -26,7 +26,7 @@ void respond(WebKitURISchemeRequest* request, int status, std::string body, std:
   g_object_unref(response);
 }
 
-void serve(WebKitURISchemeRequest* request, gpointer data) {
+void serve(WebKitURISchemeRequest* request, gpointer data) noexcept {
   const auto& ctx = *static_cast<const AppContext*>(data);
   const char* uri = webkit_uri_scheme_request_get_uri(request);
   const EmbeddedFile* file =

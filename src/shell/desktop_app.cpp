@@ -57,7 +57,7 @@ class DesktopApp final : public AppHandle {
   }
 
  private:
-  static int on_command_line(GApplication*, GApplicationCommandLine* command_line, gpointer data) {
+  static int on_command_line(GApplication*, GApplicationCommandLine* command_line, gpointer data) noexcept {
     auto* self = static_cast<DesktopApp*>(data);
     if (g_application_command_line_get_is_remote(command_line)) {
       int argc = 0;
@@ -111,7 +111,7 @@ class DesktopApp final : public AppHandle {
     (void)setup(*this, ctx_, *tray_);
   }
 
-  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) {
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) noexcept {
     auto* self = static_cast<DesktopApp*>(data);
     WebKitApplicationInfo* info = webkit_application_info_new();
     webkit_application_info_set_name(info, self->ctx_.product_name.c_str());
@@ -123,7 +123,7 @@ class DesktopApp final : public AppHandle {
     g_signal_connect(session, "create-web-view", G_CALLBACK(on_create_web_view), self);
   }
 
-  static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) {
+  static WebKitWebView* on_create_web_view(WebKitAutomationSession*, gpointer data) noexcept {
     auto* self = static_cast<DesktopApp*>(data);
     return self->main_window_ ? self->main_window_->view() : nullptr;
   }

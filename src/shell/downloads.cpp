@@ -30,7 +30,7 @@ std::string downloads_folder() {
 
 namespace {
 
-gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) {
+gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpointer) noexcept {
   std::string path = unique_download_path(downloads_folder(), suggested ? suggested : "",
                                           [](const std::string& p) { return g_file_test(p.c_str(), G_FILE_TEST_EXISTS); });
   webkit_download_set_allow_overwrite(download, FALSE);
@@ -38,7 +38,7 @@ gboolean on_decide_destination(WebKitDownload* download, gchar* suggested, gpoin
   return TRUE;
 }
 
-void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) {
+void on_download_started(WebKitWebContext*, WebKitDownload* download, gpointer) noexcept {
   g_signal_connect(download, "decide-destination", G_CALLBACK(on_decide_destination), nullptr);
 }
 

@@ -11,7 +11,7 @@ namespace {
 
 void open_in_browser(const char* uri) { (void)app::commands::open_url(uri); }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) noexcept {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
     return FALSE;  // responses: WebKit's default (show, or download what it cannot show)
   WebKitNavigationAction* action =
@@ -30,11 +30,11 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
   return TRUE;
 }
 
-void on_popup_ready(WebKitWebView* view, gpointer) { gtk_widget_show_all(gtk_widget_get_toplevel(GTK_WIDGET(view))); }
-void on_popup_close(WebKitWebView* view, gpointer) { gtk_widget_destroy(gtk_widget_get_toplevel(GTK_WIDGET(view))); }
+void on_popup_ready(WebKitWebView* view, gpointer) noexcept { gtk_widget_show_all(gtk_widget_get_toplevel(GTK_WIDGET(view))); }
+void on_popup_close(WebKitWebView* view, gpointer) noexcept { gtk_widget_destroy(gtk_widget_get_toplevel(GTK_WIDGET(view))); }
 
 // window.open('') gives a blank pop-up that the page fills and prints.
-GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer) {
+GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer) noexcept {
   const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
   Verdict verdict = judge_new_window(uri ? uri : "");
   if (verdict == Verdict::OpenInBrowser) open_in_browser(uri);
@@ -53,7 +53,7 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
 
 // alert, confirm and prompt as GTK dialogs of the window, not drawn into
 // the page.
-gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer) {
+gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer) noexcept {
   const auto kind = webkit_script_dialog_get_dialog_type(dialog);
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
   const bool asks = kind != WEBKIT_SCRIPT_DIALOG_ALERT;
@@ -82,11 +82,11 @@ gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpoin
   return TRUE;
 }
 
-gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) noexcept {
   return on_close_requested(*static_cast<MainWindow*>(data), WindowEvent::CloseRequested);
 }
 
-void on_view_close(WebKitWebView*, gpointer data) {
+void on_view_close(WebKitWebView*, gpointer data) noexcept {
   auto* window = static_cast<MainWindow*>(data);
   if (window->on_view_closed) window->on_view_closed();
 }

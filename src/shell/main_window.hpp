@@ -1,5 +1,7 @@
 #pragma once
 // The main window: a GTK window holding the web view that shows the page.
+// The GTK and WebKit callbacks of the shell are noexcept: an exception that
+// would cross into C ends in the crash path instead (terminate handler).
 #include <functional>
 #include <string>
 
