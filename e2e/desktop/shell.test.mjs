@@ -146,6 +146,25 @@ describe("desktop shell", () => {
     ]);
   });
 
+  test("a call made while the folder picker is open waits until the picker has answered", async () => {
+    await driver.run(() => {
+      window.__order = [];
+      window.__QUILLORA__.invoke("select_directory", {}).then((v) => window.__order.push(`picker:${v}`));
+      window.__QUILLORA__.invoke("nope", {}).catch((e) => window.__order.push(`second:${e}`));
+    });
+    const picker = await waitFor(() => findWindows("选择文件夹").find((w) => mapState(w.id) === "IsViewable"), {
+      what: "the folder picker",
+    });
+    await sleep(500);
+    assert.deepEqual(await driver.run(() => window.__order), []);
+    requestClose(picker.id);
+    const order = await waitFor(async () => {
+      const o = await driver.run(() => window.__order);
+      return o.length === 2 && o;
+    }, { what: "both answers" });
+    assert.deepEqual(order, ["picker:null", "second:Command nope not found"]);
+  });
+
   test("only the application's own page can call: other origins are refused", async () => {
     const rejection = { thrown: "Calls are accepted only from the application's own page" };
     // A message without the page's secret, even from the page itself.
@@ -205,12 +224,12 @@ describe("desktop shell", () => {
         a.click();
         a.remove();
       });
+    const saved = (name) => existsSync(join(downloads, name)) && readFileSync(join(downloads, name), "utf8") === "第一章\n";
     await save();
-    await waitFor(() => existsSync(join(downloads, "导出.txt")), { what: "the first download" });
+    await waitFor(() => saved("导出.txt"), { what: "the first download" });
     await save();
-    await waitFor(() => existsSync(join(downloads, "导出 (1).txt")), { what: "the second download" });
-    assert.equal(readFileSync(join(downloads, "导出.txt"), "utf8"), "第一章\n");
-    assert.equal(readFileSync(join(downloads, "导出 (1).txt"), "utf8"), "第一章\n");
+    await waitFor(() => saved("导出 (1).txt"), { what: "the second download" });
+    assert.ok(saved("导出.txt"), "the first download is left as it was");
 
     // Pop-ups need a user gesture, as the export centre's print button gives.
     await driver.run(() => {

@@ -54,11 +54,14 @@ std::string random_token() {
 // context: the one of the incoming message ends with its signal.
 Reply webkit_reply(WebKitScriptMessageReply* reply, JSCContext* context) {
   struct Handle {
+    Handle(WebKitScriptMessageReply* r, JSCContext* c) : reply(webkit_script_message_reply_ref(r)), context(c) {}
+    Handle(const Handle&) = delete;
+    Handle& operator=(const Handle&) = delete;
+    ~Handle() { webkit_script_message_reply_unref(reply); }
     WebKitScriptMessageReply* reply;
     JSCContext* context;
-    ~Handle() { webkit_script_message_reply_unref(reply); }
   };
-  auto handle = std::make_shared<Handle>(Handle{webkit_script_message_reply_ref(reply), context});
+  auto handle = std::make_shared<Handle>(reply, context);
   return once(Reply{
       [handle](const Json& value) {
         JSCValue* result = jsc_value_new_from_json(handle->context, dump_compact(value).c_str());
