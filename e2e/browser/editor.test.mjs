@@ -108,6 +108,43 @@ describe("formats written in the editor", () => {
       assert.deepEqual(app.errors, []);
     }));
 
+  it("keep white space typed at the edges of a paragraph, shown as typed", () =>
+    withPage(project({ items: [item("c1", "第一章")], documents: [document("c1", "第一段。")] }), async (app) => {
+      const { page, editor } = app;
+      await editor.click();
+      await page.keyboard.press(`${mod}+End`);
+      await page.keyboard.press("Enter");
+      await page.keyboard.type("\u3000\u3000正文");
+      await page.keyboard.press("Enter");
+      await page.keyboard.type("  两个空格 ");
+      await page.waitForTimeout(100);
+      const stored = await app.stored("c1");
+      assert.equal(stored, "第一段。\n\n&#12288;&#12288;正文\n\n&#32;&#32;两个空格&#32;");
+      await app.flush();
+
+      await page.reload();
+      await editor.waitFor();
+      await page.waitForTimeout(200);
+      const paragraphs = () => editor.locator("p").evaluateAll((ps) => ps.map((p) => p.textContent));
+      assert.deepEqual(await paragraphs(), ["第一段。", "\u3000\u3000正文", "  两个空格 "]);
+      assert.equal(await app.stored("c1"), stored);
+      assert.equal(await app.edits(), 0, "opening a chapter writes nothing back");
+      // The indent is visible: the first ideograph sits two characters in.
+      const indent = await editor.evaluate((el) => {
+        const left = (p, offset) => {
+          const range = document.createRange();
+          range.setStart(p.firstChild, offset);
+          range.setEnd(p.firstChild, offset + 1);
+          return range.getBoundingClientRect().left;
+        };
+        const [first, second] = el.querySelectorAll("p");
+        return (left(second, 2) - left(first, 0)) / parseFloat(getComputedStyle(second).fontSize);
+      });
+      assert.ok(Math.abs(indent - 2) < 0.1, `indent of ${indent} em`);
+      await app.screenshot("editor-indent");
+      assert.deepEqual(app.errors, []);
+    }));
+
   it("parses stored markup inertly", () =>
     withPage(
       project({

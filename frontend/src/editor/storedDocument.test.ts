@@ -19,6 +19,8 @@ describe("stored text read into the editor's model and written back", () => {
     ["writer's own markup characters", "a&lt;b &amp;nbsp; 2&#42;3 &#61;&#61;x"],
     ["paragraph starting with #", "&#35; 不是标题"],
     ["spaces inside a line", "a  b   c"],
+    ["paragraphs indented with full-width spaces", "&#12288;&#12288;第一段。\n\n&#12288;&#12288;第二段。"],
+    ["spaces at the edges of every block", "# &#32;题&#32;\n\n> &#32;引\n\n&#32;&#32;正文&#9;"],
   ];
   it.each(identities)("%s", (_what, stored) => {
     expect(docToStoredText(storedTextToDoc(stored))).toBe(stored);
@@ -47,7 +49,8 @@ describe("stored text read into the editor's model and written back", () => {
       for (let k = 1 + rand(4); k > 0; k--) s += alphabet[rand(alphabet.length)];
       return s;
     };
-    const solid = () => ["字", "a", "林"][rand(3)];
+    // Block edges too may be white space, which must not be trimmed away.
+    const edge = () => ["字", "a", "林", " ", "\u3000"][rand(5)];
     const randomMarks = (): readonly Mark[] => {
       const marks: Mark[] = [];
       if (rand(3) === 0) marks.push(schema.marks.bold.create());
@@ -61,11 +64,11 @@ describe("stored text read into the editor's model and written back", () => {
       return Mark.setFrom(marks);
     };
     const inline = (): PmNode[] => {
-      const nodes: PmNode[] = [schema.text(solid(), randomMarks())];
+      const nodes: PmNode[] = [schema.text(edge(), randomMarks())];
       for (let k = rand(6); k > 0; k--) {
         nodes.push(rand(5) === 0 ? schema.nodes.hardBreak.create() : schema.text(word(), randomMarks()));
       }
-      nodes.push(schema.text(solid(), randomMarks()));
+      nodes.push(schema.text(edge(), randomMarks()));
       return nodes;
     };
     const block = (): PmNode => {

@@ -46,6 +46,13 @@ describe("stored text -> editor HTML -> stored text is the identity", () => {
     ["writer's * and =", "2&#42;3&#42;4 &#61;&#61;x&#61;&#61;", "<p>2&#42;3&#42;4 &#61;&#61;x&#61;&#61;</p>"],
     ["paragraph starting with #", "&#35; 不是标题", "<p>&#35; 不是标题</p>"],
     ["heading whose text starts with #", "# # x", "<h1># x</h1>"],
+    ["paragraph indented with full-width spaces", "&#12288;&#12288;正文", "<p>&#12288;&#12288;正文</p>"],
+    ["spaces at both edges of a paragraph", "&#32;&#32;a b&#32;", "<p>&#32;&#32;a b&#32;</p>"],
+    ["spaces around a break stay as typed", "&#12288;a \n b&#9;", "<p>&#12288;a <br /> b&#9;</p>"],
+    ["indented paragraph starting with #", "&#12288;# x", "<p>&#12288;# x</p>"],
+    ["heading with edge spaces", "## &#32;章&#12288;", "<h2>&#32;章&#12288;</h2>"],
+    ["quote with edge spaces", "> &#12288;引 \n> 文&#32;", "<blockquote>&#12288;引 <br />文&#32;</blockquote>"],
+    ["paragraph of spaces only", "&#12288;&#32;", "<p>&#12288;&#32;</p>"],
   ];
   it.each(cases)("%s", (_what, stored, html) => {
     expect(markdownToHtml(stored)).toBe(html);
@@ -70,6 +77,11 @@ describe("the writer's own text survives unchanged", () => {
     "&amp;lt;",
     "**",
     "*",
+    "　　正文",
+    "  two spaces, then one at the end ",
+    "\u00a0nbsp\u00a0",
+    "\t# indented, not a heading",
+    "　",
   ];
   it.each(typed)("%s", (text) => {
     const holder = document.createElement("p");
@@ -185,6 +197,7 @@ describe("counting and export texts", () => {
     ["breaks as tags", "a\n<br />b", "a\nb", "a\n\nb"],
     ["writer's escaped characters", "a&lt;b &amp; c&gt;d &#42;e&#42; &#61;", "a<b & c>d *e* =", "a<b & c>d *e* ="],
     ["paragraph starting with #", "&#35; x", "# x", "# x"],
+    ["indented first and last paragraphs", "&#12288;&#12288;甲\n\n乙&#32;", "　　甲\n\n乙 ", "　　甲\n\n乙 "],
     ["older unescaped ampersand", "A & B &copy;", "A & B ©", "A & B ©"],
     ["HTML form in one line", "<p>x</p><h2>y</h2><strong>z</strong><br>w", "xyzw", "x\n\ny\n\nz\nw"],
   ];

@@ -6,7 +6,9 @@
 //
 // The writer's own characters that the format would read as markup are
 // written as HTML character references in text runs: `&`, `<`, `>`, `*`, `=`
-// always, and a `#` that would begin a paragraph. Every reader decodes them
+// always, a `#` that would begin a paragraph, and white space at either edge
+// of a block (a paragraph indented with 「　　」 would otherwise be trimmed
+// away on reading). Every reader decodes them
 // (`decodeHTML`), so any text a writer types reads back unchanged. Text
 // written without these escapes still reads as before.
 import { decodeHTML, decodeHTMLAttribute } from "entities";
@@ -22,6 +24,14 @@ const TEXT_ESCAPES: Record<string, string> = {
 
 function escapeTextRun(text: string): string {
   return text.replace(/[&<>*=]/g, (c) => TEXT_ESCAPES[c]);
+}
+
+// Block text is trimmed when read, so white space the writer typed at a
+// block's start or end is written as character references (`&#12288;`,
+// `&#32;`). Line feeds are breaks, not part of this.
+function keepEdgeSpaces(block: string): string {
+  const reference = (run: string) => Array.from(run, (c) => `&#${c.codePointAt(0)};`).join("");
+  return block.replace(/^[^\S\n]+/, reference).replace(/[^\S\n]+$/, reference);
 }
 
 export const EMPTY_EDITOR_HTML = "<p></p>";
@@ -247,8 +257,8 @@ function walkNode(node: Node, ctx: WalkContext): string {
     case "h1":
     case "h2":
     case "h3": {
-      const text = protectBlockBreaks(inner());
-      if (text.trim() === "") return "";
+      const text = keepEdgeSpaces(protectBlockBreaks(inner()));
+      if (text === "") return "";
       return "#".repeat(Number(tag[1])) + " " + text + "\n\n";
     }
     case "h4":
@@ -258,8 +268,8 @@ function walkNode(node: Node, ctx: WalkContext): string {
     case "p":
       return paragraph(inner(), ctx);
     case "blockquote": {
-      const text = walkChildren(el, { inQuote: true }).replace(/^\n+|\n+$/g, "");
-      if (text.trim() === "") return "";
+      const text = keepEdgeSpaces(walkChildren(el, { inQuote: true }).replace(/^\n+|\n+$/g, ""));
+      if (text === "") return "";
       return quoteLines(text) + "\n\n";
     }
     case "strong":
@@ -299,9 +309,9 @@ function walkNode(node: Node, ctx: WalkContext): string {
   }
 
   function paragraph(text: string, c: WalkContext): string {
-    let body = c.inQuote ? breaksAtEdgesAsTags(text) : protectBlockBreaks(text);
+    let body = keepEdgeSpaces(c.inQuote ? breaksAtEdgesAsTags(text) : protectBlockBreaks(text));
     // A `#` opening a paragraph would read back as a heading marker.
-    if (!c.inQuote) body = body.replace(/^(\s*)#/, "$1&#35;");
+    if (!c.inQuote) body = body.replace(/^#/, "&#35;");
     return body + "\n\n";
   }
 }
@@ -360,10 +370,12 @@ export function plainTextForExport(stored: string | null | undefined): string {
     .replace(/<(strong|em)(?:\s[^>\n]*)?>([^\n]*?)<\/\1>/gi, "$2")
     .replace(/<mark>([^\n]*?)<\/mark>/gi, "$1")
     .replace(/<br\s*\/?>/gi, "\n")
-    .replace(/<[^>]*>/g, "");
-  return decodeHTML(text)
+    .replace(/<[^>]*>/g, "")
     .replace(/\n{3,}/g, "\n\n")
     .trim();
+  // Decoded after trimming: white space the writer typed at the edges is
+  // escaped, so it stays.
+  return decodeHTML(text);
 }
 
 // Stored text with every tag removed and the writer's characters decoded;
