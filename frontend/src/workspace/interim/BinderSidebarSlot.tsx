@@ -9,6 +9,8 @@ export interface BinderSidebarSlotProps {
   project: ProjectState;
   filteredBinder: BinderItem[];
   itemWordCounts: Record<string, number>;
+  selectedWords: number;
+  totalWords: number;
   onSwitchProject(id: string): void;
   onRenameProject(): void;
   onDeleteProject(id: string): void;
@@ -78,6 +80,9 @@ export function BinderSidebarSlot(props: BinderSidebarSlotProps) {
             </button>
           </>
         )}
+      </div>
+      <div className="today-panel">
+        当前章节 {props.selectedWords.toLocaleString()} 字，项目累计 {props.totalWords.toLocaleString()} 字
       </div>
       <div className="binder-list">
         <div className="panel-label">稿件</div>
