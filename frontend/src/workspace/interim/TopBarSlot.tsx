@@ -1,7 +1,7 @@
 // Stand-in for the top bar until it lands: the project title, the search box
 // with its results, the writing view and the workspace actions.
 import { useState } from "react";
-import { BookOpen, Columns2, Download, PanelRight, Save, Search } from "lucide-react";
+import { BookOpen, Columns2, Download, PanelRight, Save, Search, Settings } from "lucide-react";
 import type { ProjectState, SearchHit } from "../records";
 
 export interface TopBarSlotProps {
@@ -17,6 +17,7 @@ export interface TopBarSlotProps {
   onZenModeToggle(): void;
   onToggleSplitScreen(): void;
   onToggleInspector(): void;
+  onOpenSystemSettings(): void;
 }
 
 export function TopBarSlot(props: TopBarSlotProps) {
@@ -101,6 +102,9 @@ export function TopBarSlot(props: TopBarSlotProps) {
         </button>
         <button type="button" className="icon-button" title="切换检查器" onClick={props.onToggleInspector}>
           <PanelRight size={16} />
+        </button>
+        <button type="button" className="icon-button" title="全局系统设置 (关于)" onClick={props.onOpenSystemSettings}>
+          <Settings size={16} />
         </button>
       </div>
     </header>
