@@ -1,0 +1,189 @@
+// Operations on whole projects in the workspace: create, rename, remove,
+// backups and restore, moving into the data root, and the JSON download.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { readFileSync } from "node:fs";
+import { ROOT, asLoaded, fakeBackEnd, folderProject, names, openWorkspace, saveState, seededStorage, typeInManuscript, until } from "./workspace_fixture.mjs";
+
+async function withWorkspace(projects, run, script, storage = seededStorage(projects)) {
+  const backEnd = fakeBackEnd(projects, script);
+  const app = await openWorkspace({ bridge: backEnd.bridge, storage });
+  app.calls.length = 0;
+  try {
+    await run(app, backEnd);
+  } finally {
+    await app.close();
+  }
+}
+
+const storedLibrary = (page) => page.evaluate(() => JSON.parse(localStorage.getItem("scrivetaidwel.mvp.library") ?? "null"));
+const chapterText = (state) => state.documents[0].content;
+
+test("creating a project in the data root adds it, makes it active and stores the library at once", async () => {
+  const a = folderProject("a", "甲");
+  const created = folderProject("new", "雾港纪事", "", `${ROOT}/雾港纪事`);
+  const script = {
+    create_project_under_root: ({ rootDir, title }) =>
+      JSON.stringify({ dirPath: `${rootDir}/${title}`, stateJson: JSON.stringify({ ...asLoaded(created), title }) }),
+  };
+  await withWorkspace([a], async ({ page, calls }, backEnd) => {
+    backEnd.folders.set(created.dirPath, asLoaded(created));
+    await page.getByRole("button", { name: "新建小说" }).click();
+    const dialog = page.getByRole("dialog", { name: "✨ 创建新小说" });
+    const input = dialog.getByPlaceholder("请输入小说名称...");
+    assert.equal(await input.inputValue(), "新小说项目 2");
+    await assert.doesNotReject(dialog.getByText(ROOT).waitFor());
+    await input.fill("   ");
+    assert.equal(await dialog.getByRole("button", { name: "确认" }).isDisabled(), true, "a blank name cannot be confirmed");
+    await input.fill("雾港纪事");
+    await input.press("Enter");
+    await dialog.waitFor({ state: "detached" });
+    assert.deepEqual(
+      calls.find(([n]) => n === "create_project_under_root"),
+      ["create_project_under_root", { rootDir: ROOT, title: "雾港纪事" }],
+    );
+    await page.locator(".project-title").getByText("雾港纪事").waitFor();
+    const stored = await storedLibrary(page);
+    assert.deepEqual(stored.projects.map((p) => p.title), ["甲", "雾港纪事"]);
+    assert.equal(stored.activeProjectId, created.id);
+    assert.equal(stored.projects[1].dirPath, created.dirPath);
+  }, script);
+});
+
+test("renaming saves the library and the folder at once; a blank name does nothing", async () => {
+  const a = folderProject("a", "甲");
+  await withWorkspace([a], async ({ page }, backEnd) => {
+    await page.getByTitle("重命名当前小说").click();
+    const dialog = page.getByRole("dialog", { name: "📝 修改小说名称" });
+    const input = dialog.getByPlaceholder("请输入小说名称...");
+    assert.equal(await input.inputValue(), "甲");
+    await input.fill("  ");
+    await input.press("Enter");
+    assert.equal(await dialog.isVisible(), true, "a blank name keeps the dialog open");
+    await input.fill("  长夜将明 ");
+    await input.press("Enter");
+    await dialog.waitFor({ state: "detached" });
+    await until(() => backEnd.saves.length === 1, "the rename's save");
+    assert.equal(backEnd.saves[0].state.title, "长夜将明");
+    assert.equal((await storedLibrary(page)).projects[0].title, "长夜将明");
+    await saveState(page).getByText("✓ 已保存至物理文件").waitFor();
+  });
+});
+
+test("removal is refused for the last project and behind a 5 s countdown otherwise", async () => {
+  const a = folderProject("a", "甲");
+  const b = folderProject("b", "乙");
+  await withWorkspace([a], async ({ page }) => {
+    await page.getByTitle("删除当前小说").click();
+    const dialog = page.getByRole("dialog", { name: "删除小说项目" });
+    await dialog.getByText("当前项目无法删除").waitFor();
+    await dialog.getByText("必须至少保留一个小说项目。请先新建或导入另一个项目后，再删除当前项目。").waitFor();
+    assert.equal(await dialog.getByRole("button", { name: /确认删除|请冷静考虑/ }).count(), 0);
+    await dialog.getByRole("button", { name: "知道了" }).click();
+    await dialog.waitFor({ state: "detached" });
+  });
+  await withWorkspace([a, b], async ({ page }) => {
+    await page.getByTitle("删除当前小说").click();
+    const dialog = page.getByRole("dialog", { name: "删除小说项目" });
+    await dialog.getByText("本操作只会从软件项目列表移除该项目，不会删除硬盘目录：").waitFor();
+    const confirm = dialog.getByRole("button", { name: "请冷静考虑 (5s)" });
+    assert.equal(await confirm.isDisabled(), true);
+    await page.clock.runFor(1000);
+    await dialog.getByRole("button", { name: "请冷静考虑 (4s)" }).waitFor();
+    await page.clock.runFor(1000);
+    await page.clock.runFor(1000);
+    await page.clock.runFor(1000);
+    await page.clock.runFor(1000);
+    await dialog.getByRole("button", { name: "确认删除该小说" }).click();
+    await dialog.waitFor({ state: "detached" });
+    await page.locator(".project-title").getByText("乙").waitFor();
+    const stored = await storedLibrary(page);
+    assert.deepEqual(stored.projects.map((p) => p.id), [b.id]);
+    assert.equal(stored.activeProjectId, b.id);
+  });
+});
+
+test("backups: the list, then a restore that no save can overwrite, in the right order of calls", async () => {
+  const a = folderProject("a", "甲", "今天的稿子");
+  const backupState = { ...asLoaded(a), documents: [{ ...a.documents[0], content: "昨天的稿子" }] };
+  const entries = [
+    { name: "auto-20260302-080000", type: "auto", time: "2026-03-02 08:00:00" },
+    { name: "daily-20260301", type: "daily", time: "2026-03-01 23:00:00" },
+  ];
+  let finishRestore;
+  const script = {
+    list_project_backups: entries,
+    restore_project_backup: () => new Promise((resolve) => (finishRestore = resolve)),
+  };
+  await withWorkspace([a], async ({ page, calls, alerts }, backEnd) => {
+    // An edit still waiting for its debounce (the clock stands still) when the restore begins.
+    await typeInManuscript(page, "（还没保存的一句）");
+    await page.getByRole("button", { name: "🕒 备份与恢复" }).click();
+    const dialog = page.getByRole("dialog", { name: "历史备份与灾难恢复中心" });
+    await dialog.getByText("auto-20260302-080000").waitFor();
+    assert.deepEqual(await dialog.locator(".backup-pill").allTextContents(), ["自动备份", "每日备份"]);
+    assert.deepEqual(calls.at(-1), ["list_project_backups", { dirPath: a.dirPath }]);
+
+    await dialog.getByRole("button", { name: "还原此版本" }).first().click();
+    await until(() => finishRestore !== undefined, "the restore call");
+    const savesAtRestore = backEnd.saves.length;
+    await page.clock.runFor(31000);
+    backEnd.folders.set(a.dirPath, backupState);
+    finishRestore(null);
+    await dialog.waitFor({ state: "detached" });
+    await page.clock.runFor(31000);
+    for (const save of backEnd.saves.slice(savesAtRestore)) assert.equal(chapterText(save.state), "昨天的稿子");
+    assert.equal(chapterText(backEnd.folders.get(a.dirPath)), "昨天的稿子", "the restore was not overwritten");
+    const sequence = names(calls).filter((n) => ["restore_project_backup", "load_project", "save_project"].includes(n));
+    const from = sequence.indexOf("restore_project_backup");
+    assert.deepEqual(sequence.slice(from, from + 2), ["restore_project_backup", "load_project"]);
+    assert.deepEqual(calls.find(([n]) => n === "restore_project_backup"), ["restore_project_backup", { dirPath: a.dirPath, backupName: entries[0].name }]);
+    assert.ok(alerts.includes("⚠️ 警告：确定要从备份 [2026-03-02 08:00:00] 还原项目吗？\n当前工作区的所有未保存内容都将被覆盖，该操作不可撤销！"));
+    assert.ok(alerts.includes("✓ 成功！项目已还原至备份版本：\n[2026-03-02 08:00:00]"));
+    await page.waitForFunction(() => document.querySelector(".manuscript-editor")?.value === "昨天的稿子");
+    assert.match(await saveState(page).textContent(), /^自动保存于 /);
+  }, script);
+});
+
+test("moving a folder project into the data root saves it first, then copies and switches to the copy", async () => {
+  const outside = folderProject("a", "甲", "旧稿", "/home/writer/甲");
+  const copyPath = `${ROOT}/甲`;
+  const script = {
+    copy_project_to_root: ({ sourceDir, rootDir, title }) => {
+      backEnd.folders.set(copyPath, backEnd.folders.get(sourceDir));
+      return `${rootDir}/${title}`;
+    },
+  };
+  const backEnd = fakeBackEnd([outside], script);
+  const app = await openWorkspace({ bridge: backEnd.bridge, storage: seededStorage([outside]) });
+  try {
+    const { page, calls, alerts } = app;
+    calls.length = 0;
+    await typeInManuscript(page, "——新写的");
+    await page.getByTitle("全局系统设置 (关于)").click();
+    await page.getByRole("button", { name: "迁移当前项目到数据目录" }).click();
+    await until(() => alerts.some((t) => t.startsWith("项目已迁移到数据目录。")), "the success alert");
+    assert.ok(alerts.includes(`将当前项目《甲》复制到数据目录？\n\n目标根目录：${ROOT}\n\n迁移会复制一份新项目目录并切换软件使用新目录，不会删除原目录。`));
+    const order = names(calls).filter((n) => ["save_project", "copy_project_to_root", "load_project"].includes(n));
+    assert.deepEqual(order, ["save_project", "copy_project_to_root", "load_project"]);
+    assert.equal(chapterText(backEnd.folders.get(copyPath)), "旧稿——新写的", "the copy holds the latest edit");
+    const stored = JSON.parse(await app.storageItem("scrivetaidwel.mvp.library"));
+    assert.equal(stored.projects[0].dirPath, copyPath);
+    assert.equal(stored.projects[0].globalOutline, "甲的大纲", "front-end keys survive the move");
+  } finally {
+    await app.close();
+  }
+});
+
+test("the project downloads as two-space JSON named after its title", async () => {
+  const a = folderProject("a", "夜航船");
+  await withWorkspace([a], async ({ page }) => {
+    await page.getByTitle("备份与导出项目文件").click();
+    const [download] = await Promise.all([page.waitForEvent("download"), page.getByRole("button", { name: "备份项目 JSON" }).click()]);
+    assert.equal(download.suggestedFilename(), "夜航船.novel-project.json");
+    const text = readFileSync(await download.path(), "utf8");
+    const parsed = JSON.parse(text);
+    assert.equal(parsed.id, a.id);
+    assert.equal(text, JSON.stringify(parsed, null, 2));
+  });
+});
