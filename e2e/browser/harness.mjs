@@ -1,7 +1,8 @@
 // Shared pieces of the browser tests: the built page served from a tiny
 // static server on 127.0.0.1, Debian's Chromium driven by playwright-core with
 // a fresh profile, and a fake desktop shell that records every command and
-// answers it from a script.
+// answers it from a script. Test files that import it get one browser,
+// closed by the harness after their last test.
 //
 //   const app = await openApp({ bridge: { get_default_projects_root: "/srv/n" } });
 //   await app.page.getByRole("dialog").waitFor();
@@ -10,10 +11,10 @@
 //   await app.close();
 //
 // Without `bridge` the page runs in web debug mode (no shell present).
-import { createReadStream, existsSync, mkdirSync, mkdtempSync, rmSync, statSync } from "node:fs";
+import { createReadStream, existsSync, mkdirSync, statSync } from "node:fs";
 import { createServer } from "node:http";
-import { tmpdir } from "node:os";
 import path from "node:path";
+import { after } from "node:test";
 import { fileURLToPath } from "node:url";
 import { chromium } from "playwright-core";
 
@@ -65,23 +66,25 @@ export async function serveDist(root = DIST) {
   };
 }
 
-/** Headless Chromium with a new profile folder, removed again on close. */
-export async function launchBrowser() {
-  const profile = mkdtempSync(path.join(tmpdir(), "quillora-chromium-"));
-  const context = await chromium.launchPersistentContext(profile, {
-    executablePath: CHROMIUM,
-    headless: true,
-    args: CHROMIUM_ARGS,
-    viewport: { width: 1280, height: 820 },
-    locale: "zh-CN",
-  });
-  return {
-    context,
-    close: async () => {
-      await context.close();
-      rmSync(profile, { recursive: true, force: true });
-    },
-  };
+let shared = null;
+
+/**
+ * Headless Chromium, started once per test file and closed when the file's
+ * tests end. Playwright gives it a new, temporary --user-data-dir; every app
+ * gets a context of its own, so storage never leaks between tests.
+ */
+export function sharedBrowser() {
+  shared ??= chromium.launch({ executablePath: CHROMIUM, headless: true, args: CHROMIUM_ARGS });
+  return shared;
+}
+
+after(async () => {
+  if (shared) await (await shared).close();
+});
+
+async function newContext() {
+  const browser = await sharedBrowser();
+  return browser.newContext({ viewport: { width: 1280, height: 820 }, locale: "zh-CN" });
 }
 
 /** A failed command in a bridge script: the page's call rejects with `text`. */
@@ -122,17 +125,17 @@ export async function installFakeBridge(context, script) {
  */
 export async function openApp({ bridge, promptAnswers = [], storage = {} } = {}) {
   const server = await serveDist();
-  const browser = await launchBrowser();
-  const calls = bridge ? await installFakeBridge(browser.context, bridge) : [];
+  const context = await newContext();
+  const calls = bridge ? await installFakeBridge(context, bridge) : [];
   if (Object.keys(storage).length) {
     // Seeds local storage once, before the first load only.
-    await browser.context.addInitScript((entries) => {
+    await context.addInitScript((entries) => {
       if (sessionStorage.getItem("__seeded")) return;
       sessionStorage.setItem("__seeded", "1");
       for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
     }, storage);
   }
-  const page = browser.context.pages()[0] ?? (await browser.context.newPage());
+  const page = await context.newPage();
   const alerts = [];
   const consoleErrors = [];
   const answers = [...promptAnswers];
@@ -163,7 +166,7 @@ export async function openApp({ bridge, promptAnswers = [], storage = {} } = {})
       await page.screenshot({ path: path.join(OUTPUT, `${name}.png`) });
     },
     close: async () => {
-      await browser.close();
+      await context.close();
       await server.close();
     },
   };

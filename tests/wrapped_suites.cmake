@@ -1,0 +1,1 @@
+list(APPEND WRAPPED_SUITES "credential_store_test=with-keyring")
