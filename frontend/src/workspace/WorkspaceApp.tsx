@@ -6,7 +6,6 @@ import type { CSSProperties } from "react";
 import type { BackupEntry, StoryEntity } from "./records";
 import { DataRootDialog } from "./DataRootDialog";
 import { useDataRoot } from "./dataRoot";
-import { readProviderKey, storeProviderKey } from "./bridge";
 import { countWords } from "./words";
 import { editorFontStack } from "./workspaceModel";
 import { STORAGE_KEYS, readText, writeText } from "./storageKeys";
@@ -23,7 +22,7 @@ import { usePeriodicBackup } from "./usePeriodicBackup";
 import { useCountdown } from "./useCountdown";
 import { readEditorPrefs, readZenMode, readZenTheme, storeZenMode, storeZenTheme } from "./preferences";
 import type { ZenTheme } from "./preferences";
-import { readAiSettings, settleAiSettingsAtStart } from "./aiSettings";
+import { readAiSettings, writeAiSettingsAtStart } from "./aiSettings";
 import { setDocumentText, setItemTitle } from "./edits";
 import { ZenDock } from "./ZenDock";
 import { SplitPaneContent, paneTitle } from "./SplitPaneContent";
@@ -56,17 +55,9 @@ export function WorkspaceApp() {
   const { library, getLibrary, setLibrary, saver, save } = useLibraryStore();
   const project = activeProjectOf(library);
 
+  // The AI settings (handed to the inspector when it mounts).
   const [aiSettings] = useState(readAiSettings);
-  const [, setProviderKey] = useState("");
-  useEffect(() => {
-    let live = true;
-    void settleAiSettingsAtStart(aiSettings, { read: readProviderKey, store: storeProviderKey }).then((key) => {
-      if (live) setProviderKey(key);
-    });
-    return () => {
-      live = false;
-    };
-  }, [aiSettings]);
+  useEffect(() => writeAiSettingsAtStart(aiSettings), [aiSettings]);
 
   const [view, setView] = useState<WorkspaceView>("write");
   const [inspectorOpen, setInspectorOpen] = useState(true);
