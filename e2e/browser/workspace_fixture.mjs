@@ -90,14 +90,18 @@ export function seededStorage(projects, activeProjectId = projects[0].id) {
 }
 
 /**
- * Opens the workspace with the page's clock installed and paused at START:
+ * Opens the workspace with the page's clock installed and paused (an hour
+ * after START, well ahead of the real time that passes while installing):
  * time moves only when the test runs it (`app.page.clock.runFor(ms)`).
  */
 export async function openWorkspace(options) {
-  const app = await openApp(options);
-  await app.page.clock.install({ time: START });
-  await app.page.clock.pauseAt(START);
-  await app.page.reload();
+  const app = await openApp({
+    ...options,
+    beforeLoad: async (page) => {
+      await page.clock.install({ time: START });
+      await page.clock.pauseAt(new Date(START.getTime() + 3600_000));
+    },
+  });
   await app.page.locator(".app-shell").waitFor();
   return app;
 }

@@ -73,7 +73,7 @@ test("zen mode: classes, dock, themes stored, Escape leaves it", async () => {
   }
 });
 
-test("split screen: a stored ratio of 5 starts at 15; the left pane locked sends the selection right", async () => {
+test("split screen: a stored ratio of 5 starts at 15; the active pane follows the selection", async () => {
   const app = await openWorkspace({ storage: { "scrivetaidwel.splitRatio": "5", "scrivetaidwel.isSplitScreen": "true" } });
   try {
     const { page } = app;
@@ -98,6 +98,9 @@ test("search: 150 ms after typing, literal pattern characters, blank text shows 
   const app = await openWorkspace({});
   try {
     const { page } = app;
+    await page.locator(".manuscript-editor").click();
+    await page.keyboard.press("Control+End");
+    await page.keyboard.type("见附录(一)");
     const box = page.getByPlaceholder("搜索章节、设定、正文");
     await box.fill("旧宅");
     await page.clock.runFor(140);
@@ -111,9 +114,6 @@ test("search: 150 ms after typing, literal pattern characters, blank text shows 
     // A matching chapter's parent unit stays in the filtered binder.
     assert.ok((await page.locator(".binder-row").count()) < 5);
 
-    await page.locator(".manuscript-editor").click();
-    await page.keyboard.press("Control+End");
-    await page.keyboard.type("见附录(一)");
     await box.fill("录(");
     await page.clock.runFor(200);
     await page.locator(".search-results").waitFor();
