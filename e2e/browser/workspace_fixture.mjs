@@ -111,6 +111,15 @@ export function manuscript(page) {
   return page.locator(".editor-pane .ProseMirror, .editor-pane textarea.manuscript-editor").first();
 }
 
+/** Waits until the writing view shows exactly `text` (one paragraph). */
+export function waitForManuscriptText(page, text) {
+  return page.waitForFunction((expected) => {
+    const rich = document.querySelector(".editor-pane .ProseMirror");
+    const shown = rich ? rich.textContent : document.querySelector(".editor-pane textarea.manuscript-editor")?.value;
+    return shown === expected;
+  }, text);
+}
+
 export async function typeInManuscript(page, text) {
   const area = manuscript(page);
   await area.click();

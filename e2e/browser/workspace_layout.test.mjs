@@ -3,7 +3,7 @@
 // its 150 ms delay. Screenshots go to test-output/browser/ to be looked at.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { openWorkspace } from "./workspace_fixture.mjs";
+import { manuscript, openWorkspace, typeInManuscript } from "./workspace_fixture.mjs";
 
 const columns = (page) =>
   page.evaluate(() => getComputedStyle(document.querySelector(".workspace-grid")).gridTemplateColumns.split(" ").map(parseFloat));
@@ -37,7 +37,7 @@ test("the grid at 1280, 1180 and 760 px", async () => {
     await page.setViewportSize({ width: 760, height: 820 });
     assert.equal((await columns(page)).length, 1);
     assert.equal(await visible(page, ".binder-sidebar"), false);
-    assert.equal(await page.locator(".manuscript-editor").evaluate((e) => getComputedStyle(e).fontSize), "17px");
+    assert.equal(await manuscript(page).evaluate((e) => getComputedStyle(e).fontSize), "17px");
     await app.screenshot("workspace-760x820");
 
     // Above the breakpoints the page keeps its minimum width of 1060 px.
@@ -98,9 +98,7 @@ test("search: 150 ms after typing, literal pattern characters, blank text shows 
   const app = await openWorkspace({});
   try {
     const { page } = app;
-    await page.locator(".manuscript-editor").click();
-    await page.keyboard.press("Control+End");
-    await page.keyboard.type("见附录(一)");
+    await typeInManuscript(page, "见附录(一)");
     const box = page.getByPlaceholder("搜索章节、设定、正文");
     await box.fill("旧宅");
     await page.clock.runFor(140);

@@ -3,7 +3,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
-import { ROOT, asLoaded, fakeBackEnd, folderProject, names, openWorkspace, saveState, seededStorage, typeInManuscript, until } from "./workspace_fixture.mjs";
+import { ROOT, asLoaded, fakeBackEnd, folderProject, names, openWorkspace, saveState, seededStorage, typeInManuscript, until, waitForManuscriptText } from "./workspace_fixture.mjs";
 
 async function withWorkspace(projects, run, script, storage = seededStorage(projects)) {
   const backEnd = fakeBackEnd(projects, script);
@@ -140,7 +140,7 @@ test("backups: the list, then a restore that no save can overwrite, in the right
     assert.deepEqual(calls.find(([n]) => n === "restore_project_backup"), ["restore_project_backup", { dirPath: a.dirPath, backupName: entries[0].name }]);
     assert.ok(alerts.includes("⚠️ 警告：确定要从备份 [2026-03-02 08:00:00] 还原项目吗？\n当前工作区的所有未保存内容都将被覆盖，该操作不可撤销！"));
     assert.ok(alerts.includes("✓ 成功！项目已还原至备份版本：\n[2026-03-02 08:00:00]"));
-    await page.waitForFunction(() => document.querySelector(".manuscript-editor")?.value === "昨天的稿子");
+    await waitForManuscriptText(page, "昨天的稿子");
     assert.match(await saveState(page).textContent(), /^自动保存于 /);
   }, script);
 });

@@ -20,7 +20,7 @@ import { useSplitScreen } from "./useSplitScreen";
 import { useShortcuts } from "./useShortcuts";
 import { usePeriodicBackup } from "./usePeriodicBackup";
 import { useCountdown } from "./useCountdown";
-import { readEditorPrefs, readZenMode, readZenTheme, storeZenMode, storeZenTheme } from "./preferences";
+import { readEditorPrefs, readZenMode, readZenTheme, storeEditorPref, storeZenMode, storeZenTheme } from "./preferences";
 import type { ZenTheme } from "./preferences";
 import { readAiSettings, writeAiSettingsAtStart } from "./aiSettings";
 import { setDocumentText, setItemTitle } from "./edits";
@@ -34,14 +34,18 @@ import { BackupsDialog } from "./dialogs/BackupsDialog";
 import { isDesktopHost } from "./bridge";
 import { BinderSidebarSlot } from "./interim/BinderSidebarSlot";
 import { TopBarSlot } from "./interim/TopBarSlot";
-import { ManuscriptPaneSlot } from "./interim/ManuscriptPaneSlot";
+import { ManuscriptPane } from "../editor/ManuscriptPane";
+import type { ManuscriptPaneHandle } from "../editor/ManuscriptPane";
+import { FindReplaceBar } from "../editor/FindReplaceBar";
+import { useFindReplace } from "../editor/useFindReplace";
+import { plainTextForCount } from "../editor/storedText";
 import { SettingsSlot } from "./interim/SettingsSlot";
 import "./layout.css";
 
 export type WorkspaceView = "write" | "board" | "outline" | "timeline" | "bible" | "tracker";
 
-// Until the editor's own counting text lands, a stored text counts as is.
-const countStored = (content: string) => countWords(content);
+// Every word count of the workspace: the counting text of a stored manuscript.
+const countStored = (content: string) => countWords(plainTextForCount(content));
 
 function markLibraryReset(): void {
   if (readText(STORAGE_KEYS.libraryResetV3) !== "true") writeText(STORAGE_KEYS.libraryResetV3, "true");
@@ -65,10 +69,10 @@ export function WorkspaceApp() {
   const [, setSelectedEntityId] = useState<string | null>("entity-linzhao");
   const [query, setQuery] = useState("");
   const { results, setResults } = useWorkspaceSearch(project, query);
-  const [editorPrefs] = useState(readEditorPrefs);
+  const [editorPrefs, setEditorPrefs] = useState(readEditorPrefs);
+  const [, setSelectedText] = useState("");
   const [zenMode, setZenMode] = useState(readZenMode);
   const [zenTheme, setZenTheme] = useState<ZenTheme>(readZenTheme);
-  const [findOpen, setFindOpen] = useState(false);
   const [settingsOpen, setSettingsOpen] = useState(false);
   const splitScreen = useSplitScreen(project);
   const { split } = splitScreen;
@@ -115,13 +119,17 @@ export function WorkspaceApp() {
     [updateActiveProject, saver],
   );
 
+  const placeSelectedItem = splitScreen.placeSelectedItem;
   const selectBinderItem = useCallback(
     (itemId: string) => {
       updateActiveProject((p) => ({ ...p, selectedItemId: itemId }));
-      splitScreen.placeSelectedItem(itemId);
+      placeSelectedItem(itemId);
     },
-    [updateActiveProject, splitScreen],
+    [updateActiveProject, placeSelectedItem],
   );
+
+  const writingPane = useRef<ManuscriptPaneHandle | null>(null);
+  const findReplace = useFindReplace({ project, selectItem: selectBinderItem, edit, writingPane });
 
   const openSearchResult = (id: string) => {
     setQuery("");
@@ -141,10 +149,10 @@ export function WorkspaceApp() {
 
   useShortcuts({
     save: () => void saver.saveNow(),
-    toggleFind: () => setFindOpen((o) => !o),
-    findOpen,
+    toggleFind: findReplace.toggleOpen,
+    findOpen: findReplace.find.open,
     zenMode,
-    closeFind: () => setFindOpen(false),
+    closeFind: findReplace.close,
     leaveZen: () => setZen(false),
   });
 
@@ -194,7 +202,7 @@ export function WorkspaceApp() {
     const item = project.binder.find((i) => i.id === itemId);
     const doc = documentOf(project, itemId);
     return (
-      <ManuscriptPaneSlot
+      <ManuscriptPane
         compact
         selectedItem={item}
         content={doc?.content ?? ""}
@@ -206,6 +214,13 @@ export function WorkspaceApp() {
           splitScreen.setActivePane(side);
           edit((p) => setDocumentText(p, itemId, text));
         }}
+        {...editorProps}
+        {...findReplace.paneSearchProps(itemId)}
+        onSelectEntity={(id) => {
+          setSelectedEntityId(id);
+          const other = side === "left" ? "right" : "left";
+          if (split[other].type === "entity") splitScreen.setPaneEntity(other, id);
+        }}
       />
     );
   };
@@ -215,6 +230,20 @@ export function WorkspaceApp() {
       <p>{entity.description}</p>
     </div>
   );
+
+  const setLineHeight = (value: string) => {
+    setEditorPrefs((prefs) => ({ ...prefs, lineHeight: value }));
+    storeEditorPref("lineHeight", value);
+  };
+  // What every manuscript pane hands its rich-text editor.
+  const editorProps = {
+    storyEntities: project.storyEntities,
+    onSelectEntity: (id: string) => setSelectedEntityId(id),
+    onViewChange: (next: string) => setView(next as WorkspaceView),
+    onSelectionTextChange: setSelectedText,
+    editorLineHeight: editorPrefs.lineHeight,
+    onLineHeightChange: setLineHeight,
+  };
 
   const rootClass =
     "app-shell" + (inspectorOpen ? "" : " inspector-collapsed") + (zenMode ? " zen-active zen-theme-" + zenTheme : "");
@@ -266,9 +295,10 @@ export function WorkspaceApp() {
           onSelectItem={selectBinderItem}
         />
         <section className={"editor-pane view-" + view}>
-          {/* The find-and-replace bar mounts here, above every view. */}
+          <FindReplaceBar {...findReplace.barProps} />
           {view === "write" && !split.enabled && (
-            <ManuscriptPaneSlot
+            <ManuscriptPane
+              ref={writingPane}
               selectedItem={activeItem}
               content={activeDocument?.content ?? ""}
               selectedWords={selectedWords}
@@ -276,6 +306,8 @@ export function WorkspaceApp() {
               saveStatus={save.status}
               onTitleChange={(title) => activeItem && edit((p) => setItemTitle(p, activeItem.id, title))}
               onContentChange={(text) => activeItem && edit((p) => setDocumentText(p, activeItem.id, text))}
+              {...editorProps}
+              {...findReplace.paneSearchProps(activeItem?.id ?? null)}
             />
           )}
           {view === "write" && split.enabled && (

@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { demoProject } from "./projects";
-import type { BinderItem, ProjectState } from "./records";
+import type { BinderItem, ProjectState, StoryEntity } from "./records";
 import { countWords } from "./words";
 import { boardItems, filteredBinder, filteredEntities, itemWordCounts } from "./derived";
 import { localSearch } from "./localSearch";
@@ -55,7 +55,7 @@ describe("filters", () => {
   });
 
   it("the entity filter reads name, aliases, description and five fields only", () => {
-    const entities = [
+    const entities: StoryEntity[] = [
       { ...demoProject.storyEntities[0], id: "e1", fields: { secret: "钥匙在井里" } },
       { ...demoProject.storyEntities[0], id: "e2", fields: { weapon: "钥匙" } },
     ];
