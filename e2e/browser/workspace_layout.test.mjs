@@ -48,7 +48,7 @@ test("the grid at 1280, 1180 and 760 px", async () => {
   }
 });
 
-test("zen mode: classes, dock, themes stored, Escape leaves it", async () => {
+test("zen mode: classes, dock, themes stored; Escape closes the find bar first, then leaves zen", async () => {
   const app = await openWorkspace({});
   try {
     const { page } = app;
@@ -61,6 +61,13 @@ test("zen mode: classes, dock, themes stored, Escape leaves it", async () => {
     assert.equal(await app.storageItem("novel_zen_theme"), "midnight");
     assert.equal(await visible(page, ".binder-sidebar"), false);
     await app.screenshot("workspace-zen-midnight");
+    // Escape closes the find bar first, and only then leaves zen mode.
+    await page.keyboard.press("Control+f");
+    const findField = page.getByPlaceholder("查找正文内容...");
+    await findField.waitFor();
+    await page.keyboard.press("Escape");
+    await findField.waitFor({ state: "detached" });
+    assert.match(await shell.getAttribute("class"), /zen-active/);
     await page.keyboard.press("Escape");
     assert.doesNotMatch(await shell.getAttribute("class"), /zen-active/);
     assert.equal(await app.storageItem("novel_zen_mode"), "false");

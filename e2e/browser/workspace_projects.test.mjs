@@ -187,3 +187,30 @@ test("the project downloads as two-space JSON named after its title", async () =
     assert.equal(text, JSON.stringify(parsed, null, 2));
   });
 });
+
+test("opening a folder the library already holds replaces that entry; a new folder is added at the end", async () => {
+  const a = folderProject("a", "甲", "旧的库内副本");
+  const c = folderProject("c", "丙", "丙的正文", "/mnt/usb/丙");
+  let chosen = a.dirPath;
+  const script = { select_directory_at: () => chosen };
+  await withWorkspace([a], async ({ page, calls }, backEnd) => {
+    backEnd.folders.set(a.dirPath, { ...asLoaded(a), title: "甲（磁盘上）" });
+    backEnd.folders.set(c.dirPath, asLoaded(c));
+    await page.getByRole("button", { name: "打开本地" }).click();
+    await page.locator(".project-title").getByText("甲（磁盘上）").waitFor();
+    assert.deepEqual(calls.find(([n]) => n === "select_directory_at"), ["select_directory_at", { defaultDir: ROOT }]);
+    assert.equal(await page.getByLabel("当前项目").locator("option").count(), 1);
+
+    chosen = c.dirPath;
+    await page.getByRole("button", { name: "打开本地" }).click();
+    await page.locator(".project-title").getByText("丙").waitFor();
+    const options = await page.getByLabel("当前项目").locator("option").allTextContents();
+    assert.deepEqual(options, ["甲（磁盘上） 📂", "丙 📂"]);
+    await page.keyboard.press("Control+s");
+    await saveState(page).getByText("✓ 已保存至物理文件").waitFor();
+    const stored = await page.evaluate(() => JSON.parse(localStorage.getItem("scrivetaidwel.mvp.library")));
+    assert.deepEqual(stored.projects.map((p) => [p.id, p.dirPath]), [[a.id, a.dirPath], [c.id, c.dirPath]]);
+    assert.equal(stored.projects[0].globalOutline, "甲的大纲", "the front-end keys of the replaced entry stay");
+    assert.equal(stored.activeProjectId, c.id);
+  }, script);
+});
