@@ -229,6 +229,44 @@ describe("plain mode", () => {
     ));
 });
 
+describe("whole-book replace-all without an editor", () => {
+  it("in plain mode also replaces in the open chapter", () =>
+    withPage(
+      project({ items: [item("c1", "一"), item("c2", "二")], documents: [document("c1", "灯与**灯**"), document("c2", "灯")] }),
+      async (app) => {
+        const { page } = app;
+        await page.getByRole("button", { name: "🔤 纯文本" }).click();
+        await page.getByTestId("toggle-find").click();
+        await page.getByPlaceholder("查找正文内容...").fill("灯");
+        await page.getByTitle("整本书全局检索范围 (Global Search)").click();
+        await page.getByPlaceholder("替换为...").fill("烛");
+        await page.getByRole("button", { name: "全部替换" }).click();
+        await page.waitForTimeout(100);
+        assert.equal(await app.stored("c1"), "烛与**烛**");
+        assert.equal(await app.stored("c2"), "烛");
+        assert.equal(await page.locator("textarea.manuscript-editor").inputValue(), "烛与**烛**");
+      },
+    ));
+});
+
+describe("back to top", () => {
+  it("shows after scrolling 300 px and brings the page back to the top", () =>
+    withPage(
+      project({ items: [item("c1", "长章")], documents: [document("c1", Array.from({ length: 120 }, (_, i) => "第" + i + "段。").join("\n\n"))] }),
+      async (app) => {
+        const { page } = app;
+        const button = page.getByTitle("返回顶部");
+        await app.editor.waitFor();
+        assert.equal(await button.evaluate((b) => b.classList.contains("is-visible")), false);
+        await page.evaluate(() => window.scrollTo(0, 1200));
+        await page.waitForFunction(() => document.querySelector(".back-to-top")?.classList.contains("is-visible"));
+        await button.click();
+        await page.waitForFunction(() => window.scrollY === 0);
+        await page.waitForFunction(() => !document.querySelector(".back-to-top")?.classList.contains("is-visible"));
+      },
+    ));
+});
+
 describe("input methods", () => {
   it("Enter that confirms a composition in the comment input does not apply the comment", () =>
     withPage(project({ items: [item("c1", "第一章")], documents: [document("c1", "一句话")] }), async (app) => {

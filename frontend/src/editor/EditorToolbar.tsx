@@ -15,7 +15,7 @@ import {
   SquarePlus,
   Undo2,
 } from "lucide-react";
-import type { ReactNode } from "react";
+import { memo, type ReactNode } from "react";
 
 export const HIGHLIGHT_SWATCHES: { color: string; title: string }[] = [
   { color: "#fecaca", title: "红粉高亮" },
@@ -83,7 +83,8 @@ export function activeHighlightColor(editor: Editor): string | null {
   return typeof color === "string" && color ? color : null;
 }
 
-export function EditorToolbar(props: {
+// Re-rendered by its own editor state only, not by every keystroke of the parent.
+export const EditorToolbar = memo(function EditorToolbar(props: {
   editor: Editor;
   lineHeight: string;
   onLineHeightChange?: (value: string) => void;
@@ -173,4 +174,4 @@ export function EditorToolbar(props: {
       </ToolButton>
     </div>
   );
-}
+});

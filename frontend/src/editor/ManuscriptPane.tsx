@@ -83,7 +83,7 @@ export const ManuscriptPane = forwardRef<ManuscriptPaneHandle, ManuscriptPanePro
     () => ({
       applyDiffToSelection: (oldText, newText) => editorRef.current?.applyDiffToSelection(oldText, newText),
       replaceCurrent: (replacement) => editorRef.current?.replaceCurrent(replacement),
-      replaceAll: (replacement) => editorRef.current?.replaceAll(replacement),
+      replaceAll: (replacement) => editorRef.current?.replaceAll(replacement) ?? false,
     }),
     [],
   );

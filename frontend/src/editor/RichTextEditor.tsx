@@ -31,7 +31,8 @@ export const FIRST_LINE_INDENT_KEY = "scrivetaidwel.editor.firstLineIndent";
 export interface RichTextEditorHandle {
   applyDiffToSelection(oldText: string, newText: string): void;
   replaceCurrent(replacement: string): void;
-  replaceAll(replacement: string): void;
+  /** True when an editor took the call (a pane in plain mode has none). */
+  replaceAll(replacement: string): boolean;
 }
 
 export interface RichTextEditorProps {
@@ -89,7 +90,6 @@ export const RichTextEditor = forwardRef<RichTextEditorHandle, RichTextEditorPro
   const menuRef = useRef<MentionMenuState | null>(null);
   menuRef.current = menu;
   const [firstLineIndent, setFirstLineIndent] = useState(readFirstLineIndent);
-  const [, setFocused] = useState(false);
 
   const updateMention = useCallback((editor: Editor) => {
     const mention = mentionAtCursor(editor);
@@ -153,8 +153,6 @@ export const RichTextEditor = forwardRef<RichTextEditorHandle, RichTextEditorPro
       updateMention(e);
     },
     onSelectionUpdate: ({ editor: e }) => onSelectionChange(e),
-    onFocus: () => setFocused(true),
-    onBlur: () => setFocused(false),
     editorProps: {
       handleKeyDown: (view, event) => {
         const m = menuRef.current;
@@ -228,6 +226,17 @@ export const RichTextEditor = forwardRef<RichTextEditorHandle, RichTextEditorPro
     }
   }, [editor, currentIndex, searchTerm, caseSensitive]);
 
+  const toggleIndent = useCallback(() => {
+    setFirstLineIndent((on) => {
+      try {
+        localStorage.setItem(FIRST_LINE_INDENT_KEY, on ? "false" : "true");
+      } catch {
+        // Storage refused: the choice lasts for this session.
+      }
+      return !on;
+    });
+  }, []);
+
   useImperativeHandle(
     ref,
     () => ({
@@ -238,7 +247,9 @@ export const RichTextEditor = forwardRef<RichTextEditorHandle, RichTextEditorPro
         if (editor && !editor.isDestroyed) replaceCurrentMatch(editor, propsRef.current, replacement);
       },
       replaceAll(replacement) {
-        if (editor && !editor.isDestroyed) replaceAllMatches(editor, propsRef.current, replacement);
+        if (!editor || editor.isDestroyed) return false;
+        replaceAllMatches(editor, propsRef.current, replacement);
+        return true;
       },
     }),
     [editor],
@@ -247,17 +258,6 @@ export const RichTextEditor = forwardRef<RichTextEditorHandle, RichTextEditorPro
   if (!editor) {
     return <div className="manuscript-editor editor-loading">🔄 正在装载富文本排版引擎...</div>;
   }
-
-  const toggleIndent = () => {
-    setFirstLineIndent((on) => {
-      try {
-        localStorage.setItem(FIRST_LINE_INDENT_KEY, on ? "false" : "true");
-      } catch {
-        // Storage refused: the choice lasts for this session.
-      }
-      return !on;
-    });
-  };
 
   return (
     <div className={"rich-text-editor" + (firstLineIndent ? " has-first-line-indent" : "")}>

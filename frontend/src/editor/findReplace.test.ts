@@ -103,5 +103,6 @@ describe("replace-all in the other documents", () => {
     expect(documents[0]).toBe(p.documents[0]);
     expect(documents[1]).toEqual({ ...p.documents[1], content: '$1与<entity id="灯" type="character">$1</entity>', updatedAt: "now" });
     expect(documents[2]).toBe(p.documents[2]);
+    expect(replaceInOtherDocuments(p, null, { term: "灯", caseSensitive: false, replacement: "烛" }, "now").changed).toBe(2);
   });
 });

@@ -103,17 +103,18 @@ export function withChapterTotal(find: FindState, n: number): FindState {
   return { ...find, chapterTotal: n, chapterIndex };
 }
 
-// Replace-all in every document but the selected item's, whose editor does
-// its own. Documents without a match are returned unchanged (same object).
+// Replace-all in every document but the one of `skipItemId` (whose editor
+// does its own; null skips none). Documents without a match are returned
+// unchanged (same object).
 export function replaceInOtherDocuments(
   project: ProjectState,
-  selectedItemId: string | null,
+  skipItemId: string | null,
   find: Pick<FindState, "term" | "caseSensitive" | "replacement">,
   now: string,
 ): { documents: DocumentRecord[]; changed: number } {
   let changed = 0;
   const documents = project.documents.map((doc) => {
-    if (doc.binderItemId === selectedItemId || !doc.content) return doc;
+    if (doc.binderItemId === skipItemId || !doc.content) return doc;
     const next = replaceAllInStoredText(doc.content, find.term, find.caseSensitive, find.replacement);
     if (next === null || next === doc.content) return doc;
     changed++;

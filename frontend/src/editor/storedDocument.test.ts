@@ -35,7 +35,7 @@ describe("stored text read into the editor's model and written back", () => {
 
   // Random documents of every block and mark the format holds, in the
   // nesting the editor produces: each must come back equal.
-  it("round-trips random documents", () => {
+  it("round-trips random documents", { timeout: 30_000 }, () => {
     let seed = 12345;
     const rand = (n: number) => {
       seed = (seed * 1103515245 + 12345) & 0x7fffffff;

@@ -95,11 +95,14 @@ export function useFindReplace(wiring: FindReplaceWiring) {
   const replaceAll = useCallback(() => {
     const { find: f, selectedItemId: sel } = latest.current;
     if (f.term === "") return;
-    writingPane.current?.replaceAll(f.replacement);
+    const byEditor = writingPane.current?.replaceAll(f.replacement) ?? false;
     if (!f.wholeBook) return;
+    // The whole book means the whole book: with no rich-text editor on the
+    // open chapter (plain mode, split screen, another view) its stored text
+    // is replaced like the others'.
     const now = nowIso();
     edit((p) => {
-      const { documents, changed } = replaceInOtherDocuments(p, sel, f, now);
+      const { documents, changed } = replaceInOtherDocuments(p, byEditor ? sel : null, f, now);
       return changed === 0 ? p : { ...p, documents };
     });
   }, [edit, writingPane]);
