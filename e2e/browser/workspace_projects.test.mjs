@@ -3,6 +3,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { readFileSync } from "node:fs";
+import { fail } from "./harness.mjs";
 import { ROOT, asLoaded, fakeBackEnd, folderProject, names, openWorkspace, saveState, seededStorage, typeInManuscript, until, waitForManuscriptText } from "./workspace_fixture.mjs";
 
 async function withWorkspace(projects, run, script, storage = seededStorage(projects)) {
@@ -212,5 +213,26 @@ test("opening a folder the library already holds replaces that entry; a new fold
     assert.deepEqual(stored.projects.map((p) => [p.id, p.dirPath]), [[a.id, a.dirPath], [c.id, c.dirPath]]);
     assert.equal(stored.projects[0].globalOutline, "甲的大纲", "the front-end keys of the replaced entry stay");
     assert.equal(stored.activeProjectId, c.id);
+  }, script);
+});
+
+test("a folder project searches the back end's index 150 ms after typing; a failed search keeps the results", async () => {
+  const a = folderProject("a", "甲");
+  const hit = { itemId: a.binder[0].id, type: "chapter", title: a.binder[0].title, preview: "门外的===灯===亮了" };
+  let answer = [hit];
+  const script = { search_project: () => answer };
+  await withWorkspace([a], async ({ page, calls }) => {
+    const box = page.getByPlaceholder("搜索章节、设定、正文");
+    await box.fill("灯 ");
+    await page.clock.runFor(100);
+    assert.equal(calls.filter(([n]) => n === "search_project").length, 0);
+    await page.clock.runFor(60);
+    await page.locator(".search-results").getByText("门外的===灯===亮了").waitFor();
+    assert.deepEqual(calls.find(([n]) => n === "search_project"), ["search_project", { dirPath: a.dirPath, query: "灯 " }]);
+    answer = fail("数据库已锁定");
+    await box.fill("灯火");
+    await page.clock.runFor(160);
+    await until(() => calls.filter(([n]) => n === "search_project").length === 2, "the second search");
+    assert.equal(await page.locator(".search-results button").count(), 1, "the previous results stay");
   }, script);
 });

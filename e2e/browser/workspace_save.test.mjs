@@ -168,3 +168,20 @@ test("when local storage is full, the folder save still runs, a warning shows an
     assert.equal(await page.evaluate(() => localStorage.getItem("scrivetaidwel.mvp.library")), storedBefore);
   });
 });
+
+test("a folder project is backed up every 10 minutes while it is open", async () => {
+  const a = folderProject("a", "甲");
+  await withWorkspace([a], async ({ page, calls }) => {
+    const logs = [];
+    page.on("console", (m) => logs.push(m.text()));
+    const backups = () => calls.filter(([n]) => n === "backup_project");
+    await page.clock.runFor(599000);
+    assert.equal(backups().length, 0);
+    await page.clock.runFor(1000);
+    await until(() => backups().length === 1, "the first backup");
+    assert.deepEqual(backups()[0], ["backup_project", { dirPath: a.dirPath }]);
+    assert.ok(logs.includes("Triggering 10m scheduled automatic backup..."));
+    await page.clock.runFor(600000);
+    await until(() => backups().length === 2, "the second backup");
+  });
+});
