@@ -236,3 +236,27 @@ test("a folder project searches the back end's index 150 ms after typing; a fail
     assert.equal(await page.locator(".search-results button").count(), 1, "the previous results stay");
   }, script);
 });
+
+test("web debug mode: a new project from the template, the sample imported once", async () => {
+  const app = await openWorkspace({});
+  try {
+    const { page, alerts } = app;
+    await page.getByRole("button", { name: "新建小说" }).click();
+    const dialog = page.getByRole("dialog", { name: "✨ 创建新小说" });
+    assert.equal(await dialog.getByText("保存位置").count(), 0, "no data root outside the desktop host");
+    await dialog.getByRole("button", { name: "确认" }).click();
+    await page.locator(".project-title").getByText("新小说项目 2").waitFor();
+    let stored = JSON.parse(await app.storageItem("scrivetaidwel.mvp.library"));
+    assert.deepEqual(stored.projects.at(-1).binder.map((i) => i.title), ["第一卷", "第一单元", "第一章", "灵感抽屉"]);
+    assert.equal(stored.projects.at(-1).dirPath, undefined);
+
+    await page.getByRole("button", { name: "💡 导入示例《vade》" }).click();
+    await page.locator(".project-title").getByText("《vade》官方小说示例").waitFor();
+    assert.match(alerts.at(-1), /^🎉 官方经典悬疑小说示例《vade》导入成功！\n/);
+    stored = JSON.parse(await app.storageItem("scrivetaidwel.mvp.library"));
+    assert.equal(stored.projects.filter((p) => p.id === "sample-longye-project").length, 1);
+    assert.equal(await page.getByRole("button", { name: "💡 导入示例《vade》" }).count(), 0);
+  } finally {
+    await app.close();
+  }
+});
