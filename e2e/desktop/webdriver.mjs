@@ -35,9 +35,10 @@ export class Driver {
     this.session = null;
   }
 
-  static async start() {
+  // `env` is the environment of the driver and so of the program it starts.
+  static async start({ env = process.env } = {}) {
     const port = await freePort();
-    const child = spawn("WebKitWebDriver", [`--port=${port}`], { stdio: ["ignore", "ignore", "pipe"] });
+    const child = spawn("WebKitWebDriver", [`--port=${port}`], { stdio: ["ignore", "ignore", "pipe"], env });
     let stderr = "";
     child.stderr.on("data", (d) => (stderr += d));
     const driver = new Driver(port, child);
