@@ -3,7 +3,8 @@
 // terminate request takes the same path.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync, readFileSync, rmSync } from "node:fs";
+import { readFileSync, rmSync } from "node:fs";
+import { setTimeout as sleep } from "node:timers/promises";
 import { waitFor } from "./webdriver.mjs";
 import { confirmDataRoot, createProject, dataRootDialog, freshHome, markdownFiles, startProgram, typeIntoChapter } from "./workspace.mjs";
 
@@ -42,6 +43,29 @@ test("an edit typed just before a terminate request reaches its Markdown file", 
     );
   } finally {
     await driver.stop();
-    if (existsSync(home)) rmSync(home, { recursive: true, force: true });
+    rmSync(home, { recursive: true, force: true });
+  }
+});
+
+test("a page that never finishes writing does not keep the program from ending", { timeout: 60000 }, async () => {
+  const { home, env } = freshHome();
+  const driver = await startProgram(env);
+  try {
+    await driver.run(() => {
+      // Held by the page, as a real save in progress is, so it is not collected.
+      window.__neverSettles = new Promise(() => {});
+      window.__quilloraFlushBeforeQuit = () => window.__neverSettles;
+    });
+    const pid = driver.programPid();
+    process.kill(pid, "SIGTERM");
+    const asked = Date.now();
+    await sleep(3000);
+    assert.ok(running(pid), "the program waits for the page a while");
+    await waitFor(() => !running(pid), { what: "the program to end", timeout: 6000 });
+    const waited = Date.now() - asked;
+    assert.ok(waited >= 4500 && waited < 8000, `ended after ${waited} ms`);
+  } finally {
+    await driver.stop();
+    rmSync(home, { recursive: true, force: true });
   }
 });
