@@ -79,6 +79,22 @@ export class Driver {
     return value;
   }
 
+  // A new session once the program of an earlier session has ended: until
+  // then a new launch would hand over to it instead of opening a window.
+  async newSessionOnceFree(binary) {
+    await waitFor(
+      async () => {
+        try {
+          await this.newSession(binary);
+          return true;
+        } catch {
+          return false;
+        }
+      },
+      { what: "a new program", timeout: 20000, interval: 500 },
+    );
+  }
+
   cmd(method, path, body) {
     return this.request(method, `/session/${this.session}${path}`, body);
   }

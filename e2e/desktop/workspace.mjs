@@ -29,19 +29,7 @@ export function freshHome() {
 
 export async function startProgram(env = process.env) {
   const driver = await Driver.start({ env });
-  // The program of an earlier session may still be ending; until it has, a
-  // new launch would hand over to it instead of opening a window.
-  await waitFor(
-    async () => {
-      try {
-        await driver.newSession(BIN);
-        return true;
-      } catch {
-        return false;
-      }
-    },
-    { what: "a new program", timeout: 20000, interval: 500 },
-  );
+  await driver.newSessionOnceFree(BIN);
   await waitFor(() => driver.run(() => document.querySelector(".app-shell") !== null), { what: "the workspace" });
   return driver;
 }
