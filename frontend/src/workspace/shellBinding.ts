@@ -1,0 +1,26 @@
+// The page's binding to the desktop shell's command calls. The bridge loads
+// this module on its first command (it is a chunk of its own) and reuses it.
+//
+// The shell injects one function into the page before any script runs:
+//   window.__QUILLORA_INVOKE__(name: string, args: object) => Promise<unknown>
+// It resolves with the command's JSON value, or rejects with the back end's
+// error text. Its presence is what makes the page a desktop host.
+
+export type InvokeFn = (name: string, args: Record<string, string>) => Promise<unknown>;
+
+declare global {
+  interface Window {
+    __QUILLORA_INVOKE__?: InvokeFn;
+  }
+}
+
+export function shellInvoke(): InvokeFn | undefined {
+  const fn = typeof window === "undefined" ? undefined : window.__QUILLORA_INVOKE__;
+  return typeof fn === "function" ? fn : undefined;
+}
+
+export function invoke(name: string, args: Record<string, string> = {}): Promise<unknown> {
+  const fn = shellInvoke();
+  if (!fn) return Promise.reject(new Error("desktop shell not present"));
+  return fn(name, args);
+}
