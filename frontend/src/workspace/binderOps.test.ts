@@ -18,7 +18,7 @@ import {
   newStoryEntity,
 } from "./binderOps";
 import { advanceItemRemoval, needsSecondStep, openItemRemoval } from "./itemRemoval";
-import type { BinderItem, DocumentRecord, ProjectState, Snapshot } from "./pendingRecords";
+import type { BinderItem, BinderType, EntityType, DocumentRecord, ProjectState, Snapshot } from "./pendingRecords";
 
 const T0 = "2026-01-01T00:00:00.000Z";
 
@@ -26,7 +26,7 @@ function item(id: string, type: string, parentId: string | null, sortOrder: numb
   return {
     id,
     parentId,
-    type,
+    type: type as BinderType,
     title: id,
     synopsis: "",
     status: "todo",
@@ -248,7 +248,7 @@ describe("editing items", () => {
   });
 
   it("duplicates a unit with its chapters and texts, but not snapshots", () => {
-    const p = book({ snapshots: [{ id: "s", documentId: "d-c1", title: "", content: "", createdAt: T0 }] });
+    const p = book({ snapshots: [{ id: "s", documentId: "d-c1", title: "", content: "", note: "", createdAt: T0 }] });
     const next = duplicateItem(p, "u1");
     const copies = added(p, next);
     expect(copies).toHaveLength(3);
@@ -280,8 +280,8 @@ describe("deleting items", () => {
     book({
       selectedItemId: "c1",
       snapshots: [
-        { id: "s1", documentId: "d-c1", title: "", content: "", createdAt: T0 },
-        { id: "s2", documentId: "d-n1", title: "", content: "", createdAt: T0 },
+        { id: "s1", documentId: "d-c1", title: "", content: "", note: "", createdAt: T0 },
+        { id: "s2", documentId: "d-n1", title: "", content: "", note: "", createdAt: T0 },
       ],
     });
 
@@ -343,7 +343,7 @@ describe("texts and word counts", () => {
   });
 
   it("restores a snapshot's text into its document", () => {
-    const snap: Snapshot = { id: "s", documentId: "d-c2", title: "", content: "旧稿", createdAt: T0 };
+    const snap: Snapshot = { id: "s", documentId: "d-c2", title: "", content: "旧稿", note: "", createdAt: T0 };
     expect(restoreSnapshot(book(), snap).documents[1].content).toBe("旧稿");
   });
 });
@@ -354,6 +354,7 @@ describe("snapshots", () => {
     documentId,
     title: "",
     content: "",
+    note: "",
     // Shuffled times, so the oldest is not simply the last in the list.
     createdAt: `2026-01-${String(((i * 7) % 28) + 1).padStart(2, "0")}T00:00:00.000Z`,
   });
@@ -383,7 +384,7 @@ describe("snapshots", () => {
 });
 
 describe("story entities", () => {
-  it.each([
+  it.each<[EntityType, string]>([
     ["character", "新角色"],
     ["location", "新地点"],
     ["organization", "新组织"],

@@ -10,7 +10,9 @@ import {
   nowIso,
   plainTextForCount,
   type BinderItem,
+  type BinderStatus,
   type DocumentRecord,
+  type EntityType,
   type ProjectState,
   type Snapshot,
   type StoryEntity,
@@ -209,7 +211,7 @@ export function renameItem(project: ProjectState, id: string, title: string): Pr
   return mapItems(project, [id], (item) => ({ ...item, title: trimmed, updatedAt: now }));
 }
 
-export function setItemStatus(project: ProjectState, id: string, status: string): ProjectState {
+export function setItemStatus(project: ProjectState, id: string, status: BinderStatus): ProjectState {
   const now = nowIso();
   return mapItems(project, [id], (item) => ({ ...item, status, updatedAt: now }));
 }
@@ -225,7 +227,7 @@ export function updateItem(project: ProjectState, id: string, fields: Partial<Bi
   return mapItems(project, [id], (item) => ({ ...item, ...fields }));
 }
 
-export function bulkUpdateStatus(project: ProjectState, ids: string[], status: string): ProjectState {
+export function bulkUpdateStatus(project: ProjectState, ids: string[], status: BinderStatus): ProjectState {
   return mapItems(project, ids, (item) => ({ ...item, status }));
 }
 
@@ -391,7 +393,7 @@ const ENTITY_NAMES: Record<string, string> = {
   organization: "新组织",
 };
 
-export function newStoryEntity(projectId: string, type = "character"): StoryEntity {
+export function newStoryEntity(projectId: string, type: EntityType = "character"): StoryEntity {
   const now = nowIso();
   return {
     id: newId(),

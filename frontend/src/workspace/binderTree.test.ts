@@ -9,12 +9,12 @@ import {
   rowIndent,
   visibleRows,
 } from "./binderTree";
-import type { BinderItem } from "./pendingRecords";
+import type { BinderItem, BinderType } from "./pendingRecords";
 
 const item = (id: string, type: string, parentId: string | null, sortOrder = 1): BinderItem => ({
   id,
   parentId,
-  type,
+  type: type as BinderType,
   title: id,
   synopsis: "",
   status: "todo",

@@ -1,71 +1,19 @@
 // Stand-in for the shared records module until it lands; replaced on merge.
-export type ItemType = "volume" | "scene" | "chapter" | "note" | (string & {});
-export type ItemStatus = "idea" | "todo" | "draft" | "revising" | "done" | (string & {});
-
-export interface BinderItem {
-  id: string;
-  parentId: string | null;
-  type: ItemType;
-  title: string;
-  synopsis: string;
-  status: ItemStatus;
-  targetWordCount: number;
-  sortOrder: number;
-  projectId: string | null;
-  includeInCompile?: boolean;
-  metadataJson: string;
-  createdAt: string;
-  updatedAt: string;
-}
-export interface DocumentRecord {
-  id: string;
-  binderItemId: string;
-  content: string;
-  storagePath: string;
-  format: string;
-  contentHash: string;
-  updatedAt: string;
-}
-export interface Snapshot {
-  id: string;
-  documentId: string;
-  title: string;
-  content: string;
-  note?: string;
-  createdAt: string;
-}
-export interface StoryEntity {
-  id: string;
-  type: string;
-  name: string;
-  aliases: string[];
-  description: string;
-  fields: Record<string, string>;
-  projectId?: string;
-  createdAt?: string;
-  updatedAt: string;
-}
-export interface TimelineThread { id: string; name: string; color: string }
-export interface ProjectState {
-  id: string;
-  title: string;
-  author: string;
-  targetWordCount: number;
-  updatedAt: string;
-  selectedItemId: string | null;
-  binder: BinderItem[];
-  documents: DocumentRecord[];
-  snapshots: Snapshot[];
-  storyEntities: StoryEntity[];
-  globalOutline?: string;
-  worldRules?: string;
-  mainPlotline?: string;
-  timelineThreads?: TimelineThread[];
-  dailyWordCounts?: Record<string, number>;
-  dirPath?: string;
-}
-export const nowIso = () => new Date().toISOString();
-export const newId = () => crypto.randomUUID();
+export type {
+  BinderItem,
+  DocumentRecord,
+  ProjectState,
+  Snapshot,
+  StoryEntity,
+  TimelineThread,
+  BinderStatus,
+  BinderType,
+  EntityType,
+  SearchHit,
+  ProjectLibrary,
+} from "./records";
+export { nowIso, newId } from "./records";
+import type { BinderItem, ProjectState } from "./records";
 export function countWords(text: string): number {
   const cjk = text.match(/[\u4e00-\u9fff]/g)?.length ?? 0;
   const latin = text.match(/[A-Za-z0-9]+(?:['-][A-Za-z0-9]+)*/g)?.length ?? 0;
