@@ -11,6 +11,19 @@ export const MAX_DEPTH = 10;
 
 const parentOf = (item: BinderItem) => item.parentId || null;
 
+// Depth and ancestors are asked for every row; one id index per binder list
+// keeps that linear.
+const indexes = new WeakMap<BinderItem[], Map<string, BinderItem>>();
+function indexOf(binder: BinderItem[]): Map<string, BinderItem> {
+  let index = indexes.get(binder);
+  if (!index) {
+    index = new Map();
+    for (const entry of binder) if (!index.has(entry.id)) index.set(entry.id, entry);
+    indexes.set(binder, index);
+  }
+  return index;
+}
+
 /** Items in display order: depth first, siblings by type then sort order; unreachable items last. */
 export function buildBinderTree(items: BinderItem[]): BinderItem[] {
   const groups = new Map<string | null, BinderItem[]>();
@@ -42,7 +55,7 @@ export function buildBinderTree(items: BinderItem[]): BinderItem[] {
 
 /** Number of ancestors, at most 10; a missing parent or a cycle ends the count. */
 export function binderDepth(item: BinderItem, binder: BinderItem[]): number {
-  const byId = new Map(binder.map((entry) => [entry.id, entry]));
+  const byId = indexOf(binder);
   const visited = new Set<string>();
   let current = item.parentId;
   let depth = 0;
@@ -60,7 +73,7 @@ export const countDescendants = (id: string, binder: BinderItem[]) => collectDes
 
 /** Ancestor ids, parent first; a missing parent's id is still listed. */
 export function ancestorsOf(item: BinderItem, binder: BinderItem[]): string[] {
-  const byId = new Map(binder.map((entry) => [entry.id, entry]));
+  const byId = indexOf(binder);
   const visited = new Set<string>();
   const result: string[] = [];
   let current = item.parentId;
