@@ -1,12 +1,9 @@
 import { StrictMode } from "react";
 import { createRoot } from "react-dom/client";
-
-function App() {
-  return <main>Quillora</main>;
-}
+import { WorkspaceApp } from "./workspace/WorkspaceApp";
 
 createRoot(document.getElementById("root")!).render(
   <StrictMode>
-    <App />
+    <WorkspaceApp />
   </StrictMode>,
 );

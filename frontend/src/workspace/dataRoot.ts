@@ -1,0 +1,157 @@
+// The data root: the folder under which the back end creates and copies
+// project folders. The workspace keeps the current path, whether its dialog
+// is open, busy, and the dialog's error; these flows decide when the dialog
+// opens and what confirming a folder does. They are plain functions over a
+// small store so they can be tested without rendering; `useDataRoot` binds
+// them to React state.
+import { useEffect, useMemo, useRef, useState } from "react";
+import { getDefaultProjectsRoot, isBrowserPlaceholderPath, isDesktopHost, prepareDataRoot, selectDirectory } from "./bridge";
+
+export const DATA_ROOT_KEY = "scrivetaidwel.data.root";
+export const DATA_ROOT_CONFIRMED_KEY = "scrivetaidwel.data.root.confirmed";
+
+export const DATA_ROOT_TEXTS = {
+  webDebugChoose: "网页调试模式无法选择真实数据目录，请使用桌面端。",
+  blank: "请先选择一个数据目录。",
+  prepareFailed: "数据目录准备失败，请换一个目录后重试。",
+} as const;
+
+export interface DataRootState {
+  /** The current data root; empty while there is none. */
+  dataRoot: string;
+  dialogOpen: boolean;
+  busy: boolean;
+  error: string;
+}
+
+export const initialDataRootState: DataRootState = { dataRoot: "", dialogOpen: false, busy: false, error: "" };
+
+export interface DataRootStore {
+  get(): DataRootState;
+  update(patch: Partial<DataRootState>): void;
+}
+
+function readStored(key: string): string {
+  try {
+    return window.localStorage.getItem(key) ?? "";
+  } catch {
+    return "";
+  }
+}
+
+function writeStored(key: string, value: string): void {
+  try {
+    window.localStorage.setItem(key, value);
+  } catch (err) {
+    console.error("Failed to store the data root:", err);
+  }
+}
+
+function isConfirmed(): boolean {
+  return readStored(DATA_ROOT_CONFIRMED_KEY) === "true";
+}
+
+/**
+ * Once when the workspace mounts, in the desktop host only: a stored root
+ * becomes current (the dialog opens while it is unconfirmed); without one the
+ * suggested root is shown in the dialog, which opens either way.
+ */
+export async function checkDataRootAtStart(store: DataRootStore, isMounted: () => boolean): Promise<void> {
+  if (!isDesktopHost()) return;
+  const stored = readStored(DATA_ROOT_KEY);
+  if (stored) {
+    store.update(isConfirmed() ? { dataRoot: stored } : { dataRoot: stored, dialogOpen: true });
+    return;
+  }
+  const suggested = await getDefaultProjectsRoot();
+  if (!isMounted()) return;
+  store.update(suggested ? { dataRoot: suggested, dialogOpen: true } : { dialogOpen: true });
+}
+
+/** Has the back end prepare `folder` (default: the current root) and records it; closes the dialog on success. */
+export async function confirmDataRoot(store: DataRootStore, folder?: string): Promise<boolean> {
+  if (!isDesktopHost()) return true;
+  const root = (folder ?? store.get().dataRoot).trim();
+  if (!root) {
+    store.update({ error: DATA_ROOT_TEXTS.blank });
+    return false;
+  }
+  store.update({ busy: true, error: "" });
+  try {
+    const prepared = await prepareDataRoot(root);
+    if (!prepared) {
+      // The bridge has already shown the back end's reason in an alert.
+      store.update({ error: DATA_ROOT_TEXTS.prepareFailed });
+      return false;
+    }
+    writeStored(DATA_ROOT_KEY, prepared);
+    writeStored(DATA_ROOT_CONFIRMED_KEY, "true");
+    store.update({ dataRoot: prepared, dialogOpen: false });
+    return true;
+  } finally {
+    store.update({ busy: false });
+  }
+}
+
+/** Lets the writer pick a folder and confirms it at once. */
+export async function chooseDataRoot(store: DataRootStore): Promise<void> {
+  const chosen = await selectDirectory(store.get().dataRoot || null);
+  if (!chosen) return;
+  if (isBrowserPlaceholderPath(chosen)) {
+    store.update({ error: DATA_ROOT_TEXTS.webDebugChoose });
+    return;
+  }
+  store.update({ dataRoot: chosen });
+  await confirmDataRoot(store, chosen);
+}
+
+/**
+ * The confirmed data root, or the empty text after opening the dialog so that
+ * the caller stops until the writer has confirmed one. Empty in web debug mode.
+ */
+export async function resolveDataRoot(store: DataRootStore): Promise<string> {
+  if (!isDesktopHost()) return "";
+  const current = store.get().dataRoot;
+  if (current && isConfirmed()) return current;
+  const found = current || (await getDefaultProjectsRoot()) || "";
+  store.update(found ? { dataRoot: found, dialogOpen: true } : { dialogOpen: true });
+  return "";
+}
+
+export interface DataRootControl extends DataRootState {
+  chooseDataRoot(): Promise<void>;
+  confirmDataRoot(folder?: string): Promise<boolean>;
+  resolveDataRoot(): Promise<string>;
+}
+
+/** The data-root state of the workspace, with the start-up check run once on mount. */
+export function useDataRoot(): DataRootControl {
+  const [state, setState] = useState(initialDataRootState);
+  const current = useRef(state);
+  const store = useMemo<DataRootStore>(
+    () => ({
+      get: () => current.current,
+      update: (patch) => {
+        current.current = { ...current.current, ...patch };
+        setState(current.current);
+      },
+    }),
+    [],
+  );
+  useEffect(() => {
+    let mounted = true;
+    void checkDataRootAtStart(store, () => mounted);
+    return () => {
+      mounted = false;
+    };
+  }, [store]);
+  const actions = useMemo(
+    () => ({
+      chooseDataRoot: () => chooseDataRoot(store),
+      confirmDataRoot: (folder?: string) => confirmDataRoot(store, folder),
+      resolveDataRoot: () => resolveDataRoot(store),
+    }),
+    [store],
+  );
+  return { ...state, ...actions };
+}
