@@ -1,0 +1,410 @@
+// The stored text of every manuscript: a small Markdown-like format with a few
+// inline tags in HTML syntax. Blocks are separated by blank lines; `# `, `## `,
+// `### ` start headings, `> ` lines form a quote; `**`, `*` and `==` mark bold,
+// italic and the default highlight; comments, entity links, AI suggestions,
+// revisions and coloured highlights are tags.
+//
+// The writer's own characters that the format would read as markup are
+// written as HTML character references in text runs: `&`, `<`, `>`, `*`, `=`
+// always, and a `#` that would begin a paragraph. Every reader decodes them
+// (`decodeHTML`), so any text a writer types reads back unchanged. Text
+// written without these escapes still reads as before.
+import { decodeHTML, decodeHTMLAttribute } from "entities";
+import { escapeAttributeValue } from "./htmlEscape";
+
+const TEXT_ESCAPES: Record<string, string> = {
+  "&": "&amp;",
+  "<": "&lt;",
+  ">": "&gt;",
+  "*": "&#42;",
+  "=": "&#61;",
+};
+
+function escapeTextRun(text: string): string {
+  return text.replace(/[&<>*=]/g, (c) => TEXT_ESCAPES[c]);
+}
+
+export const EMPTY_EDITOR_HTML = "<p></p>";
+// A hard break that a plain line feed cannot hold: at the edge of a block,
+// where trimming would drop it, or right after another break, where the two
+// line feeds would split the block.
+const BREAK_TAG = "<br />";
+
+// ---------------------------------------------------------------------------
+// Stored text to editor HTML
+
+function isTagStart(code: number): boolean {
+  return (
+    (code >= 65 && code <= 90) || (code >= 97 && code <= 122) || code === 47 || code === 33 || code === 63
+  );
+}
+
+// The end (exclusive) of the tag that starts at `start`, or -1 when the `<`
+// there begins no tag. A `>` inside a quoted attribute value does not end the
+// tag; a tag with an unbalanced quote ends at its first `>`.
+function tagEnd(text: string, start: number): number {
+  if (!isTagStart(text.charCodeAt(start + 1))) return -1;
+  let quote = "";
+  let afterEquals = false;
+  for (let i = start + 1; i < text.length; i++) {
+    const c = text[i];
+    if (quote) {
+      if (c === quote) quote = "";
+      continue;
+    }
+    if (c === ">") return i + 1;
+    if ((c === '"' || c === "'") && afterEquals) quote = c;
+    if (c === "=") afterEquals = true;
+    else if (c !== " " && c !== "\t" && c !== "\n") afterEquals = false;
+  }
+  const first = text.indexOf(">", start);
+  return first < 0 ? -1 : first + 1;
+}
+
+type Marker = "bold" | "italic" | "highlight";
+const MARKER_TEXT: Record<Marker, string> = { bold: "**", italic: "*", highlight: "==" };
+const MARKER_TAG: Record<Marker, string> = { bold: "strong", italic: "em", highlight: "mark" };
+
+interface Opener {
+  marker: Marker;
+  slot: number; // index in the output of the opener's text
+}
+
+// The inline HTML of one block. Tags pass through unchanged and are opaque:
+// no marker is read inside one, and a tag neither ends nor blocks a marker
+// span. Markers nest; a marker that is never closed stays as text.
+export function inlineMarkdownToHtml(text: string): string {
+  const out: string[] = [];
+  const open: Opener[] = [];
+  const isOpen = (m: Marker) => open.some((o) => o.marker === m);
+  const top = () => open[open.length - 1];
+  const hasContent = (o: Opener) => out.length > o.slot + 1;
+  const openMarker = (m: Marker) => {
+    open.push({ marker: m, slot: out.length });
+    out.push(MARKER_TEXT[m]);
+  };
+  const closeTop = () => {
+    const o = open.pop()!;
+    out[o.slot] = `<${MARKER_TAG[o.marker]}>`;
+    out.push(`</${MARKER_TAG[o.marker]}>`);
+  };
+
+  let textStart = 0;
+  const flushText = (end: number) => {
+    if (end > textStart) out.push(text.slice(textStart, end).replace(/>/g, "&gt;"));
+  };
+
+  let i = 0;
+  while (i < text.length) {
+    const c = text[i];
+    if (c === "<") {
+      const end = tagEnd(text, i);
+      flushText(i);
+      if (end < 0) {
+        out.push("&lt;");
+        i += 1;
+      } else {
+        out.push(text.slice(i, end));
+        i = end;
+      }
+      textStart = i;
+    } else if (c === "\n") {
+      flushText(i);
+      out.push(BREAK_TAG);
+      textStart = ++i;
+    } else if (c === "*") {
+      flushText(i);
+      let n = 0;
+      while (text[i + n] === "*") n++;
+      i += n;
+      textStart = i;
+      while (n > 0) {
+        const t = top();
+        if (t && t.marker === "italic" && hasContent(t)) {
+          closeTop();
+          n -= 1;
+        } else if (t && t.marker === "bold" && n >= 2 && hasContent(t)) {
+          closeTop();
+          n -= 2;
+        } else if (n >= 2 && !isOpen("bold")) {
+          openMarker("bold");
+          n -= 2;
+        } else if (!isOpen("italic")) {
+          openMarker("italic");
+          n -= 1;
+        } else {
+          out.push("*");
+          n -= 1;
+        }
+      }
+    } else if (c === "=" && text[i + 1] === "=") {
+      flushText(i);
+      let n = 0;
+      while (text[i + n] === "=") n++;
+      i += n;
+      textStart = i;
+      while (n >= 2) {
+        const t = top();
+        if (t && t.marker === "highlight" && hasContent(t)) closeTop();
+        else if (!isOpen("highlight")) openMarker("highlight");
+        else out.push("==");
+        n -= 2;
+      }
+      if (n === 1) out.push("=");
+    } else {
+      i++;
+    }
+  }
+  flushText(i);
+  return out.join("");
+}
+
+type BlockKind = "h1" | "h2" | "h3" | "blockquote" | "p";
+
+function classifyBlock(block: string): { kind: BlockKind; text: string } {
+  if (block.startsWith("# ")) return { kind: "h1", text: block.slice(2) };
+  if (block.startsWith("## ")) return { kind: "h2", text: block.slice(3) };
+  if (block.startsWith("### ")) return { kind: "h3", text: block.slice(4) };
+  if (block.startsWith("> ")) {
+    const lines = block.split("\n").map((line) => (line.startsWith(">") ? line.slice(1).replace(/^\s/, "") : line));
+    return { kind: "blockquote", text: lines.join("\n") };
+  }
+  return { kind: "p", text: block };
+}
+
+export function markdownToHtml(stored: string | null | undefined): string {
+  if (!stored) return EMPTY_EDITOR_HTML;
+  const blocks = stored
+    .replace(/\r\n/g, "\n")
+    .trim()
+    .split(/\n{2,}/)
+    .map((b) => b.trim())
+    .filter((b) => b.length > 0);
+  if (blocks.length === 0) return EMPTY_EDITOR_HTML;
+  return blocks
+    .map((block) => {
+      const { kind, text } = classifyBlock(block);
+      return `<${kind}>${inlineMarkdownToHtml(text)}</${kind}>`;
+    })
+    .join("");
+}
+
+// ---------------------------------------------------------------------------
+// Editor HTML to stored text
+
+function attr(el: Element, ...names: string[]): string | null {
+  for (const name of names) {
+    const v = el.getAttribute(name);
+    if (v !== null) return v;
+  }
+  return null;
+}
+
+function highlightColor(el: Element): string {
+  const data = el.getAttribute("data-color");
+  if (data) return data;
+  const style = el.getAttribute("style") ?? "";
+  const m = /(?:^|;)\s*background-color\s*:\s*([^;]+)/i.exec(style);
+  return m ? m[1].trim() : "";
+}
+
+function breaksAtEdgesAsTags(inner: string): string {
+  return inner
+    .replace(/^\n+/, (m) => BREAK_TAG.repeat(m.length))
+    .replace(/\n+$/, (m) => BREAK_TAG.repeat(m.length));
+}
+
+// Inside a paragraph or heading a second line feed in a row would end the
+// block, so every break after the first of a run is written as a tag.
+function protectBlockBreaks(inner: string): string {
+  return breaksAtEdgesAsTags(inner).replace(/\n{2,}/g, (m) => "\n" + BREAK_TAG.repeat(m.length - 1));
+}
+
+function quoteLines(inner: string): string {
+  return inner
+    .split("\n")
+    .map((line) => (line.length === 0 ? ">" : "> " + line))
+    .join("\n");
+}
+
+interface WalkContext {
+  inQuote: boolean;
+}
+
+function walkChildren(node: Node, ctx: WalkContext): string {
+  let s = "";
+  for (let child = node.firstChild; child; child = child.nextSibling) s += walkNode(child, ctx);
+  return s;
+}
+
+function walkNode(node: Node, ctx: WalkContext): string {
+  if (node.nodeType === 3) return escapeTextRun((node as Text).data);
+  if (node.nodeType !== 1) return "";
+  const el = node as Element;
+  const tag = el.localName.toLowerCase();
+  const inner = () => walkChildren(el, ctx);
+  switch (tag) {
+    case "h1":
+    case "h2":
+    case "h3": {
+      const text = protectBlockBreaks(inner());
+      if (text.trim() === "") return "";
+      return "#".repeat(Number(tag[1])) + " " + text + "\n\n";
+    }
+    case "h4":
+    case "h5":
+    case "h6":
+    case "pre":
+    case "p":
+      return paragraph(inner(), ctx);
+    case "blockquote": {
+      const text = walkChildren(el, { inQuote: true }).replace(/^\n+|\n+$/g, "");
+      if (text.trim() === "") return "";
+      return quoteLines(text) + "\n\n";
+    }
+    case "strong":
+    case "b":
+      return wrapMarker("**", inner());
+    case "em":
+    case "i":
+      return wrapMarker("*", inner());
+    case "mark": {
+      const color = highlightColor(el);
+      if (!color) return wrapMarker("==", inner());
+      const c = escapeAttributeValue(color);
+      return `<mark data-color="${c}" style="background-color: ${c}; color: inherit;">${inner()}</mark>`;
+    }
+    case "br":
+      return "\n";
+    case "comment":
+      return commentTag(el, inner());
+    case "entity":
+      return entityTag(el, inner());
+    case "ai-suggestion":
+      return suggestionTag(el, inner());
+    case "span":
+      if (el.classList.contains("editor-comment") || el.hasAttribute("data-comment")) return commentTag(el, inner());
+      if (el.classList.contains("entity-mention") || el.hasAttribute("data-entity-id")) return entityTag(el, inner());
+      if (el.classList.contains("ai-suggestion") || el.hasAttribute("data-suggestion")) return suggestionTag(el, inner());
+      return inner();
+    case "script":
+    case "style":
+      return "";
+    case "ins":
+      return `<ins>${inner()}</ins>`;
+    case "del":
+      return `<del>${inner()}</del>`;
+    default:
+      return inner();
+  }
+
+  function paragraph(text: string, c: WalkContext): string {
+    let body = c.inQuote ? breaksAtEdgesAsTags(text) : protectBlockBreaks(text);
+    // A `#` opening a paragraph would read back as a heading marker.
+    if (!c.inQuote) body = body.replace(/^(\s*)#/, "$1&#35;");
+    return body + "\n\n";
+  }
+}
+
+// An empty bold, italic or highlight has no stored form: `****` reads as text.
+function wrapMarker(marker: string, inner: string): string {
+  return inner === "" ? "" : marker + inner + marker;
+}
+
+function commentTag(el: Element, inner: string): string {
+  const value = attr(el, "value", "data-comment") ?? "";
+  return `<comment value="${escapeAttributeValue(value)}">${inner}</comment>`;
+}
+
+function entityTag(el: Element, inner: string): string {
+  const id = attr(el, "id", "data-entity-id") ?? "";
+  const type = attr(el, "type", "data-entity-type") ?? "character";
+  return `<entity id="${escapeAttributeValue(id)}" type="${escapeAttributeValue(type)}">${inner}</entity>`;
+}
+
+function suggestionTag(el: Element, inner: string): string {
+  const value = attr(el, "value", "data-suggestion") ?? "";
+  return `<ai-suggestion value="${escapeAttributeValue(value)}">${inner}</ai-suggestion>`;
+}
+
+export function htmlToStoredText(html: string): string {
+  // Parsed into a detached document: nothing in it runs or loads.
+  const doc = new DOMParser().parseFromString(html, "text/html");
+  return walkChildren(doc.body, { inQuote: false })
+    .replace(/\n{3,}/g, "\n\n")
+    .trim();
+}
+
+// ---------------------------------------------------------------------------
+// Readers
+
+const COUNT_MARKERS = new Set(["#", "*", "=", ">", "~", "`", "[", "]", "(", ")", "_", "-"]);
+const CHARACTER_REFERENCE = /&(?:#[0-9]+|#[xX][0-9a-fA-F]+|[A-Za-z][A-Za-z0-9]*);?/y;
+
+// The text that word counts are computed on: tags and Markdown markers
+// removed, the writer's escaped characters decoded (and so kept).
+export function plainTextForCount(stored: string | null | undefined): string {
+  if (!stored) return "";
+  let out = "";
+  let i = 0;
+  const n = stored.length;
+  while (i < n) {
+    const c = stored[i];
+    if (c === "<") {
+      const close = stored.indexOf(">", i + 1);
+      if (close >= 0) {
+        i = close + 1;
+        continue;
+      }
+      out += stored.slice(i);
+      break;
+    }
+    if (c === "&") {
+      CHARACTER_REFERENCE.lastIndex = i;
+      if (CHARACTER_REFERENCE.test(stored)) {
+        out += stored.slice(i, CHARACTER_REFERENCE.lastIndex);
+        i = CHARACTER_REFERENCE.lastIndex;
+        continue;
+      }
+    }
+    let j = i;
+    while (j < n && stored[j] !== "<" && stored[j] !== "&" && !COUNT_MARKERS.has(stored[j])) j++;
+    if (j > i) {
+      out += stored.slice(i, j);
+      i = j;
+    } else {
+      if (c === "&") out += c; // a bare ampersand
+      i++;
+    }
+  }
+  return decodeHTML(out);
+}
+
+// The text the export centre compiles: deletions dropped, tags unwrapped,
+// Markdown markers kept, the writer's escaped characters decoded.
+export function plainTextForExport(stored: string | null | undefined): string {
+  if (!stored) return "";
+  const text = stored
+    .replace(/<del(?=[\s>/])[\s\S]*?<\/del>/gi, "")
+    .replace(/<(comment|entity|ai-suggestion|ins)(?=[\s>/])[^>]*>([\s\S]*?)<\/\1>/gi, "$2")
+    .replace(/<(h[1-3]|p)(?:\s[^>\n]*)?>([^\n]*?)<\/\1>/gi, "$2\n\n")
+    .replace(/<(strong|em)(?:\s[^>\n]*)?>([^\n]*?)<\/\1>/gi, "$2")
+    .replace(/<mark>([^\n]*?)<\/mark>/gi, "$1")
+    .replace(/<br\s*\/?>/gi, "\n")
+    .replace(/<[^>]*>/g, "");
+  return decodeHTML(text)
+    .replace(/\n{3,}/g, "\n\n")
+    .trim();
+}
+
+// Stored text with every tag removed and the writer's characters decoded;
+// Markdown markers stay. For readers that only want the words of a chapter.
+export function storedTextWithoutTags(stored: string | null | undefined): string {
+  if (!stored) return "";
+  return decodeHTML(stored.replace(/<[^>]*>/g, ""));
+}
+
+// An attribute value taken out of a stored tag (for example a comment's text).
+export function decodeAttributeValue(raw: string): string {
+  return decodeHTMLAttribute(raw);
+}
