@@ -4,7 +4,8 @@
 import type { ReactNode, SyntheticEvent } from "react";
 import { ArrowDown, ArrowUp, Book, Check, Copy, FilePlus, FileText, FolderPlus, Pen, Trash2 } from "lucide-react";
 import { countDescendants } from "./binderTree";
-import { binderTypeLabel, statusLabel, type BinderItem, type BinderStatus } from "./pendingRecords";
+import { binderTypeLabel, statusLabel } from "./model";
+import type { BinderItem, BinderStatus } from "./records";
 
 export const STATUS_ORDER: BinderStatus[] = ["idea", "todo", "draft", "revising", "done"];
 

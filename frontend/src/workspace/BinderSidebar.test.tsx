@@ -2,7 +2,7 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { BinderSidebar, type BinderSidebarProps } from "./BinderSidebar";
-import type { BinderItem, BinderType, ProjectState } from "./pendingRecords";
+import type { BinderItem, BinderType, ProjectState } from "./records";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 

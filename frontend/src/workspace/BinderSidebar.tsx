@@ -18,10 +18,10 @@ import {
 } from "lucide-react";
 import { BinderContextMenu, type BinderMenuActions } from "./BinderContextMenu";
 import { binderDepth, expandPathTo, placeContextMenu, rowIndent, visibleRows } from "./binderTree";
-import { binderTypeLabel, statusLabel, type BinderItem, type ProjectLibrary, type ProjectState } from "./pendingRecords";
+import { SAMPLE_PROJECT_ID, binderTypeLabel, statusLabel } from "./model";
+import type { BinderItem, ProjectLibrary, ProjectState } from "./records";
 import "./binderSidebar.css";
 
-export const SAMPLE_PROJECT_ID = "sample-longye-project";
 const TODAY_GOAL = 2000;
 
 export interface BinderSidebarProps extends BinderMenuActions {

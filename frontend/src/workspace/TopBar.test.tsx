@@ -4,7 +4,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { TopBar, type TopBarProps, type WorkspaceView } from "./TopBar";
 import { ItemRemovalDialog } from "./ItemRemovalDialog";
 import type { ItemRemoval } from "./itemRemoval";
-import type { ProjectState, SearchHit } from "./pendingRecords";
+import type { ProjectState, SearchHit } from "./records";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 

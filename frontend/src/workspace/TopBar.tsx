@@ -19,7 +19,7 @@ import {
   UserPlus,
 } from "lucide-react";
 import { SearchResults } from "./SearchResults";
-import type { ProjectState, SearchHit } from "./pendingRecords";
+import type { ProjectState, SearchHit } from "./records";
 import "./topBar.css";
 
 export type WorkspaceView = "write" | "board" | "outline" | "timeline" | "bible" | "tracker";

@@ -18,7 +18,7 @@ import {
   newStoryEntity,
 } from "./binderOps";
 import { advanceItemRemoval, needsSecondStep, openItemRemoval } from "./itemRemoval";
-import type { BinderItem, BinderType, EntityType, DocumentRecord, ProjectState, Snapshot } from "./pendingRecords";
+import type { BinderItem, BinderType, EntityType, DocumentRecord, ProjectState, Snapshot } from "./records";
 
 const T0 = "2026-01-01T00:00:00.000Z";
 

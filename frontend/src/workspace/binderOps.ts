@@ -2,45 +2,40 @@
 // Every function is pure: it takes the current project and returns the next
 // one (or the same object when nothing applies). The workspace root runs
 // them through `updateActiveProject`; components only call back.
+import { plainTextForCount } from "../editor/storedText";
 import {
   collectDescendants,
   countWords,
   firstWritableItem,
+  makeBinderItem,
+  makeDocument,
+  makeEntity,
   newId,
   nowIso,
-  plainTextForCount,
-  type BinderItem,
-  type BinderStatus,
-  type DocumentRecord,
-  type EntityType,
-  type ProjectState,
-  type Snapshot,
-  type StoryEntity,
-  type TimelineThread,
-} from "./pendingRecords";
+} from "./model";
+import type {
+  BinderItem,
+  BinderStatus,
+  DocumentRecord,
+  EntityType,
+  ProjectState,
+  Snapshot,
+  StoryEntity,
+  TimelineThread,
+} from "./records";
 
 export const MAX_SNAPSHOTS_PER_DOCUMENT = 15;
 const NOTE_SYNOPSIS = "临时存放对白、桥段、设定和伏笔。";
 
 type NewItemFields = Pick<BinderItem, "parentId" | "type" | "title" | "status" | "targetWordCount" | "sortOrder"> &
-  Partial<BinderItem>;
+  Partial<Pick<BinderItem, "synopsis" | "includeInCompile">>;
 
 function newItem(project: ProjectState, fields: NewItemFields, now: string): BinderItem {
-  return {
-    id: newId(),
-    synopsis: "",
-    projectId: project.id,
-    includeInCompile: true,
-    metadataJson: "{}",
-    createdAt: now,
-    updatedAt: now,
-    ...fields,
-  };
+  const { includeInCompile = true, synopsis = "", ...rest } = fields;
+  return { ...makeBinderItem(project.id, now, { id: newId(), synopsis, ...rest }), includeInCompile };
 }
 
-function newDocument(itemId: string, now: string): DocumentRecord {
-  return { id: newId(), binderItemId: itemId, content: "", updatedAt: now, storagePath: "", format: "markdown", contentHash: "" };
-}
+const newDocument = (itemId: string, now: string) => makeDocument({ id: newId(), binderItemId: itemId, content: "" }, now);
 
 /** A root item has no parent; an empty parent id counts as none. */
 export const parentKey = (item: BinderItem): string | null => item.parentId || null;
@@ -394,18 +389,8 @@ const ENTITY_NAMES: Record<string, string> = {
 };
 
 export function newStoryEntity(projectId: string, type: EntityType = "character"): StoryEntity {
-  const now = nowIso();
-  return {
-    id: newId(),
-    type,
-    name: ENTITY_NAMES[type] ?? "新术语",
-    aliases: [],
-    description: "",
-    fields: {},
-    projectId,
-    createdAt: now,
-    updatedAt: now,
-  };
+  const name = ENTITY_NAMES[type] ?? "新术语";
+  return makeEntity(projectId, nowIso(), { id: newId(), type, name, aliases: [], description: "", fields: {} });
 }
 
 export function addEntity(project: ProjectState, entity: StoryEntity): ProjectState {

@@ -9,7 +9,7 @@ import {
   rowIndent,
   visibleRows,
 } from "./binderTree";
-import type { BinderItem, BinderType } from "./pendingRecords";
+import type { BinderItem, BinderType } from "./records";
 
 const item = (id: string, type: string, parentId: string | null, sortOrder = 1): BinderItem => ({
   id,

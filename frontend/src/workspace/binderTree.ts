@@ -1,7 +1,8 @@
 // The outline as the sidebar shows it: display order, depth, descendants,
 // ancestors, which rows a collapse hides, and where the context menu opens.
 // Every walk stops on a missing parent or a parent cycle.
-import { collectDescendants, type BinderItem } from "./pendingRecords";
+import { collectDescendants } from "./model";
+import type { BinderItem } from "./records";
 
 const TYPE_RANK: Record<string, number> = { volume: 0, scene: 1, chapter: 2, note: 3 };
 /** Types without a rank go after notes, in their list order. */

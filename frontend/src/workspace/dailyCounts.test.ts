@@ -2,7 +2,7 @@
 // its own process, so the zone set here holds for every date below.
 import { beforeAll, describe, expect, it } from "vitest";
 import { localDateKey, setItemText } from "./binderOps";
-import type { ProjectState } from "./pendingRecords";
+import type { ProjectState } from "./records";
 
 const note = (content: string): ProjectState => ({
   id: "p",

@@ -1,5 +1,6 @@
 // State of the two-step dialog that confirms removing a binder item.
-import { collectDescendants, type ProjectState } from "./pendingRecords";
+import { collectDescendants } from "./model";
+import type { ProjectState } from "./records";
 
 export interface ItemRemoval {
   itemId: string;
