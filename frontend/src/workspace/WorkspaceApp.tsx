@@ -1,13 +1,364 @@
-// The one component mounted on the page. For now it holds the data-root
-// flow; the workspace layout grows inside it.
+// The one component mounted on the page: it owns the project library and
+// every workspace state, lays out the top bar, the binder sidebar, the editor
+// pane with the current view and the inspector, and wires their callbacks.
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import type { CSSProperties } from "react";
+import type { BackupEntry, StoryEntity } from "./records";
 import { DataRootDialog } from "./DataRootDialog";
 import { useDataRoot } from "./dataRoot";
+import { readProviderKey, storeProviderKey } from "./bridge";
+import { countWords } from "./words";
+import { editorFontStack } from "./workspaceModel";
+import { STORAGE_KEYS, readText, writeText } from "./storageKeys";
+import { activeProjectOf } from "./library";
+import type { ProjectChange } from "./library";
+import { useLibraryStore } from "./useLibraryStore";
+import * as ops from "./projectOps";
+import type { OpsContext, RemovalRequest } from "./projectOps";
+import { activeItemOf, documentOf, filteredBinder, itemWordCounts, totalWords } from "./derived";
+import { useWorkspaceSearch } from "./useWorkspaceSearch";
+import { useSplitScreen } from "./useSplitScreen";
+import { useShortcuts } from "./useShortcuts";
+import { usePeriodicBackup } from "./usePeriodicBackup";
+import { useCountdown } from "./useCountdown";
+import { readEditorPrefs, readZenMode, readZenTheme, storeZenMode, storeZenTheme } from "./preferences";
+import type { ZenTheme } from "./preferences";
+import { readAiSettings, settleAiSettingsAtStart } from "./aiSettings";
+import { setDocumentText, setItemTitle } from "./edits";
+import { ZenDock } from "./ZenDock";
+import { SplitPaneContent, paneTitle } from "./SplitPaneContent";
+import type { PaneSide } from "./splitState";
+import { ProjectNameDialog } from "./dialogs/ProjectNameDialog";
+import type { ProjectNameMode } from "./dialogs/ProjectNameDialog";
+import { ProjectRemovalDialog } from "./dialogs/ProjectRemovalDialog";
+import { BackupsDialog } from "./dialogs/BackupsDialog";
+import { isDesktopHost } from "./bridge";
+import { BinderSidebarSlot } from "./interim/BinderSidebarSlot";
+import { TopBarSlot } from "./interim/TopBarSlot";
+import { ManuscriptPaneSlot } from "./interim/ManuscriptPaneSlot";
+import "./layout.css";
+
+export type WorkspaceView = "write" | "board" | "outline" | "timeline" | "bible" | "tracker";
+
+// Until the editor's own counting text lands, a stored text counts as is.
+const countStored = (content: string) => countWords(content);
+
+function markLibraryReset(): void {
+  if (readText(STORAGE_KEYS.libraryResetV3) !== "true") writeText(STORAGE_KEYS.libraryResetV3, "true");
+}
 
 export function WorkspaceApp() {
+  // Start-up order: the reset marker, the data-root check, the AI settings,
+  // then the reload of the active project (the effects below run in order).
+  useState(markLibraryReset);
   const dataRoot = useDataRoot();
+  const { library, getLibrary, setLibrary, saver, save } = useLibraryStore();
+  const project = activeProjectOf(library);
+
+  const [aiSettings] = useState(readAiSettings);
+  const [, setProviderKey] = useState("");
+  useEffect(() => {
+    let live = true;
+    void settleAiSettingsAtStart(aiSettings, { read: readProviderKey, store: storeProviderKey }).then((key) => {
+      if (live) setProviderKey(key);
+    });
+    return () => {
+      live = false;
+    };
+  }, [aiSettings]);
+
+  const [view, setView] = useState<WorkspaceView>("write");
+  const [inspectorOpen, setInspectorOpen] = useState(true);
+  // The selected story entity (read by the story bible and the inspector when they mount).
+  const [, setSelectedEntityId] = useState<string | null>("entity-linzhao");
+  const [query, setQuery] = useState("");
+  const { results, setResults } = useWorkspaceSearch(project, query);
+  const [editorPrefs] = useState(readEditorPrefs);
+  const [zenMode, setZenMode] = useState(readZenMode);
+  const [zenTheme, setZenTheme] = useState<ZenTheme>(readZenTheme);
+  const [findOpen, setFindOpen] = useState(false);
+  const splitScreen = useSplitScreen(project);
+  const { split } = splitScreen;
+
+  const [nameDialog, setNameDialog] = useState<{ mode: ProjectNameMode; value: string } | null>(null);
+  const [removal, setRemoval] = useState<RemovalRequest | null>(null);
+  const [countdown, setCountdown] = useCountdown();
+  const [backupsOpen, setBackupsOpen] = useState(false);
+  const [backups, setBackups] = useState<BackupEntry[]>([]);
+  const [backingUp, setBackingUp] = useState(false);
+
+  const dataRootPath = useRef(dataRoot.dataRoot);
+  dataRootPath.current = dataRoot.dataRoot;
+
+  const ctx = useMemo<OpsContext>(
+    () => ({
+      getLibrary,
+      setLibrary,
+      saver,
+      resolveDataRoot: dataRoot.resolveDataRoot,
+      currentDataRoot: () => dataRootPath.current,
+      showWriteView: () => setView("write"),
+      clearSelectedEntity: () => setSelectedEntityId(null),
+      clearSearch: () => {
+        setQuery("");
+        setResults([]);
+      },
+    }),
+    [getLibrary, setLibrary, saver, dataRoot.resolveDataRoot, setResults],
+  );
+
+  // Reload of a folder project whenever it becomes the active one.
+  useEffect(() => {
+    void ops.reloadOnActivation(ctx, project.id);
+  }, [ctx, project.id]);
+  usePeriodicBackup(project.dirPath);
+
+  const updateActiveProject = useCallback((change: ProjectChange) => ops.updateActiveProject(ctx, change), [ctx]);
+  const edit = useCallback(
+    (change: ProjectChange) => {
+      updateActiveProject(change);
+      saver.markEdited();
+    },
+    [updateActiveProject, saver],
+  );
+
+  const selectBinderItem = useCallback(
+    (itemId: string) => {
+      updateActiveProject((p) => ({ ...p, selectedItemId: itemId }));
+      splitScreen.placeSelectedItem(itemId);
+    },
+    [updateActiveProject, splitScreen],
+  );
+
+  const openSearchResult = (id: string) => {
+    setQuery("");
+    if (project.binder.some((i) => i.id === id)) {
+      selectBinderItem(id);
+      setView("write");
+    } else if (project.storyEntities.some((e) => e.id === id)) {
+      setSelectedEntityId(id);
+      setView("bible");
+    }
+  };
+
+  const setZen = (on: boolean) => {
+    setZenMode(on);
+    storeZenMode(on);
+  };
+
+  useShortcuts({
+    save: () => void saver.saveNow(),
+    toggleFind: () => setFindOpen((o) => !o),
+    findOpen,
+    zenMode,
+    closeFind: () => setFindOpen(false),
+    leaveZen: () => setZen(false),
+  });
+
+  const toggleSplitScreen = () => {
+    if (splitScreen.toggle()) {
+      setView("write");
+      setInspectorOpen(false);
+    }
+  };
+
+  // Derived values.
+  const activeItem = activeItemOf(project);
+  const activeDocument = documentOf(project, activeItem?.id);
+  const selectedWords = activeDocument ? countStored(activeDocument.content) : 0;
+  const wordCounts = useMemo(() => itemWordCounts(project, countStored), [project]);
+  const binderShown = useMemo(() => filteredBinder(project, query), [project, query]);
+  const projectWords = useMemo(() => totalWords(project, countStored), [project]);
+
+  const openRemoval = (projectId: string) => {
+    const request = ops.requestProjectRemoval(getLibrary(), projectId);
+    if (!request) return;
+    setRemoval(request);
+    setCountdown(request.blockedReason ? 0 : 5);
+  };
+  const closeRemoval = () => {
+    setRemoval(null);
+    setCountdown(0);
+  };
+
+  const openBackups = async () => {
+    const list = await ops.showBackups(project, backups);
+    if (list === null) return;
+    setBackups(list);
+    setBackupsOpen(true);
+  };
+
+  const confirmName = async () => {
+    if (!nameDialog) return;
+    if (nameDialog.mode === "rename") {
+      if (ops.confirmRenameProject(ctx, nameDialog.value)) setNameDialog(null);
+    } else if (await ops.confirmCreateProject(ctx, nameDialog.value)) {
+      setNameDialog(null);
+    }
+  };
+
+  const renderDocumentPane = (side: PaneSide) => (itemId: string) => {
+    const item = project.binder.find((i) => i.id === itemId);
+    const doc = documentOf(project, itemId);
+    return (
+      <ManuscriptPaneSlot
+        compact
+        selectedItem={item}
+        content={doc?.content ?? ""}
+        selectedWords={doc ? countStored(doc.content) : 0}
+        lastSavedAt={save.lastSavedAt}
+        saveStatus={save.status}
+        onTitleChange={(title) => edit((p) => setItemTitle(p, itemId, title))}
+        onContentChange={(text) => {
+          splitScreen.setActivePane(side);
+          edit((p) => setDocumentText(p, itemId, text));
+        }}
+      />
+    );
+  };
+  const renderEntity = (entity: StoryEntity) => (
+    <div className="entity-card">
+      <h3>{entity.name}</h3>
+      <p>{entity.description}</p>
+    </div>
+  );
+
+  const rootClass =
+    "app-shell" + (inspectorOpen ? "" : " inspector-collapsed") + (zenMode ? " zen-active zen-theme-" + zenTheme : "");
+  const rootStyle = {
+    "--editor-font-family": editorFontStack(editorPrefs.font),
+    "--editor-font-size": editorPrefs.fontSize,
+    "--editor-line-height": editorPrefs.lineHeight,
+  } as CSSProperties;
+
   return (
-    <>
-      <main className="workspace" />
+    <main className={rootClass} style={rootStyle}>
+      <TopBarSlot
+        project={project}
+        query={query}
+        searchResults={results}
+        isZenMode={zenMode}
+        isSplitScreen={split.enabled}
+        onQueryChange={setQuery}
+        onSelectResult={openSearchResult}
+        onSaveProject={() => void saver.saveNow()}
+        onExportProjectJson={() => ops.downloadProjectJson(project)}
+        onZenModeToggle={() => setZen(!zenMode)}
+        onToggleSplitScreen={toggleSplitScreen}
+        onToggleInspector={() => setInspectorOpen((o) => !o)}
+      />
+      {save.storageRefused && (
+        <div className="storage-warning" role="alert">
+          ⚠️ 浏览器本地存储空间已满，项目库未能写入本地缓存（已存的内容未被改动）。
+          {project.dirPath ? "文件夹项目仍在保存到磁盘。" : "请尽快将项目迁移到数据目录或导出备份。"}
+        </div>
+      )}
+      <div className="workspace-grid">
+        <BinderSidebarSlot
+          library={library}
+          project={project}
+          filteredBinder={binderShown}
+          itemWordCounts={wordCounts}
+          selectedWords={selectedWords}
+          totalWords={projectWords}
+          onSwitchProject={(id) => void ops.switchProject(ctx, id)}
+          onRenameProject={() => setNameDialog({ mode: "rename", value: project.title })}
+          onDeleteProject={openRemoval}
+          onAddProject={() => setNameDialog({ mode: "create", value: ops.newProjectDefaultName(getLibrary()) })}
+          onOpenDirectory={() => void ops.openFolderProject(ctx)}
+          onCreateDirectoryProject={() => void ops.createProjectInChosenFolder(ctx)}
+          onImportSampleProject={() => void ops.importSampleProject(ctx)}
+          onShowBackups={() => void openBackups()}
+          onSelectItem={selectBinderItem}
+        />
+        <section className={"editor-pane view-" + view}>
+          {/* The find-and-replace bar mounts here, above every view. */}
+          {view === "write" && !split.enabled && (
+            <ManuscriptPaneSlot
+              selectedItem={activeItem}
+              content={activeDocument?.content ?? ""}
+              selectedWords={selectedWords}
+              lastSavedAt={save.lastSavedAt}
+              saveStatus={save.status}
+              onTitleChange={(title) => activeItem && edit((p) => setItemTitle(p, activeItem.id, title))}
+              onContentChange={(text) => activeItem && edit((p) => setDocumentText(p, activeItem.id, text))}
+            />
+          )}
+          {view === "write" && split.enabled && (
+            <div className={"split-screen-container" + (splitScreen.dragging ? " dragging" : "")}>
+              {(["left", "right"] as const).map((side) => (
+                <div
+                  key={side}
+                  className={"split-pane split-pane-" + side + (split.activePane === side ? " active" : "")}
+                  style={{ flexBasis: (side === "left" ? split.ratio : 100 - split.ratio) + "%" }}
+                  onMouseDown={() => splitScreen.setActivePane(side)}
+                >
+                  <div className="split-pane-title">{paneTitle(split[side], project)}</div>
+                  <SplitPaneContent
+                    pane={split[side]}
+                    project={project}
+                    renderDocument={renderDocumentPane(side)}
+                    renderEntity={renderEntity}
+                    onSelectOutlineItem={(id) => splitScreen.setPaneItem(side, id)}
+                    onSynopsisChange={(id, synopsis) =>
+                      updateActiveProject((p) => ({
+                        ...p,
+                        binder: p.binder.map((i) => (i.id === id ? { ...i, synopsis } : i)),
+                      }))
+                    }
+                  />
+                  {side === "left" && (
+                    <div className="split-divider" onPointerDown={splitScreen.startDrag} onDoubleClick={splitScreen.reset} />
+                  )}
+                </div>
+              ))}
+            </div>
+          )}
+          {/* Board, outline, timeline, story bible and tracker views mount here by `view`. */}
+        </section>
+        {inspectorOpen && <aside className="inspector-slot" aria-label="检查器" />}
+      </div>
+
+      {zenMode && <ZenDock theme={zenTheme} onTheme={(t) => (setZenTheme(t), storeZenTheme(t))} onExit={() => setZen(false)} />}
+
+      {nameDialog && (
+        <ProjectNameDialog
+          mode={nameDialog.mode}
+          value={nameDialog.value}
+          dataRoot={isDesktopHost() ? dataRoot.dataRoot : null}
+          onChange={(value) => setNameDialog({ ...nameDialog, value })}
+          onConfirm={() => void confirmName()}
+          onClose={() => setNameDialog(null)}
+        />
+      )}
+      {removal && (
+        <ProjectRemovalDialog
+          request={removal}
+          countdown={countdown}
+          onClose={closeRemoval}
+          onConfirm={() => {
+            closeRemoval();
+            void ops.removeProject(ctx, removal.projectId);
+          }}
+        />
+      )}
+      {backupsOpen && project.dirPath && (
+        <BackupsDialog
+          dirPath={project.dirPath}
+          backups={backups}
+          backingUp={backingUp}
+          onClose={() => setBackupsOpen(false)}
+          onBackupNow={async () => {
+            setBackingUp(true);
+            const list = await ops.manualBackup(ctx);
+            setBackingUp(false);
+            if (list) setBackups(list);
+          }}
+          onRestore={async (entry) => {
+            if (await ops.restoreBackup(ctx, entry)) setBackupsOpen(false);
+          }}
+        />
+      )}
       {dataRoot.dialogOpen && (
         <DataRootDialog
           dataRoot={dataRoot.dataRoot}
@@ -17,6 +368,6 @@ export function WorkspaceApp() {
           onConfirm={() => void dataRoot.confirmDataRoot()}
         />
       )}
-    </>
+    </main>
   );
 }
