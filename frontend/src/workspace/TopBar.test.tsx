@@ -1,7 +1,8 @@
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { TopBar, type TopBarProps, type WorkspaceView } from "./TopBar";
+import { TopBar, type TopBarProps } from "./TopBar";
+import type { WorkspaceView } from "./WorkspaceApp";
 import { ItemRemovalDialog } from "./ItemRemovalDialog";
 import type { ItemRemoval } from "./itemRemoval";
 import type { ProjectState, SearchHit } from "./records";

@@ -20,9 +20,9 @@ import {
 } from "lucide-react";
 import { SearchResults } from "./SearchResults";
 import type { ProjectState, SearchHit } from "./records";
+import type { WorkspaceView } from "./WorkspaceApp";
 import "./topBar.css";
 
-export type WorkspaceView = "write" | "board" | "outline" | "timeline" | "bible" | "tracker";
 
 export interface TopBarProps {
   project: ProjectState;

@@ -7,7 +7,6 @@ import type { BackupEntry, StoryEntity } from "./records";
 import { DataRootDialog } from "./DataRootDialog";
 import { useDataRoot } from "./dataRoot";
 import { readProviderKey, storeProviderKey } from "./bridge";
-import { countWords } from "./words";
 import { editorFontStack } from "./workspaceModel";
 import { STORAGE_KEYS, readText, writeText } from "./storageKeys";
 import { activeProjectOf } from "./library";
@@ -24,7 +23,8 @@ import { useCountdown } from "./useCountdown";
 import { readEditorPrefs, readZenMode, readZenTheme, storeZenMode, storeZenTheme } from "./preferences";
 import type { ZenTheme } from "./preferences";
 import { readAiSettings, settleAiSettingsAtStart } from "./aiSettings";
-import { setDocumentText, setItemTitle } from "./edits";
+import { retitleItem, setItemText, updateItem, wordsOf } from "./binderOps";
+import { useBinderEdits } from "./useBinderEdits";
 import { ZenDock } from "./ZenDock";
 import { SplitPaneContent, paneTitle } from "./SplitPaneContent";
 import type { PaneSide } from "./splitState";
@@ -33,15 +33,15 @@ import type { ProjectNameMode } from "./dialogs/ProjectNameDialog";
 import { ProjectRemovalDialog } from "./dialogs/ProjectRemovalDialog";
 import { BackupsDialog } from "./dialogs/BackupsDialog";
 import { isDesktopHost } from "./bridge";
-import { BinderSidebarSlot } from "./interim/BinderSidebarSlot";
-import { TopBarSlot } from "./interim/TopBarSlot";
+import { BinderSidebar } from "./BinderSidebar";
+import { TopBar } from "./TopBar";
 import { ManuscriptPaneSlot } from "./interim/ManuscriptPaneSlot";
 import "./layout.css";
 
 export type WorkspaceView = "write" | "board" | "outline" | "timeline" | "bible" | "tracker";
 
-// Until the editor's own counting text lands, a stored text counts as is.
-const countStored = (content: string) => countWords(content);
+// Word counts are taken on the counting text of a stored manuscript.
+const countStored = wordsOf;
 
 function markLibraryReset(): void {
   if (readText(STORAGE_KEYS.libraryResetV3) !== "true") writeText(STORAGE_KEYS.libraryResetV3, "true");
@@ -130,6 +130,21 @@ export function WorkspaceApp() {
     [updateActiveProject, splitScreen],
   );
 
+  const binderEdits = useBinderEdits({
+    project,
+    edit,
+    countdown,
+    setCountdown,
+    showInPanes: (itemId) => {
+      splitScreen.setPaneItem("left", itemId);
+      splitScreen.setPaneItem("right", itemId);
+    },
+    showEntity: (entityId) => {
+      setSelectedEntityId(entityId);
+      setView("bible");
+    },
+  });
+
   const openSearchResult = (id: string) => {
     setQuery("");
     if (project.binder.some((i) => i.id === id)) {
@@ -208,10 +223,10 @@ export function WorkspaceApp() {
         selectedWords={doc ? countStored(doc.content) : 0}
         lastSavedAt={save.lastSavedAt}
         saveStatus={save.status}
-        onTitleChange={(title) => edit((p) => setItemTitle(p, itemId, title))}
+        onTitleChange={(title) => edit((p) => retitleItem(p, itemId, title))}
         onContentChange={(text) => {
           splitScreen.setActivePane(side);
-          edit((p) => setDocumentText(p, itemId, text));
+          edit((p) => setItemText(p, itemId, text));
         }}
       />
     );
@@ -233,19 +248,25 @@ export function WorkspaceApp() {
 
   return (
     <main className={rootClass} style={rootStyle}>
-      <TopBarSlot
+      <TopBar
         project={project}
         query={query}
+        view={view}
         searchResults={results}
         isZenMode={zenMode}
         isSplitScreen={split.enabled}
         onQueryChange={setQuery}
+        onViewChange={setView}
         onSelectResult={openSearchResult}
+        onAddEntity={() => binderEdits.onAddEntity("character")}
+        onAddSnapshot={binderEdits.onAddSnapshot}
+        onExportTxt={() => undefined /* the export centre opens here once it lands */}
         onSaveProject={() => void saver.saveNow()}
         onExportProjectJson={() => ops.downloadProjectJson(project)}
         onZenModeToggle={() => setZen(!zenMode)}
         onToggleSplitScreen={toggleSplitScreen}
         onToggleInspector={() => setInspectorOpen((o) => !o)}
+        onOpenSystemSettings={() => undefined /* the settings dialog opens here once it lands */}
       />
       {save.storageRefused && (
         <div className="storage-warning" role="alert">
@@ -254,7 +275,7 @@ export function WorkspaceApp() {
         </div>
       )}
       <div className="workspace-grid">
-        <BinderSidebarSlot
+        <BinderSidebar
           library={library}
           project={project}
           filteredBinder={binderShown}
@@ -270,6 +291,8 @@ export function WorkspaceApp() {
           onImportSampleProject={() => void ops.importSampleProject(ctx)}
           onShowBackups={() => void openBackups()}
           onSelectItem={selectBinderItem}
+          onImportNovelClick={() => undefined /* the import dialog opens here once it lands */}
+          {...binderEdits.actions}
         />
         <section className={"editor-pane view-" + view}>
           {/* The find-and-replace bar mounts here, above every view. */}
@@ -280,8 +303,8 @@ export function WorkspaceApp() {
               selectedWords={selectedWords}
               lastSavedAt={save.lastSavedAt}
               saveStatus={save.status}
-              onTitleChange={(title) => activeItem && edit((p) => setItemTitle(p, activeItem.id, title))}
-              onContentChange={(text) => activeItem && edit((p) => setDocumentText(p, activeItem.id, text))}
+              onTitleChange={(title) => activeItem && edit((p) => updateItem(p, activeItem.id, { title }))}
+              onContentChange={(text) => activeItem && edit((p) => setItemText(p, activeItem.id, text))}
             />
           )}
           {view === "write" && split.enabled && (
@@ -342,6 +365,7 @@ export function WorkspaceApp() {
           }}
         />
       )}
+      {binderEdits.removalDialog}
       {backupsOpen && project.dirPath && (
         <BackupsDialog
           dirPath={project.dirPath}

@@ -206,6 +206,12 @@ export function renameItem(project: ProjectState, id: string, title: string): Pr
   return mapItems(project, [id], (item) => ({ ...item, title: trimmed, updatedAt: now }));
 }
 
+/** A split-screen pane's title edit: taken as typed, with a new item time. */
+export function retitleItem(project: ProjectState, id: string, title: string): ProjectState {
+  const now = nowIso();
+  return mapItems(project, [id], (item) => ({ ...item, title, updatedAt: now }));
+}
+
 export function setItemStatus(project: ProjectState, id: string, status: BinderStatus): ProjectState {
   const now = nowIso();
   return mapItems(project, [id], (item) => ({ ...item, status, updatedAt: now }));
@@ -317,7 +323,7 @@ export function localDateKey(date: Date): string {
   return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
 }
 
-export const wordsOf = (content: string | undefined) => countWords(plainTextForCount(content ?? ""));
+export const wordsOf = (content: string | null | undefined) => countWords(plainTextForCount(content ?? ""));
 
 /**
  * Replaces the text of the item's document. Words added count towards
