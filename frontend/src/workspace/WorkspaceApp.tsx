@@ -36,6 +36,7 @@ import { isDesktopHost } from "./bridge";
 import { BinderSidebar } from "./BinderSidebar";
 import { TopBar } from "./TopBar";
 import { ManuscriptPaneSlot } from "./interim/ManuscriptPaneSlot";
+import { SettingsSlot } from "./interim/SettingsSlot";
 import "./layout.css";
 
 export type WorkspaceView = "write" | "board" | "outline" | "timeline" | "bible" | "tracker";
@@ -77,6 +78,7 @@ export function WorkspaceApp() {
   const [zenMode, setZenMode] = useState(readZenMode);
   const [zenTheme, setZenTheme] = useState<ZenTheme>(readZenTheme);
   const [findOpen, setFindOpen] = useState(false);
+  const [settingsOpen, setSettingsOpen] = useState(false);
   const splitScreen = useSplitScreen(project);
   const { split } = splitScreen;
 
@@ -266,7 +268,7 @@ export function WorkspaceApp() {
         onZenModeToggle={() => setZen(!zenMode)}
         onToggleSplitScreen={toggleSplitScreen}
         onToggleInspector={() => setInspectorOpen((o) => !o)}
-        onOpenSystemSettings={() => undefined /* the settings dialog opens here once it lands */}
+        onOpenSystemSettings={() => setSettingsOpen(true)}
       />
       {save.storageRefused && (
         <div className="storage-warning" role="alert">
@@ -381,6 +383,15 @@ export function WorkspaceApp() {
           onRestore={async (entry) => {
             if (await ops.restoreBackup(ctx, entry)) setBackupsOpen(false);
           }}
+        />
+      )}
+      {settingsOpen && (
+        <SettingsSlot
+          dataRoot={dataRoot.dataRoot}
+          dirPath={project.dirPath}
+          onChooseDataRoot={() => void dataRoot.chooseDataRoot()}
+          onMigrateCurrentProjectToDataRoot={() => void ops.moveActiveProjectToDataRoot(ctx)}
+          onClose={() => setSettingsOpen(false)}
         />
       )}
       {dataRoot.dialogOpen && (

@@ -1,0 +1,172 @@
+// Saving in the workspace, driven by the page's clock and a fake desktop
+// shell: the debounced save, saved -> idle, Ctrl+S, and the faults around
+// saves that overlap edits, fail, or race a project switch or a quit.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { fakeBackEnd, folderProject, names, openWorkspace, saveState, seededStorage, typeInManuscript, until } from "./workspace_fixture.mjs";
+
+async function withWorkspace(projects, run, script) {
+  const backEnd = fakeBackEnd(projects, script);
+  const app = await openWorkspace({ bridge: backEnd.bridge, storage: seededStorage(projects) });
+  try {
+    await run(app, backEnd);
+  } finally {
+    await app.close();
+  }
+}
+
+const savesTo = (backEnd, dirPath) => backEnd.saves.filter((s) => s.dirPath === dirPath);
+const chapterText = (state) => state.documents[0].content;
+
+test("typing saves once, 500 ms after the last key, as two-space JSON; then saved, then idle", async () => {
+  const a = folderProject("a", "甲", "开头");
+  await withWorkspace([a], async ({ page }, backEnd) => {
+    await typeInManuscript(page, "雨夜");
+    await assert.doesNotReject(saveState(page).getByText("正在安全落盘...").waitFor());
+    await page.clock.runFor(300);
+    await page.keyboard.type("来信");
+    await page.clock.runFor(499);
+    assert.equal(backEnd.saves.length, 0, "no save while typing goes on");
+    await page.clock.runFor(2);
+    await saveState(page).getByText("✓ 已保存至物理文件").waitFor();
+    assert.equal(backEnd.saves.length, 1);
+    const [save] = backEnd.saves;
+    assert.equal(save.dirPath, a.dirPath);
+    assert.equal(chapterText(save.state), "开头雨夜来信");
+    assert.equal(save.stateJson, JSON.stringify(save.state, null, 2), "sent indented by two spaces");
+    const stored = JSON.parse(await page.evaluate(() => localStorage.getItem("scrivetaidwel.mvp.library")));
+    assert.equal(chapterText(stored.projects[0]), "开头雨夜来信", "the library reached local storage too");
+    await page.clock.runFor(1990);
+    assert.equal(await saveState(page).textContent(), "✓ 已保存至物理文件");
+    await page.clock.runFor(20);
+    assert.match(await saveState(page).textContent(), /^自动保存于 /);
+  });
+});
+
+test("Ctrl+S saves at once without waiting for the debounce", async () => {
+  const a = folderProject("a", "甲");
+  await withWorkspace([a], async ({ page }, backEnd) => {
+    await typeInManuscript(page, "一字");
+    await page.keyboard.press("Control+s");
+    await saveState(page).getByText("✓ 已保存至物理文件").waitFor();
+    assert.equal(backEnd.saves.length, 1);
+    assert.equal(chapterText(backEnd.saves[0].state), "一字");
+    // The debounce was replaced by the immediate save, not added to it.
+    await page.clock.runFor(1000);
+    assert.equal(backEnd.saves.length, 1);
+  });
+});
+
+test("an edit made while a save is in flight is not reported as saved, and is saved next", async () => {
+  const a = folderProject("a", "甲");
+  await withWorkspace([a], async ({ page }, backEnd) => {
+    backEnd.mode.save = "hold";
+    await typeInManuscript(page, "第一句");
+    await page.clock.runFor(501);
+    await until(() => backEnd.saves.length === 1, "the first save");
+    await page.keyboard.type("第二句");
+    backEnd.mode.save = "ok";
+    backEnd.releaseSaves();
+    await page.clock.runFor(10);
+    assert.match(await saveState(page).textContent(), /正在安全落盘/);
+    await page.clock.runFor(500);
+    await saveState(page).getByText("✓ 已保存至物理文件").waitFor();
+    assert.equal(backEnd.saves.length, 2);
+    assert.equal(chapterText(backEnd.saves[1].state), "第一句第二句");
+  });
+});
+
+test("a failing periodic save shows the failure and keeps the last saved time", async () => {
+  const a = folderProject("a", "甲");
+  await withWorkspace([a], async ({ page }, backEnd) => {
+    const before = await saveState(page).textContent();
+    assert.match(before, /^自动保存于 /);
+    backEnd.mode.save = "fail";
+    await page.clock.runFor(61000);
+    await saveState(page).getByText("⚠️ 写入失败，请检查目录权限").waitFor();
+    assert.ok(backEnd.saves.length >= 1, "the periodic save reached the back end");
+    // Once the folder accepts saves again, the next successful one shows a new time.
+    backEnd.mode.save = "ok";
+    await typeInManuscript(page, "修好了");
+    await page.clock.runFor(600);
+    await saveState(page).getByText("✓ 已保存至物理文件").waitFor();
+    await page.clock.runFor(2100);
+    const after = await saveState(page).textContent();
+    assert.match(after, /^自动保存于 /);
+    assert.notEqual(after, before);
+  });
+});
+
+test("switching projects within 500 ms of an edit saves the edit into the project being left", async () => {
+  const a = folderProject("a", "甲", "甲的正文");
+  const b = folderProject("b", "乙", "乙的正文");
+  await withWorkspace([a, b], async ({ page, calls }, backEnd) => {
+    await typeInManuscript(page, "——刚写的");
+    await page.clock.runFor(100);
+    await page.getByLabel("当前项目").selectOption(b.id);
+    await page.locator(".manuscript-editor").filter({ hasText: "乙的正文" }).or(page.getByText("乙的正文")).first().waitFor();
+    const toA = savesTo(backEnd, a.dirPath);
+    assert.equal(toA.length, 1);
+    assert.equal(chapterText(toA[0].state), "甲的正文——刚写的");
+    assert.equal(chapterText(backEnd.folders.get(a.dirPath)), "甲的正文——刚写的");
+    // The flush came before the other project was loaded.
+    const order = names(calls).filter((n) => n === "save_project" || n === "load_project");
+    assert.deepEqual(order.slice(-2), ["save_project", "load_project"]);
+    await page.clock.runFor(5000);
+    assert.equal(savesTo(backEnd, b.dirPath).length, 0, "the other project was not written with the left one's edit");
+  });
+});
+
+test("after a failed save, switching away and back keeps the unsaved edit and saves it", async () => {
+  const a = folderProject("a", "甲", "原文");
+  const b = folderProject("b", "乙");
+  await withWorkspace([a, b], async ({ page }, backEnd) => {
+    backEnd.mode.save = "fail";
+    await typeInManuscript(page, "未落盘的修改");
+    await page.clock.runFor(600);
+    await saveState(page).getByText("⚠️ 写入失败，请检查目录权限").waitFor();
+    await page.getByLabel("当前项目").selectOption(b.id);
+    await page.getByText("乙·第一章").first().waitFor();
+    backEnd.mode.save = "ok";
+    await page.getByLabel("当前项目").selectOption(a.id);
+    await page.clock.runFor(100);
+    await assert.doesNotReject(
+      page.waitForFunction(() => document.querySelector(".manuscript-editor")?.value === "原文未落盘的修改"),
+    );
+    await page.clock.runFor(600);
+    assert.equal(chapterText(backEnd.folders.get(a.dirPath)), "原文未落盘的修改", "the folder caught up");
+  });
+});
+
+test("the page's quit hook writes pending edits before the shell quits", async () => {
+  const a = folderProject("a", "甲");
+  await withWorkspace([a], async ({ page }, backEnd) => {
+    await typeInManuscript(page, "退出前最后一句");
+    await page.evaluate(() => window.__quilloraFlushBeforeQuit());
+    assert.equal(backEnd.saves.length, 1);
+    assert.equal(chapterText(backEnd.folders.get(a.dirPath)), "退出前最后一句");
+    // Nothing pending: the hook resolves without another save.
+    await page.evaluate(() => window.__quilloraFlushBeforeQuit());
+    assert.equal(backEnd.saves.length, 1);
+  });
+});
+
+test("when local storage is full, the folder save still runs, a warning shows and the stored library is untouched", async () => {
+  const a = folderProject("a", "甲", "旧文");
+  await withWorkspace([a], async ({ page }, backEnd) => {
+    const storedBefore = await page.evaluate(() => localStorage.getItem("scrivetaidwel.mvp.library"));
+    await page.evaluate(() => {
+      const original = Storage.prototype.setItem;
+      Storage.prototype.setItem = function (key, value) {
+        if (key === "scrivetaidwel.mvp.library") throw new DOMException("quota", "QuotaExceededError");
+        return original.call(this, key, value);
+      };
+    });
+    await typeInManuscript(page, "新增");
+    await page.clock.runFor(600);
+    await saveState(page).getByText("✓ 已保存至物理文件").waitFor();
+    assert.equal(chapterText(backEnd.folders.get(a.dirPath)), "旧文新增");
+    await assert.doesNotReject(page.getByRole("alert").filter({ hasText: "本地存储空间已满" }).waitFor());
+    assert.equal(await page.evaluate(() => localStorage.getItem("scrivetaidwel.mvp.library")), storedBefore);
+  });
+});
