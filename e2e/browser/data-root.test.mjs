@@ -136,7 +136,7 @@ describe("data-root dialog", () => {
       await page.locator("main").waitFor({ state: "attached" });
       await page.waitForTimeout(300);
       assert.equal(await dialog(page).count(), 0);
-      assert.equal(await page.evaluate(() => typeof window.__QUILLORA_INVOKE__), "undefined");
+      assert.equal(await page.evaluate(() => typeof window.__QUILLORA__), "undefined");
       assert.deepEqual(app.consoleErrors, []);
     }));
 });

@@ -97,8 +97,8 @@ export const fail = (text) => new Failure(text);
 
 /**
  * Installs the fake desktop shell in every page of `context`: the page sees
- * `window.__QUILLORA_INVOKE__` before its scripts run, like in the desktop
- * window. `script` maps a command name to its answer: a value, a `fail(text)`,
+ * `window.__QUILLORA__.invoke` before its scripts run, as the desktop shell
+ * injects it. `script` maps a command name to its answer: a value, a `fail(text)`,
  * or a (possibly async) function of the arguments giving either. A command
  * missing from the script is rejected as the shell rejects unknown names.
  */
@@ -112,8 +112,9 @@ export async function installFakeBridge(context, script) {
     return answer instanceof Failure ? { error: answer.text } : { value: answer ?? null };
   });
   await context.addInitScript(() => {
-    window.__QUILLORA_INVOKE__ = (name, args) =>
+    const invoke = (name, args = {}) =>
       window.__quilloraFakeInvoke(name, args).then((reply) => ("error" in reply ? Promise.reject(reply.error) : reply.value));
+    Object.defineProperty(window, "__QUILLORA__", { value: Object.freeze({ invoke }) });
   });
   return calls;
 }

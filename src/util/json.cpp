@@ -1,5 +1,7 @@
 #include "util/json.hpp"
 
+#include "util/json_writer.hpp"
+
 #include <limits>
 
 namespace app {
@@ -11,11 +13,15 @@ std::optional<Json> parse_json(std::string_view text) {
 }
 
 std::string dump_compact(const Json& value) {
-  return value.dump(-1, ' ', false, Json::error_handler_t::replace);
+  std::string out;
+  append_json(out, value);
+  return out;
 }
 
 std::string dump_pretty(const Json& value) {
-  return value.dump(2, ' ', false, Json::error_handler_t::replace);
+  std::string out;
+  append_json(out, value, 2);
+  return out;
 }
 
 const Json* json_member(const Json& record, std::string_view key) {

@@ -225,7 +225,7 @@ let open: Mock;
 
 beforeEach(() => {
   invoke = vi.fn();
-  window.__QUILLORA_INVOKE__ = invoke;
+  window.__QUILLORA__ = { invoke };
   consoleError = vi.spyOn(console, "error").mockImplementation(() => {}) as unknown as Mock;
   alert = vi.fn();
   prompt = vi.fn();
@@ -236,7 +236,7 @@ beforeEach(() => {
 });
 
 afterEach(() => {
-  delete window.__QUILLORA_INVOKE__;
+  delete window.__QUILLORA__;
   vi.restoreAllMocks();
   vi.unstubAllGlobals();
   localStorage.clear();
@@ -305,7 +305,7 @@ describe("bridge in the desktop host", () => {
 
 describe("bridge in web debug mode", () => {
   beforeEach(() => {
-    delete window.__QUILLORA_INVOKE__;
+    delete window.__QUILLORA__;
   });
 
   it.each(cases.filter((c) => !["openUrl", "selectDirectory from a folder", "selectDirectory cancelled"].includes(c.name)))(
@@ -351,7 +351,7 @@ describe("bridge in web debug mode", () => {
 
   it("notices the host appearing: detection runs on every call", async () => {
     await expect(bridge.getDefaultProjectsRoot()).resolves.toBeNull();
-    window.__QUILLORA_INVOKE__ = invoke;
+    window.__QUILLORA__ = { invoke };
     invoke.mockResolvedValueOnce("/srv/n");
     await expect(bridge.getDefaultProjectsRoot()).resolves.toBe("/srv/n");
     expect(bridge.isDesktopHost()).toBe(true);

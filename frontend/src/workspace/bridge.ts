@@ -1,6 +1,6 @@
 // The page's only road to the back end: one function per command.
 //
-// Desktop host: the desktop shell injects `window.__QUILLORA_INVOKE__(name,
+// Desktop host: the desktop shell injects `window.__QUILLORA__.invoke(name,
 // args)` before the page's scripts run (see shellBinding.ts); it returns a
 // promise of the command's JSON value that rejects with the back end's error
 // text. The page is a desktop host exactly while that function is present,
@@ -23,7 +23,7 @@ export {
 } from "./paths";
 
 export function isDesktopHost(): boolean {
-  return typeof window !== "undefined" && typeof window.__QUILLORA_INVOKE__ === "function";
+  return typeof window !== "undefined" && typeof window.__QUILLORA__?.invoke === "function";
 }
 
 let binding: Promise<typeof import("./shellBinding")> | null = null;

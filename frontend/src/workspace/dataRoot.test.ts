@@ -16,13 +16,14 @@ type Answer = unknown | ((args: Record<string, string>) => unknown);
 /** A fake shell that answers each command from `answers`; an Error answer rejects with its text. */
 function fakeShell(answers: Record<string, Answer>) {
   const calls: [string, Record<string, string>][] = [];
-  window.__QUILLORA_INVOKE__ = async (name, args) => {
+  const invoke = async (name: string, args: Record<string, string>) => {
     calls.push([name, args]);
     const answer = answers[name];
     const value = typeof answer === "function" ? (answer as (a: Record<string, string>) => unknown)(args) : answer;
     if (value instanceof Error) throw value.message;
     return value;
   };
+  window.__QUILLORA__ = { invoke };
   return calls;
 }
 
@@ -47,7 +48,7 @@ beforeEach(() => {
 });
 
 afterEach(() => {
-  delete window.__QUILLORA_INVOKE__;
+  delete window.__QUILLORA__;
   localStorage.clear();
   vi.restoreAllMocks();
   vi.unstubAllGlobals();

@@ -44,8 +44,19 @@ export function makeEntity(
   return { ...fields, projectId, createdAt: time, updatedAt: time };
 }
 
-const INSPIRATION_DRAWER = "灵感抽屉";
-const INSPIRATION_SYNOPSIS = "临时存放对白、桥段、设定和伏笔。";
+/** The root note for loose ideas that the demo and every new project start with. */
+function inspirationDrawer(id: string): BinderItemFields {
+  return {
+    id,
+    parentId: null,
+    type: "note",
+    title: "灵感抽屉",
+    synopsis: "临时存放对白、桥段、设定和伏笔。",
+    status: "idea",
+    targetWordCount: 0,
+    sortOrder: 2,
+  };
+}
 export const DEFAULT_AUTHOR = "未命名作者";
 
 function buildDemoProject(): ProjectState {
@@ -101,16 +112,7 @@ function buildDemoProject(): ProjectState {
         targetWordCount: 3200,
         sortOrder: 2,
       }),
-      item({
-        id: "note-1",
-        parentId: null,
-        type: "note",
-        title: INSPIRATION_DRAWER,
-        synopsis: INSPIRATION_SYNOPSIS,
-        status: "idea",
-        targetWordCount: 0,
-        sortOrder: 2,
-      }),
+      item(inspirationDrawer("note-1")),
     ],
     documents: [
       makeDocument(
@@ -234,16 +236,7 @@ export function createProjectTemplate(n: number, title?: string | null): Project
       item({ id: volumeId, parentId: null, type: "volume", title: "第一卷", synopsis: "", status: "todo", targetWordCount: 40000, sortOrder: 1 }),
       item({ id: unitId, parentId: volumeId, type: "scene", title: "第一单元", synopsis: "", status: "todo", targetWordCount: 15000, sortOrder: 1 }),
       item({ id: chapterId, parentId: unitId, type: "chapter", title: "第一章", synopsis: "", status: "draft", targetWordCount: 3000, sortOrder: 1 }),
-      item({
-        id: noteId,
-        parentId: null,
-        type: "note",
-        title: INSPIRATION_DRAWER,
-        synopsis: INSPIRATION_SYNOPSIS,
-        status: "idea",
-        targetWordCount: 0,
-        sortOrder: 2,
-      }),
+      item(inspirationDrawer(noteId)),
     ],
     documents: [
       makeDocument({ id: newId(), binderItemId: chapterId, content: "" }, time),

@@ -1,21 +1,21 @@
 // The page's binding to the desktop shell's command calls. The bridge loads
 // this module on its first command (it is a chunk of its own) and reuses it.
 //
-// The shell injects one function into the page before any script runs:
-//   window.__QUILLORA_INVOKE__(name: string, args: object) => Promise<unknown>
-// It resolves with the command's JSON value, or rejects with the back end's
-// error text. Its presence is what makes the page a desktop host.
+// The shell injects one frozen object into the page before any script runs:
+//   window.__QUILLORA__ = { invoke(name: string, args: object): Promise<unknown> }
+// `invoke` resolves with the command's JSON value, or rejects with the back
+// end's error text. Its presence is what makes the page a desktop host.
 
 export type InvokeFn = (name: string, args: Record<string, string>) => Promise<unknown>;
 
 declare global {
   interface Window {
-    __QUILLORA_INVOKE__?: InvokeFn;
+    __QUILLORA__?: { readonly invoke: InvokeFn };
   }
 }
 
 export function shellInvoke(): InvokeFn | undefined {
-  const fn = typeof window === "undefined" ? undefined : window.__QUILLORA_INVOKE__;
+  const fn = typeof window === "undefined" ? undefined : window.__QUILLORA__?.invoke;
   return typeof fn === "function" ? fn : undefined;
 }
 

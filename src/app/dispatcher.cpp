@@ -1,0 +1,163 @@
+#include "app/dispatcher.hpp"
+
+#include <charconv>
+#include <exception>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "app/crash.hpp"
+#include "commands/bodies.hpp"
+
+namespace app {
+namespace {
+
+using Args = std::vector<std::string>;
+using Body = std::function<Result<Json>(const Args&)>;
+
+struct Command {
+  std::string_view name;
+  std::vector<std::string_view> keys;  // decoded in this order
+  Body body;
+};
+
+// Result kinds: how a body's value crosses to the page.
+Result<Json> as_reply(Result<std::string> r) {
+  if (!r) return fail(std::move(r.error()));
+  return Json(std::move(*r));
+}
+Result<Json> as_reply(Result<std::optional<std::string>> r) {
+  if (!r) return fail(std::move(r.error()));
+  if (!*r) return Json(nullptr);
+  return Json(std::move(**r));
+}
+Result<Json> as_reply(Result<Json> r) { return r; }
+Result<Json> as_reply(Status r) {
+  if (!r) return fail(std::move(r.error()));
+  return Json(nullptr);
+}
+
+const std::vector<Command>& command_table() {
+  using namespace commands;
+  static const std::vector<Command> table = {
+      {"select_directory", {}, [](const Args&) { return as_reply(select_directory()); }},
+      {"select_directory_at", {"defaultDir"}, [](const Args& a) { return as_reply(select_directory_at(a[0])); }},
+      {"prepare_data_root", {"rootDir"}, [](const Args& a) { return as_reply(prepare_data_root(a[0])); }},
+      {"get_default_projects_root", {}, [](const Args&) { return as_reply(get_default_projects_root()); }},
+      {"reserve_project_directory", {"rootDir", "title"},
+       [](const Args& a) { return as_reply(reserve_project_directory(a[0], a[1])); }},
+      {"create_project_under_root", {"rootDir", "title"},
+       [](const Args& a) { return as_reply(create_project_under_root(a[0], a[1])); }},
+      {"copy_project_to_root", {"sourceDir", "rootDir", "title"},
+       [](const Args& a) { return as_reply(copy_project_to_root(a[0], a[1], a[2])); }},
+      {"create_project", {"dirPath", "title"}, [](const Args& a) { return as_reply(create_project(a[0], a[1])); }},
+      {"load_project", {"dirPath"}, [](const Args& a) { return as_reply(load_project(a[0])); }},
+      {"save_project", {"dirPath", "stateJson"}, [](const Args& a) { return as_reply(save_project(a[0], a[1])); }},
+      {"export_txt", {"dirPath", "fileName", "content"},
+       [](const Args& a) { return as_reply(export_txt(a[0], a[1], a[2])); }},
+      {"search_project", {"dirPath", "query"}, [](const Args& a) { return as_reply(search_project(a[0], a[1])); }},
+      {"backup_project", {"dirPath"}, [](const Args& a) { return as_reply(backup_project(a[0])); }},
+      {"list_project_backups", {"dirPath"}, [](const Args& a) { return as_reply(list_project_backups(a[0])); }},
+      {"restore_project_backup", {"dirPath", "backupName"},
+       [](const Args& a) { return as_reply(restore_project_backup(a[0], a[1])); }},
+      {"open_url", {"url"}, [](const Args& a) { return as_reply(open_url(a[0])); }},
+      // The AI provider key lives in the system's credential store, not in
+      // the page's local storage.
+      {"read_provider_key", {}, [](const Args&) { return as_reply(read_provider_key()); }},
+      {"store_provider_key", {"key"}, [](const Args& a) { return as_reply(store_provider_key(a[0])); }},
+  };
+  return table;
+}
+
+// A float as the page's JSON reader describes it: the shortest digits that
+// read back to the same value, written out without an exponent, and always
+// with a decimal point ("3.0", "100000000000000000000.0", "0.00000025").
+std::string float_text(double value) {
+  char buffer[64];
+  auto [end, ec] = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+  std::string sci(buffer, ec == std::errc() ? end : buffer);
+  std::string sign;
+  if (!sci.empty() && sci[0] == '-') {
+    sign = "-";
+    sci.erase(0, 1);
+  }
+  auto e = sci.find('e');
+  if (e == std::string::npos) return sign + sci;
+  std::string digits = sci.substr(0, e);
+  int exponent = std::stoi(sci.substr(e + 1));
+  std::erase(digits, '.');
+  int point = exponent + 1;  // digits before the decimal point
+  int count = static_cast<int>(digits.size());
+  std::string text;
+  if (point <= 0) {
+    text = "0." + std::string(-point, '0') + digits;
+  } else if (point >= count) {
+    text = digits + std::string(point - count, '0') + ".0";
+  } else {
+    text = digits.substr(0, point) + "." + digits.substr(point);
+  }
+  return sign + text;
+}
+
+// What the page's JSON reader calls a value that should have been a string.
+std::string describe_value(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::array: return "sequence";
+    case Json::value_t::object: return "map";
+    case Json::value_t::boolean: return std::string("boolean `") + (value.get<bool>() ? "true" : "false") + "`";
+    case Json::value_t::number_integer: return "integer `" + std::to_string(value.get<std::int64_t>()) + "`";
+    case Json::value_t::number_unsigned: return "integer `" + std::to_string(value.get<std::uint64_t>()) + "`";
+    case Json::value_t::number_float: return "floating point `" + float_text(value.get<double>()) + "`";
+    default: return value.type_name();
+  }
+}
+
+// The argument text for `key`, or the rejection text.
+Result<std::string> decode_key(const Json& args, std::string_view command, std::string_view key) {
+  std::string prefix = "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: ";
+  const Json* value = json_member(args, key);
+  if (!value)
+    return fail(prefix + "command " + std::string(command) + " missing required key " + std::string(key));
+  if (!value->is_string()) return fail(prefix + "invalid type: " + describe_value(*value) + ", expected a string");
+  return value->get<std::string>();
+}
+
+// Bodies answer with error texts; an exception escaping one is a fault of the
+// program and must not unwind into the shell's C callbacks, so it becomes a
+// panic with a crash report.
+Result<Json> run_body(const Command& command, const Args& texts) {
+  try {
+    return command.body(texts);
+  } catch (const std::exception& e) {
+    panic("command `" + std::string(command.name) + "` threw: " + e.what());
+  } catch (...) {
+    panic("command `" + std::string(command.name) + "` threw an exception that is not a std::exception");
+  }
+}
+
+}  // namespace
+
+bool dispatch_command(const std::string& name, const Json& args, const Reply& reply) {
+  for (const Command& command : command_table()) {
+    if (command.name != name) continue;
+    Args texts;
+    for (std::string_view key : command.keys) {
+      auto text = decode_key(args, command.name, key);
+      if (!text) {
+        reply.reject(text.error());
+        return true;
+      }
+      texts.push_back(std::move(*text));
+    }
+    auto result = run_body(command, texts);
+    if (result)
+      reply.resolve(*result);
+    else
+      reply.reject(result.error());
+    return true;
+  }
+  return false;
+}
+
+}  // namespace app

@@ -1,0 +1,199 @@
+#include "commands/data_root.hpp"
+
+#include <locale.h>
+#include <wctype.h>
+
+#include <array>
+
+#include "commands/file_ops.hpp"
+#include "commands/utf8_text.hpp"
+#include "fs/file_io.hpp"
+#include "platform/os_error.hpp"
+
+namespace app::commands {
+namespace {
+
+bool is_separator(char c, PathStyle style) { return c == '/' || (style == PathStyle::windows && c == '\\'); }
+
+void append_utf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+// Unicode simple lower-case mapping, from the C library's UTF-8 tables.
+char32_t to_lower(char32_t c) {
+  static locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+  if (c < 0x80) return (c >= 'A' && c <= 'Z') ? c + 32 : c;
+  return utf8 ? static_cast<char32_t>(towlower_l(static_cast<wint_t>(c), utf8)) : c;
+}
+
+// Windows: "/" becomes "\" and the text is lower-cased. Posix: runs of "/"
+// count as one.
+std::string normal_form(std::string_view path, PathStyle style) {
+  std::string out;
+  if (style == PathStyle::posix) {
+    for (char c : path) {
+      if (c == '/' && !out.empty() && out.back() == '/') continue;
+      out += c;
+    }
+    return out;
+  }
+  std::size_t pos = 0;
+  while (pos < path.size()) {
+    std::size_t start = pos;
+    auto c = decode_utf8(path, pos);
+    if (!c) {
+      out += path[start];
+      pos = start + 1;
+    } else {
+      append_utf8(out, *c == '/' ? U'\\' : to_lower(*c));
+    }
+  }
+  return out;
+}
+
+bool is_drive_prefix(std::string_view text) {
+  return text.size() >= 2 && text[1] == ':' &&
+         ((text[0] >= 'a' && text[0] <= 'z') || (text[0] >= 'A' && text[0] <= 'Z'));
+}
+
+// On Linux the folders of the system stand in for WINDIR and
+// ProgramFiles: /usr, /etc, /bin, /sbin, /lib*, /boot, /dev, /proc, /sys,
+// /var and /opt, with everything inside them.
+bool is_posix_system_folder(std::string_view path) {
+  std::string normal = normal_form(path, PathStyle::posix);
+  if (normal.size() < 2 || normal[0] != '/') return false;
+  std::string_view rest = std::string_view(normal).substr(1);
+  std::string_view top = rest.substr(0, rest.find('/'));
+  static constexpr std::array<std::string_view, 10> kFolders = {"usr",  "etc", "bin", "sbin", "boot",
+                                                                "dev",  "proc", "sys", "var",  "opt"};
+  for (auto folder : kFolders) {
+    if (top == folder) return true;
+  }
+  return top.starts_with("lib");
+}
+
+bool is_windows_system_folder(std::string_view path, const Environment& env) {
+  for (const char* name : {"WINDIR", "SystemRoot", "ProgramFiles", "ProgramFiles(x86)"}) {
+    auto value = env.variable(name);
+    if (value && path_is_within(path, *value, PathStyle::windows)) return true;
+  }
+  return false;
+}
+
+// "C:\", "c:/": a disk root. On Linux, "/" (however many slashes).
+bool is_disk_root(std::string_view path, PathStyle style) {
+  if (style == PathStyle::posix) return !path.empty() && path.find_first_not_of('/') == std::string_view::npos;
+  std::string normal = normal_form(path, style);
+  return (normal.size() == 2 || normal.size() == 3) && normal.ends_with(":\\");
+}
+
+}  // namespace
+
+bool path_is_within(std::string_view child, std::string_view base, PathStyle style) {
+  const char sep = style == PathStyle::windows ? '\\' : '/';
+  std::string c = normal_form(child, style);
+  std::string b = normal_form(base, style);
+  if (c == b) return true;
+  while (!b.empty() && b.back() == sep) b.pop_back();
+  b += sep;
+  return c.starts_with(b);
+}
+
+bool has_parent_reference(std::string_view path, PathStyle style) {
+  bool verbatim = style == PathStyle::windows && path.starts_with("\\\\?\\");
+  if (style == PathStyle::windows && !verbatim && is_drive_prefix(path)) path.remove_prefix(2);
+  std::size_t start = 0;
+  while (start <= path.size()) {
+    std::size_t end = start;
+    while (end < path.size() && !(verbatim ? path[end] == '\\' : is_separator(path[end], style))) ++end;
+    if (path.substr(start, end - start) == "..") return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+std::string join_path(std::string_view base, std::string_view name, PathStyle style) {
+  std::string out(base);
+  bool bare_drive = style == PathStyle::windows && base.size() == 2 && is_drive_prefix(base);
+  if (!out.empty() && !is_separator(out.back(), style) && !bare_drive) {
+    out += style == PathStyle::windows ? '\\' : '/';
+  }
+  out += name;
+  return out;
+}
+
+std::string strip_extended_prefix(std::string_view canonical) {
+  constexpr std::string_view kVerbatim = "\\\\?\\";
+  constexpr std::string_view kVerbatimUnc = "\\\\?\\UNC\\";
+  if (canonical.starts_with(kVerbatim)) {
+    std::string_view rest = canonical.substr(kVerbatim.size());
+    if (rest.size() >= 3 && is_drive_prefix(rest) && rest[2] == '\\') return std::string(rest);
+    if (canonical.starts_with(kVerbatimUnc)) return "\\\\" + std::string(canonical.substr(kVerbatimUnc.size()));
+  }
+  return std::string(canonical);
+}
+
+Status validate_data_root(const std::string& path, const Environment& env) {
+  const PathStyle style = env.style;
+  if (path.empty()) return fail("数据目录不能为空。");
+  if (has_parent_reference(path, style)) return fail("数据目录不能包含上级跳转路径。");
+  if (is_disk_root(path, style)) return fail("不能直接把磁盘根目录作为数据目录。");
+  bool system = style == PathStyle::windows ? is_windows_system_folder(path, env) : is_posix_system_folder(path);
+  if (system) return fail("不能把系统目录或程序安装目录作为数据目录。");
+  if (auto install_dir = env.executable_folder(); install_dir && path_is_within(path, *install_dir, style)) {
+    return fail("不能把软件安装目录作为数据目录。");
+  }
+  if (env.exists(join_path(path, "project.sqlite", style)) || env.exists(join_path(path, "project.json", style))) {
+    return fail("当前目录看起来是单个小说项目目录，请选择它的上级数据目录。");
+  }
+  return {};
+}
+
+Result<std::string> canonical_path_text(const std::string& path) {
+  std::error_code ec;
+  stdfs::path canonical = stdfs::canonical(path, ec);
+  if (ec) return fail("无法解析路径: " + platform::os_error_text(ec));
+  return strip_extended_prefix(canonical.string());
+}
+
+Result<std::string> ensure_data_root(const std::string& path, const Environment& env) {
+  if (auto valid = validate_data_root(path, env); !valid) return fail(valid.error());
+  if (auto made = fs::create_dir_all(path); !made) return fail("创建数据目录失败: " + made.error());
+  return canonical_path_text(path);
+}
+
+std::string default_root_candidate(const Environment& env) {
+  const PathStyle style = env.style;
+  auto base = [&]() -> std::string {
+    if (style == PathStyle::windows) {
+      for (char drive : std::string_view("DEFGH")) {
+        std::string root = std::string(1, drive) + ":\\";
+        if (env.exists(root)) return root;
+      }
+    }
+    auto profile = env.variable("USERPROFILE");
+    if (profile && env.exists(join_path(*profile, "Documents", style))) return join_path(*profile, "Documents", style);
+    auto home = env.variable("HOME");
+    if (home && env.exists(join_path(*home, "Documents", style))) return join_path(*home, "Documents", style);
+    if (profile) return join_path(*profile, "Documents", style);
+    if (home) return *home;
+    return env.current_dir().value_or(".");
+  }();
+  return join_path(join_path(base, "Quillora", style), "Projects", style);
+}
+
+}  // namespace app::commands

@@ -1,0 +1,315 @@
+// save_project: one transaction for every row of the state, then the
+// manuscript files and project.json.
+#include <string>
+
+#include "commands/bodies.hpp"
+#include "commands/project_store.hpp"
+#include "db/repository.hpp"
+#include "fs/file_io.hpp"
+#include "fs/project_files.hpp"
+#include "util/log.hpp"
+
+namespace app::commands {
+namespace {
+
+using db::Statement;
+
+const Json& array_or_empty(const Json& state, std::string_view key) {
+  static const Json empty = Json::array();
+  const Json* value = json_member(state, key);
+  return value && value->is_array() ? *value : empty;
+}
+
+std::string compact_or_null(const Json& record, std::string_view key) {
+  const Json* value = json_member(record, key);
+  return value ? dump_compact(*value) : "null";
+}
+
+// Prepares all statements up front; each is reused for every row.
+struct SaveStatements {
+  Statement project, meta_id, meta_title, meta_author, meta_target, meta_selected, meta_updated;
+  Statement binder, document, snapshot, entity, index_row, index_document;
+
+  static Result<SaveStatements> prepare(const db::ProjectDb& db) {
+    auto p = [&](const char* sql) { return Statement::prepare(db, sql); };
+    auto project = p(
+        "INSERT OR REPLACE INTO projects (id, title, author, target_word_count, status, created_at, updated_at)\n"
+        "VALUES (?1, ?2, ?3, ?4, 'active', COALESCE((SELECT created_at FROM projects WHERE id = ?1), ?5), ?5)");
+    auto meta_id = p("INSERT OR REPLACE INTO project_metadata (key, value) VALUES ('id', ?)");
+    auto meta_title = p("INSERT OR REPLACE INTO project_metadata (key, value) VALUES ('title', ?)");
+    auto meta_author = p("INSERT OR REPLACE INTO project_metadata (key, value) VALUES ('author', ?)");
+    auto meta_target = p("INSERT OR REPLACE INTO project_metadata (key, value) VALUES ('targetWordCount', ?)");
+    auto meta_selected = p("INSERT OR REPLACE INTO project_metadata (key, value) VALUES ('selectedItemId', ?)");
+    auto meta_updated = p("INSERT OR REPLACE INTO project_metadata (key, value) VALUES ('updatedAt', ?)");
+    auto binder = p(
+        "INSERT INTO binder_items (id, project_id, parent_id, type, title, synopsis, status, target_word_count, "
+        "sort_order, include_in_compile, metadata_json, created_at, updated_at)\n"
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    auto document = p(
+        "INSERT INTO documents (id, binder_item_id, storage_path, format, content_hash, last_edited_at, "
+        "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)");
+    auto snapshot =
+        p("INSERT INTO snapshots (id, document_id, title, content, note, created_at) VALUES (?, ?, ?, ?, ?, ?)");
+    auto entity = p(
+        "INSERT INTO story_entities (id, project_id, type, name, aliases_json, description, fields_json, "
+        "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    auto index_row = p("INSERT INTO search_index (item_id, type, title, body) VALUES (?, ?, ?, ?)");
+    auto index_document = p("INSERT INTO search_index (item_id, type, title, body) VALUES (?, 'document', ?, ?)");
+    for (auto* r : {&project, &meta_id, &meta_title, &meta_author, &meta_target, &meta_selected, &meta_updated,
+                    &binder, &document, &snapshot, &entity, &index_row, &index_document})
+      if (!*r) return fail(r->error());
+    return SaveStatements{std::move(*project),  std::move(*meta_id),       std::move(*meta_title),
+                          std::move(*meta_author), std::move(*meta_target), std::move(*meta_selected),
+                          std::move(*meta_updated), std::move(*binder),    std::move(*document),
+                          std::move(*snapshot), std::move(*entity),        std::move(*index_row),
+                          std::move(*index_document)};
+  }
+};
+
+// The storage_path kept for a document: its item's path with '\' between
+// names, else its own stored path when safe, else manuscript/<item id>.md.
+std::string storage_path_for(const Json& document, const Json* item, const fs::BinderIndex& index) {
+  if (item) {
+    auto names = fs::binder_item_relative_path(*item, index);
+    if (names) {
+      std::string text = fs::storage_path_text(*names);
+      if (!text.empty()) return text;
+    }
+  }
+  if (auto names = fs::safe_storage_names(json_text_or(document, "storagePath", ""))) return fs::storage_path_text(*names);
+  return "manuscript/" + json_text_or(document, "binderItemId", "") + ".md";
+}
+
+Result<Json> parse_state(const std::string& state_json) {
+  try {
+    return Json::parse(state_json);
+  } catch (const Json::exception& e) {
+    return fail(e.what());
+  }
+}
+
+// Writes each document's text to its item's file, in array order; the first
+// failure ends the save with its error text.
+Status write_manuscripts(const std::string& dir_path, const Json& state, const fs::BinderIndex& index) {
+  auto log = logger(kProjectLog);
+  for (const Json& document : array_or_empty(state, "documents")) {
+    auto item_id = json_text(document, "binderItemId");
+    if (!item_id) continue;
+    const Json* item = index.find(*item_id);
+    if (!item) continue;
+
+    auto path = fs::binder_item_physical_path(dir_path, *item, index);
+    if (!path) {
+      log->error("保存正文路径校验拒绝: {}", path.error());
+      return fail(path.error());
+    }
+    if (auto st = fs::ensure_parent_dir(*path); !st) {
+      log->error("无法创建物理手稿父文件夹 {}: {}", fs::quoted_path(path->parent_path()), st.error());
+      return fail("无法创建手稿卷目录: " + st.error());
+    }
+    const Json* content = json_member(document, "content");
+    std::string_view text = content && content->is_string() ? std::string_view(content->get_ref<const std::string&>())
+                                                            : std::string_view();
+    if (auto st = fs::write_file_replacing(*path, text); !st) {
+      if (st.error().stage == fs::WriteFailure::kCreate) {
+        log->error("创建章节文件失败 {}: {}", fs::quoted_path(*path), st.error().cause);
+        return fail("创建物理手稿章节文件失败: " + st.error().cause);
+      }
+      log->error("无法写入物理手稿正文 {}: {}", fs::quoted_path(*path), st.error().cause);
+      return fail("保存手稿章节文件失败: " + st.error().cause);
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+Status write_state_rows(const db::ProjectDb& db, const Json& state) {
+  auto prepared = SaveStatements::prepare(db);
+  if (!prepared) return fail(prepared.error());
+  SaveStatements& s = *prepared;
+
+  const std::string id = json_text_or(state, "id", "");
+  const std::string title = json_text_or(state, "title", "未命名小说");
+  const std::string author = json_text_or(state, "author", "未命名作者");
+  const std::int64_t target = json_int_or(state, "targetWordCount", 100000);
+  const std::string selected = json_text_or(state, "selectedItemId", "");
+  const std::string updated = json_text_or(state, "updatedAt", "");
+
+  s.project.bind_text(1, id);
+  s.project.bind_text(2, title);
+  s.project.bind_text(3, author);
+  s.project.bind_int(4, target);
+  s.project.bind_text(5, updated);
+  if (auto st = s.project.run(); !st) return st;
+
+  const std::pair<Statement*, std::string> pairs[] = {
+      {&s.meta_id, id},         {&s.meta_title, title},       {&s.meta_author, author},
+      {&s.meta_target, std::to_string(target)}, {&s.meta_selected, selected}, {&s.meta_updated, updated}};
+  for (const auto& [stmt, value] : pairs) {
+    stmt->bind_text(1, value);
+    if (auto st = stmt->run(); !st) return st;
+  }
+
+  const Json& binder = array_or_empty(state, "binder");
+  const Json& documents = array_or_empty(state, "documents");
+  const Json& snapshots = array_or_empty(state, "snapshots");
+  const Json& entities = array_or_empty(state, "storyEntities");
+  const fs::BinderIndex index(binder);
+
+  if (auto st = db.exec("DELETE FROM binder_items"); !st) return st;
+  for (const Json& item : binder) {
+    Statement& b = s.binder;
+    b.bind_text(1, json_text_or(item, "id", ""));
+    b.bind_text(2, json_text_or(item, "projectId", id));
+    if (auto parent = json_text(item, "parentId")) b.bind_text(3, *parent);
+    else b.bind_null(3);
+    b.bind_text(4, json_text_or(item, "type", "document"));
+    b.bind_text(5, json_text_or(item, "title", "未命名"));
+    b.bind_text(6, json_text_or(item, "synopsis", ""));
+    b.bind_text(7, json_text_or(item, "status", "todo"));
+    b.bind_int(8, json_int_or(item, "targetWordCount", 0));
+    b.bind_int(9, json_int_or(item, "sortOrder", 1));
+    b.bind_int(10, json_bool_or(item, "includeInCompile", true) ? 1 : 0);
+    b.bind_text(11, json_text_or(item, "metadataJson", "{}"));
+    b.bind_text(12, json_text_or(item, "createdAt", updated));
+    b.bind_text(13, json_text_or(item, "updatedAt", updated));
+    if (auto st = b.run(); !st) return st;
+  }
+
+  if (auto st = db.exec("DELETE FROM documents"); !st) return st;
+  for (const Json& document : documents) {
+    Statement& d = s.document;
+    const std::string item_id = json_text_or(document, "binderItemId", "");
+    const std::string edited = json_text_or(document, "updatedAt", "");
+    d.bind_text(1, json_text_or(document, "id", ""));
+    d.bind_text(2, item_id);
+    d.bind_text(3, storage_path_for(document, index.find(item_id), index));
+    d.bind_text(4, json_text_or(document, "format", "markdown"));
+    const Json* content = json_member(document, "content");
+    d.bind_text(5, fs::compute_content_hash(content && content->is_string()
+                                                ? std::string_view(content->get_ref<const std::string&>())
+                                                : std::string_view()));
+    d.bind_text(6, edited);
+    d.bind_text(7, edited);
+    if (auto st = d.run(); !st) return st;
+  }
+
+  if (auto st = db.exec("DELETE FROM snapshots"); !st) return st;
+  for (const Json& snapshot : snapshots) {
+    Statement& r = s.snapshot;
+    r.bind_text(1, json_text_or(snapshot, "id", ""));
+    r.bind_text(2, json_text_or(snapshot, "documentId", ""));
+    r.bind_text(3, json_text_or(snapshot, "title", ""));
+    r.bind_text(4, json_text_or(snapshot, "content", ""));
+    r.bind_text(5, json_text_or(snapshot, "note", ""));
+    r.bind_text(6, json_text_or(snapshot, "createdAt", ""));
+    if (auto st = r.run(); !st) return st;
+  }
+
+  if (auto st = db.exec("DELETE FROM story_entities"); !st) return st;
+  for (const Json& entity : entities) {
+    Statement& e = s.entity;
+    const std::string entity_updated = json_text_or(entity, "updatedAt", "");
+    e.bind_text(1, json_text_or(entity, "id", ""));
+    e.bind_text(2, json_text_or(entity, "projectId", id));
+    e.bind_text(3, json_text_or(entity, "type", "character"));
+    e.bind_text(4, json_text_or(entity, "name", ""));
+    e.bind_text(5, compact_or_null(entity, "aliases"));
+    e.bind_text(6, json_text_or(entity, "description", ""));
+    e.bind_text(7, compact_or_null(entity, "fields"));
+    e.bind_text(8, json_text_or(entity, "createdAt", entity_updated));
+    e.bind_text(9, entity_updated);
+    if (auto st = e.run(); !st) return st;
+  }
+
+  if (auto st = db.exec("DELETE FROM search_index"); !st) return st;
+  for (const Json& item : binder) {
+    Statement& r = s.index_row;
+    r.bind_text(1, json_text_or(item, "id", ""));
+    r.bind_text(2, json_text_or(item, "type", ""));
+    r.bind_text(3, json_text_or(item, "title", ""));
+    r.bind_text(4, json_text_or(item, "synopsis", ""));
+    if (auto st = r.run(); !st) return st;
+  }
+  for (const Json& entity : entities) {
+    Statement& r = s.index_row;
+    r.bind_text(1, json_text_or(entity, "id", ""));
+    r.bind_text(2, json_text_or(entity, "type", "entity"));
+    r.bind_text(3, json_text_or(entity, "name", ""));
+    r.bind_text(4, compact_or_null(entity, "aliases") + " " + json_text_or(entity, "description", "") + " " +
+                       compact_or_null(entity, "fields"));
+    if (auto st = r.run(); !st) return st;
+  }
+  for (const Json& document : documents) {
+    const std::string item_id = json_text_or(document, "binderItemId", "");
+    const Json* item = index.find(item_id);
+    if (!item) continue;
+    Statement& r = s.index_document;
+    r.bind_text(1, item_id);
+    r.bind_text(2, json_text_or(*item, "title", ""));
+    const Json* content = json_member(document, "content");
+    r.bind_text(3, content && content->is_string() ? std::string_view(content->get_ref<const std::string&>())
+                                                   : std::string_view());
+    if (auto st = r.run(); !st) return st;
+  }
+  return {};
+}
+
+std::string project_json_text(Json state) {
+  if (state.is_null()) state = Json::object();
+  if (state.is_object()) {
+    auto it = state.find("documents");
+    if (it == state.end()) {
+      state["documents"] = nullptr;
+    } else if (it->is_array()) {
+      for (Json& document : *it) {
+        if (document.is_object() || document.is_null()) document["content"] = "";
+      }
+    }
+  }
+  return dump_pretty(state);
+}
+
+Status save_project(const std::string& dir_path, const std::string& state_json) {
+  auto log = logger(kProjectLog);
+  if (!fs::path_metadata_readable(dir_path)) {
+    log->error("保存失败：项目目录不存在 {}", dir_path);
+    return fail("项目目录不存在！");
+  }
+
+  auto db = db::open_project_db(dir_path);
+  if (!db) return fail(db.error());
+
+  auto state = parse_state(state_json);
+  if (!state) {
+    log->error("反序列化前端传来的 ProjectState 失败: {}", state.error());
+    return fail("JSON解析失败: " + state.error());
+  }
+
+  if (auto st = db->exec("BEGIN DEFERRED"); !st) {
+    log->error("开启保存事务失败: {}", st.error());
+    return fail("保存事务开启失败: " + st.error());
+  }
+  if (auto st = write_state_rows(*db, *state); !st) {
+    db::rollback_if_open(*db);
+    return st;
+  }
+  if (auto st = db::commit_or_rollback(*db); !st) {
+    log->error("提交保存事务失败: {}", st.error());
+    return fail("提交数据库写入事务失败: " + st.error());
+  }
+
+  const fs::BinderIndex index(array_or_empty(*state, "binder"));
+  if (auto st = write_manuscripts(dir_path, *state, index); !st) return st;
+
+  // Neither reported nor logged when it fails: the database and the
+  // manuscript files already hold the project.
+  (void)fs::write_file_replacing(std::filesystem::path(dir_path) / "project.json",
+                                 project_json_text(std::move(*state)));
+
+  log->info("项目物理与 SQLite 数据库数据同步保存成功！");
+  return {};
+}
+
+}  // namespace app::commands

@@ -1,0 +1,26 @@
+#pragma once
+// Pieces of writing a whole project that the save body and project creation
+// share: the database rows of a ProjectState and the project.json text.
+#include <string>
+
+#include "db/repository.hpp"
+#include "util/json.hpp"
+#include "util/result.hpp"
+
+namespace app::commands {
+
+// Log target of the project command bodies.
+inline const char* const kProjectLog = "app_lib::commands::project";
+
+// Replaces, inside an open transaction, the project row, the six metadata
+// pairs, every row of binder_items, documents, snapshots and story_entities,
+// and the whole search_index, from `state` (missing keys take their
+// defaults). The database's own message when a statement fails.
+Status write_state_rows(const db::ProjectDb& db, const Json& state);
+
+// Turns the state into the project.json text: every document's content
+// emptied (a null document becomes {"content": ""}), `documents` null when
+// the key is missing, pretty-printed with two-space indentation.
+std::string project_json_text(Json state);
+
+}  // namespace app::commands

@@ -1,0 +1,54 @@
+#include "db/repository.hpp"
+
+#include <cstring>
+#include <filesystem>
+
+#include "db/migrations.hpp"
+#include "fs/file_io.hpp"
+#include "util/log.hpp"
+
+namespace app::db {
+
+Result<ProjectDb> open_project_db(const std::string& dir_path) {
+  auto log = logger("app_lib::db::repository");
+  std::filesystem::path db_path = std::filesystem::path(dir_path) / "project.sqlite";
+
+  if (auto st = fs::ensure_parent_dir(db_path); !st) return fail("无法创建项目文件夹: " + st.error());
+
+  log->info("正在连接到本地 SQLite 数据库: {}", db_path.string());
+
+  std::string name = db_path.string();
+  if (name.find('\0') != std::string::npos) return fail("数据库打开失败: 路径中含有 NUL 字符");
+  // This SQLite build reads URI file names even without SQLITE_OPEN_URI, so
+  // a relative folder named like "file:x?mode=..." must not reach it as one.
+  if (!name.starts_with('/')) name = "./" + name;
+
+  sqlite3* handle = nullptr;
+  int rc = sqlite3_open_v2(name.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                           nullptr);
+  ProjectDb db(handle);
+  if (rc != SQLITE_OK) return fail("数据库打开失败: " + (handle ? db.error_message() : std::string(sqlite3_errstr(rc))));
+
+  sqlite3_extended_result_codes(db.get(), 1);
+  sqlite3_busy_timeout(db.get(), 5000);
+
+  if (auto st = run_schema_migrations(db); !st) {
+    log->error("数据库迁移执行失败: {}", st.error());
+    return fail("初始化数据库表失败: " + st.error());
+  }
+
+  log->info("本地 SQLite 数据库连接及建表成功！");
+  return db;
+}
+
+void rollback_if_open(const ProjectDb& db) {
+  if (db.in_transaction()) (void)db.exec("ROLLBACK");
+}
+
+Status commit_or_rollback(const ProjectDb& db) {
+  auto st = db.exec("COMMIT");
+  if (!st) rollback_if_open(db);
+  return st;
+}
+
+}  // namespace app::db

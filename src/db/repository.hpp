@@ -1,0 +1,25 @@
+#pragma once
+// Opening a project's database: the one way every command that touches a
+// project's data gets its connection.
+#include <string>
+
+#include "db/sqlite.hpp"
+#include "util/result.hpp"
+
+namespace app::db {
+
+// An open connection to one project's project.sqlite at schema version 2.
+using ProjectDb = Connection;
+
+// Opens (creating when missing) dir_path/project.sqlite and brings its
+// schema to version 2; the user-facing error text on failure.
+Result<ProjectDb> open_project_db(const std::string& dir_path);
+
+// Transaction helpers shared by the bodies that write a project.
+// Rolls back unless the connection is already back in autocommit mode; the
+// result of the rollback is ignored.
+void rollback_if_open(const ProjectDb& db);
+// Commits; after a failed COMMIT that left the transaction open, rolls back.
+Status commit_or_rollback(const ProjectDb& db);
+
+}  // namespace app::db

@@ -1,0 +1,142 @@
+#include "fs/file_io.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "fs/os_error.hpp"
+#include "util/json_writer.hpp"
+
+namespace app::fs {
+namespace {
+
+// Writes all of `bytes` to `fd`; errno on failure, 0 on success.
+int write_all(int fd, std::string_view bytes) {
+  const char* p = bytes.data();
+  std::size_t left = bytes.size();
+  while (left > 0) {
+    ssize_t n = ::write(fd, p, left);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    p += n;
+    left -= static_cast<std::size_t>(n);
+  }
+  return 0;
+}
+
+// Reads the whole open file; errno on failure, 0 on success.
+int read_all(int fd, std::size_t size_hint, std::string& out) {
+  out.clear();
+  out.resize(size_hint + 1);
+  std::size_t used = 0;
+  for (;;) {
+    if (used == out.size()) out.resize(out.size() * 2 + 4096);
+    ssize_t n = ::read(fd, out.data() + used, out.size() - used);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      out.resize(used);
+      return errno;
+    }
+    if (n == 0) break;
+    used += static_cast<std::size_t>(n);
+  }
+  out.resize(used);
+  return 0;
+}
+
+}  // namespace
+
+bool path_metadata_readable(const stdfs::path& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+Status create_dir_all(const stdfs::path& dir) {
+  std::error_code ec;
+  stdfs::create_directories(dir, ec);
+  if (ec) return fail(os_error_cause(ec));
+  return {};
+}
+
+Status ensure_parent_dir(const stdfs::path& p) {
+  stdfs::path parent = p.parent_path();
+  if (parent.empty() || path_metadata_readable(parent)) return {};
+  return create_dir_all(parent);
+}
+
+TextRead read_text_file(const stdfs::path& p) {
+  struct stat st;
+  if (::stat(p.c_str(), &st) != 0) return {ReadOutcome::kMissing, {}};
+  if (!S_ISREG(st.st_mode)) return {ReadOutcome::kFailed, {}};
+  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return {ReadOutcome::kFailed, {}};
+  std::string text;
+  int err = read_all(fd, static_cast<std::size_t>(st.st_size), text);
+  ::close(fd);
+  if (!is_valid_utf8(text)) return {ReadOutcome::kFailed, {}};
+  // Valid UTF-8 up to an input error: the text read so far is kept.
+  if (err != 0) return {ReadOutcome::kFailed, std::move(text)};
+  return {ReadOutcome::kText, std::move(text)};
+}
+
+Result<std::string> read_file_bytes(const stdfs::path& p) {
+  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(os_error_cause(errno));
+  struct stat st;
+  std::size_t hint = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
+  std::string bytes;
+  int err = read_all(fd, hint, bytes);
+  ::close(fd);
+  if (err != 0) return fail(os_error_cause(err));
+  return bytes;
+}
+
+std::expected<void, WriteFailure> write_file_replacing(const stdfs::path& p, std::string_view bytes) {
+  // A file the user made read-only stays as it is, as an in-place write
+  // would leave it.
+  if (::access(p.c_str(), F_OK) == 0 && ::access(p.c_str(), W_OK) != 0)
+    return std::unexpected(WriteFailure{WriteFailure::kCreate, os_error_cause(errno)});
+
+  stdfs::path tmp = p;
+  tmp.replace_filename("." + p.filename().string() + ".saving");
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return std::unexpected(WriteFailure{WriteFailure::kCreate, os_error_cause(errno)});
+  int err = write_all(fd, bytes);
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) {
+    ::unlink(tmp.c_str());
+    return std::unexpected(WriteFailure{WriteFailure::kWrite, os_error_cause(err)});
+  }
+  if (::rename(tmp.c_str(), p.c_str()) != 0) {
+    err = errno;
+    ::unlink(tmp.c_str());
+    return std::unexpected(WriteFailure{WriteFailure::kCreate, os_error_cause(err)});
+  }
+  return {};
+}
+
+Result<stdfs::path> write_file_beside(const stdfs::path& p, std::string_view suffix, std::string_view bytes) {
+  for (int n = 1; n < 1000; ++n) {
+    stdfs::path aside = p;
+    aside += std::string(suffix) + (n == 1 ? "" : "-" + std::to_string(n));
+    int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0) {
+      if (errno == EEXIST) continue;
+      return fail(os_error_cause(errno));
+    }
+    int err = write_all(fd, bytes);
+    if (::close(fd) != 0 && err == 0) err = errno;
+    if (err != 0) {
+      ::unlink(aside.c_str());
+      return fail(os_error_cause(err));
+    }
+    return aside;
+  }
+  return fail(os_error_cause(EEXIST));
+}
+
+}  // namespace app::fs

@@ -1,0 +1,53 @@
+#pragma once
+// Whole-file reads and replacing writes for project files.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <expected>
+
+#include "util/result.hpp"
+
+namespace app::fs {
+
+namespace stdfs = std::filesystem;
+
+// True when stat() (following links) succeeds.
+bool path_metadata_readable(const stdfs::path& p);
+
+// Creates `dir` and every missing ancestor; the cause text on failure.
+Status create_dir_all(const stdfs::path& dir);
+
+// Creates the parent of `p` with all missing ancestors, when it has one and
+// its metadata cannot be read; the cause text on failure.
+Status ensure_parent_dir(const stdfs::path& p);
+
+// Reading a manuscript file as text.
+enum class ReadOutcome { kText, kMissing, kFailed };
+struct TextRead {
+  ReadOutcome outcome;
+  std::string text;  // the file's text when kText; empty otherwise
+};
+// kMissing when the metadata cannot be read; kFailed when the path is not a
+// regular file, cannot be opened or read, or is not valid UTF-8.
+TextRead read_text_file(const stdfs::path& p);
+
+// The raw bytes of a regular file; the cause text on failure.
+Result<std::string> read_file_bytes(const stdfs::path& p);
+
+// Replacing a file's content. The bytes go to a temporary file in the same
+// folder, which is then renamed over `p`: an interrupted or failed write
+// leaves the previous file whole. `stage` tells which step failed: creating
+// the file (the temporary file, or putting it in place) or writing it.
+struct WriteFailure {
+  enum Stage { kCreate, kWrite } stage;
+  std::string cause;
+};
+std::expected<void, WriteFailure> write_file_replacing(const stdfs::path& p, std::string_view bytes);
+
+// Writes `bytes` to a new file beside `p` named after it with `suffix`
+// (and "-2", "-3"... when taken), never replacing an existing file.
+// Returns the path written.
+Result<stdfs::path> write_file_beside(const stdfs::path& p, std::string_view suffix, std::string_view bytes);
+
+}  // namespace app::fs

@@ -1,0 +1,239 @@
+#include "fs/project_files.hpp"
+
+#include <algorithm>
+#include <cstdio>
+#include <ctime>
+#include <unordered_set>
+
+#include "util/siphash.hpp"
+#include "util/unicode_tables.hpp"
+
+namespace app::fs {
+namespace {
+
+// Decodes one UTF-8 sequence at s[i]; returns its length, or 0 for an
+// invalid byte.
+std::size_t decode_utf8(std::string_view s, std::size_t i, char32_t& cp) {
+  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
+  unsigned char c = b(0);
+  if (c < 0x80) { cp = c; return 1; }
+  std::size_t len;
+  char32_t min;
+  if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; min = 0x80; }
+  else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; min = 0x800; }
+  else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; min = 0x10000; }
+  else return 0;
+  if (i + len > s.size()) return 0;
+  for (std::size_t k = 1; k < len; ++k) {
+    if ((b(k) & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (b(k) & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
+  return len;
+}
+
+bool is_kept(char32_t cp) {
+  if (cp < 0x80) {
+    return (cp >= 'a' && cp <= 'z') || (cp >= 'A' && cp <= 'Z') || (cp >= '0' && cp <= '9') || cp == ' ' ||
+           cp == '-' || cp == '_';
+  }
+  return unicode::is_alphabetic_or_number(cp);
+}
+
+bool all_white_space(std::string_view s) {
+  for (std::size_t i = 0; i < s.size();) {
+    char32_t cp;
+    std::size_t len = decode_utf8(s, i, cp);
+    if (len == 0 || !unicode::is_white_space(cp)) return false;
+    i += len;
+  }
+  return true;
+}
+
+struct ItemName {
+  std::string type;
+  std::string stem_tail;  // "_n_t"
+};
+
+ItemName item_name(const Json& item) {
+  std::string type = json_text_or(item, "type", "document");
+  std::int64_t n = json_int_or(item, "sortOrder", 1);
+  std::string title = json_text_or(item, "title", "未命名");
+  return {std::move(type), "_" + std::to_string(n) + "_" + sanitize_name(title)};
+}
+
+bool is_plain_name(const std::string& name) {
+  return !name.empty() && name != "." && name != ".." && name.find('/') == std::string::npos;
+}
+
+}  // namespace
+
+std::string sanitize_name(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size();) {
+    char32_t cp;
+    std::size_t len = decode_utf8(text, i, cp);
+    if (len == 0) {
+      out += '_';
+      ++i;
+      continue;
+    }
+    if (is_kept(cp)) out.append(text.substr(i, len));
+    else out += '_';
+    i += len;
+  }
+  return out;
+}
+
+std::optional<std::string> binder_folder_name(const Json& item) {
+  auto type = json_text(item, "type");
+  if (!type) return std::nullopt;
+  ItemName name = item_name(item);
+  if (*type == "volume") return "卷" + name.stem_tail;
+  if (*type == "scene") return "单元" + name.stem_tail;
+  return std::nullopt;
+}
+
+BinderIndex::BinderIndex(const Json& binder) {
+  if (!binder.is_array()) return;
+  for (const Json& element : binder) {
+    const Json* id = json_member(element, "id");
+    if (id && id->is_string()) first_by_id_.try_emplace(id->get_ref<const std::string&>(), &element);
+  }
+}
+
+const Json* BinderIndex::find(std::string_view id) const {
+  auto it = first_by_id_.find(id);
+  return it == first_by_id_.end() ? nullptr : it->second;
+}
+
+Result<std::vector<std::string>> binder_item_relative_path(const Json& item, const BinderIndex& binder) {
+  ItemName name = item_name(item);
+
+  std::vector<std::string> ancestors;
+  std::unordered_set<std::string> seen;
+  std::optional<std::string> parent = json_text(item, "parentId");
+  while (parent) {
+    if (!seen.insert(*parent).second) return fail("目录树存在循环引用，已拒绝生成物理路径。");
+    const Json* element = binder.find(*parent);
+    if (!element) break;
+    if (auto folder = binder_folder_name(*element)) ancestors.push_back(std::move(*folder));
+    parent = json_text(*element, "parentId");
+  }
+
+  std::vector<std::string> names;
+  names.reserve(ancestors.size() + 3);
+  names.push_back(name.type == "note" ? "notes" : "manuscript");
+  names.insert(names.end(), std::make_move_iterator(ancestors.rbegin()), std::make_move_iterator(ancestors.rend()));
+  if (name.type == "volume") {
+    names.push_back("卷" + name.stem_tail);
+  } else if (name.type == "scene") {
+    names.push_back("单元" + name.stem_tail);
+    names.push_back("单元" + name.stem_tail + ".md");
+  } else {
+    const char* prefix = name.type == "chapter" ? "章" : name.type == "note" ? "笔记" : "文档";
+    names.push_back(prefix + name.stem_tail + ".md");
+  }
+  return names;
+}
+
+Result<stdfs::path> binder_item_physical_path(const std::string& dir_path, const Json& item,
+                                              const BinderIndex& binder) {
+  auto names = binder_item_relative_path(item, binder);
+  if (!names) return fail(names.error());
+  stdfs::path full = join_names(dir_path, *names);
+  // Every name is cleaned, so this holds by construction; it guards the rule
+  // that no manuscript path leaves the project folder.
+  if (!std::all_of(names->begin(), names->end(), is_plain_name)) {
+    return fail("安全警报：检测到越权路径访问！路径 '" + full.string() + "' 必须位于项目目录 '" + dir_path +
+                "' 内部。");
+  }
+  return full;
+}
+
+std::optional<std::vector<std::string>> safe_storage_names(std::string_view stored) {
+  if (all_white_space(stored)) return std::nullopt;
+  // A root, a UNC or verbatim prefix ("\\server", "\\?\"), or a drive ("C:").
+  if (stored[0] == '\\' || stored[0] == '/') return std::nullopt;
+  if (stored.size() >= 2 && stored[1] == ':' &&
+      ((stored[0] >= 'A' && stored[0] <= 'Z') || (stored[0] >= 'a' && stored[0] <= 'z')))
+    return std::nullopt;
+
+  std::vector<std::string> names;
+  std::size_t start = 0;
+  while (start <= stored.size()) {
+    std::size_t end = stored.find_first_of("\\/", start);
+    if (end == std::string_view::npos) end = stored.size();
+    std::string_view part = stored.substr(start, end - start);
+    if (part == "..") return std::nullopt;
+    if (!part.empty() && part != ".") names.emplace_back(part);
+    start = end + 1;
+  }
+  if (names.empty()) return std::nullopt;
+  return names;
+}
+
+std::optional<stdfs::path> safe_storage_path(const std::string& dir_path, std::string_view stored) {
+  auto names = safe_storage_names(stored);
+  if (!names) return std::nullopt;
+  return join_names(dir_path, *names);
+}
+
+stdfs::path join_names(const std::string& dir_path, const std::vector<std::string>& names) {
+  stdfs::path p(dir_path);
+  for (const auto& name : names) p /= name;
+  return p;
+}
+
+std::string storage_path_text(const std::vector<std::string>& names) {
+  std::string text;
+  for (const auto& name : names) {
+    if (!text.empty()) text += '\\';
+    text += name;
+  }
+  return text;
+}
+
+std::string compute_content_hash(std::string_view text) {
+  SipHasher13 hasher(0, 0);
+  hasher.write(text);
+  hasher.write("\xff");
+  char buf[17];
+  std::snprintf(buf, sizeof buf, "%llx", static_cast<unsigned long long>(hasher.finish()));
+  return buf;
+}
+
+std::string now_timestamp_text() {
+  std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  gmtime_r(&now, &utc);
+  char buf[32];
+  std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%SZ", &utc);
+  return buf;
+}
+
+std::string quoted_path(const stdfs::path& p) {
+  std::string out = "\"";
+  for (unsigned char c : p.string()) {
+    switch (c) {
+      case '\\': out += "\\\\"; break;
+      case '"': out += "\\\""; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      case '\0': out += "\\0"; break;
+      default:
+        if (c < 0x20 || c == 0x7f) {
+          char buf[12];
+          std::snprintf(buf, sizeof buf, "\\u{%x}", c);
+          out += buf;
+        } else {
+          out += static_cast<char>(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+}  // namespace app::fs

@@ -1,0 +1,29 @@
+#pragma once
+// A modal error box with no owner window, an error icon and one OK button.
+// It is a GTK message dialog when a display can be opened, else the caption
+// and text go to standard error.
+//
+// Tests record the box instead of showing it: in-process through
+// replace_error_box_recorder, across processes by naming a file in the
+// environment variable QUILLORA_ERROR_BOX_RECORD, to which the caption and
+// text are appended.
+#include <functional>
+#include <string>
+
+namespace app::platform {
+
+inline constexpr const char* kErrorBoxRecordVariable = "QUILLORA_ERROR_BOX_RECORD";
+
+using ErrorBoxRecorder = std::function<void(const std::string& caption, const std::string& text)>;
+
+// Shows the box and returns once the user has closed it.
+void show_error_box(const std::string& caption, const std::string& text);
+
+// Installs `recorder` in place of the real box (empty: the real box again)
+// and returns the one it replaces.
+ErrorBoxRecorder replace_error_box_recorder(ErrorBoxRecorder recorder);
+
+// The form in which a recorded box is written: caption line, text, line feed.
+std::string recorded_error_box(const std::string& caption, const std::string& text);
+
+}  // namespace app::platform

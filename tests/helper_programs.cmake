@@ -1,0 +1,14 @@
+# Small programs that tests run as child processes.
+
+# The crash tests copy this one into a folder of its own and let it fail.
+add_executable(crash_probe ${CMAKE_CURRENT_SOURCE_DIR}/helpers/crash_probe.cpp)
+target_link_libraries(crash_probe PRIVATE app_core)
+target_link_options(crash_probe PRIVATE -rdynamic)
+add_dependencies(crash_test crash_probe)
+target_compile_definitions(crash_test PRIVATE CRASH_PROBE="$<TARGET_FILE:crash_probe>")
+
+# The credential store tests run this one with a session bus of their choice.
+add_executable(key_probe ${CMAKE_CURRENT_SOURCE_DIR}/helpers/key_probe.cpp)
+target_link_libraries(key_probe PRIVATE app_core)
+add_dependencies(credential_store_test key_probe)
+target_compile_definitions(credential_store_test PRIVATE KEY_PROBE="$<TARGET_FILE:key_probe>")

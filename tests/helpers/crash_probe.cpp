@@ -1,0 +1,36 @@
+// A tiny program for the crash tests: installs the crash hook like the real
+// process entry, then fails in the way its first argument names.
+#include <csignal>
+#include <cstdlib>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "app/crash.hpp"
+#include "app/startup_log.hpp"
+
+namespace {
+volatile int* volatile g_null = nullptr;
+}
+
+int main(int argc, char** argv) {
+  app::install_crash_handlers();
+  std::string mode = argc > 1 ? argv[1] : "";
+  std::string text = argc > 2 ? argv[2] : "";
+  if (mode == "log") {
+    app::log_startup(text);
+    return 0;
+  }
+  if (mode == "panic") app::panic(text);
+  if (mode == "thread-panic") {
+    std::thread([&] { app::panic(text); }).join();
+  }
+  if (mode == "throw") throw std::runtime_error(text);
+  if (mode == "throw-int") throw 7;
+  if (mode == "segv") return *g_null;
+  if (mode == "abort") std::abort();
+  if (mode == "fpe") std::raise(SIGFPE);
+  if (mode == "bus") std::raise(SIGBUS);
+  if (mode == "ill") std::raise(SIGILL);
+  return 3;
+}

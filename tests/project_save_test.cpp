@@ -1,0 +1,333 @@
+#include <gtest/gtest.h>
+
+#include "commands/bodies.hpp"
+#include "fs/project_files.hpp"
+#include "support/store_fixtures.hpp"
+
+using test_support::LogCapture;
+using test_support::RawDb;
+using test_support::read_file;
+using test_support::TempDir;
+using Rows = std::vector<std::string>;
+namespace cmd = app::commands;
+
+namespace {
+
+const char* const kLog = "app_lib::commands::project";
+
+// A volume > unit > chapter, a note, and their documents.
+const char* const kState = R"({
+  "id": "p", "title": "书", "author": "我", "targetWordCount": 1000, "selectedItemId": "c",
+  "updatedAt": "T1", "globalOutline": "大纲",
+  "binder": [
+    {"id": "v", "parentId": null, "type": "volume", "title": "第一卷", "sortOrder": 1, "synopsis": "", "status": "todo",
+     "targetWordCount": 0, "projectId": "p", "includeInCompile": true, "metadataJson": "{}", "createdAt": "C", "updatedAt": "U"},
+    {"id": "u", "parentId": "v", "type": "scene", "title": "第一单元", "sortOrder": 1},
+    {"id": "c", "parentId": "u", "type": "chapter", "title": "第一章", "sortOrder": 1, "extra": 1},
+    {"id": "n", "parentId": null, "type": "note", "title": "灵感", "sortOrder": 2, "synopsis": "摘要"}
+  ],
+  "documents": [
+    {"id": "d1", "binderItemId": "c", "content": "正文一", "storagePath": "x", "contentHash": "old", "updatedAt": "E1"},
+    {"id": "d2", "binderItemId": "n", "content": "笔记正文", "updatedAt": "E2"}
+  ],
+  "snapshots": [{"id": "s1", "documentId": "d1", "title": "快照", "content": "旧文", "createdAt": "S"}],
+  "storyEntities": [{"id": "e1", "type": "character", "name": "甲", "aliases": ["甲", "乙"], "description": "x",
+                     "updatedAt": "EU"}]
+})";
+
+std::string chapter_file(const TempDir& t) {
+  return read_file(t.path() / "manuscript" / "卷_1_第一卷" / "单元_1_第一单元" / "章_1_第一章.md");
+}
+
+// Everything a save writes into the database, as text.
+Rows all_rows(const TempDir& t) {
+  RawDb raw(t.path() / "project.sqlite");
+  Rows out;
+  for (const char* table : {"projects", "project_metadata", "binder_items", "documents", "snapshots",
+                            "story_entities", "search_index"})
+    for (auto& r : raw.rows(std::string("SELECT * FROM ") + table)) out.push_back(std::string(table) + ": " + r);
+  return out;
+}
+
+}  // namespace
+
+TEST(SaveProject, WritesRowsIndexFilesAndProjectJson) {
+  TempDir t;
+  LogCapture logs;
+  auto r = cmd::save_project(t.str(), kState);
+  ASSERT_TRUE(r.has_value()) << r.error();
+
+  RawDb raw(t.path() / "project.sqlite");
+  EXPECT_EQ(raw.rows("SELECT * FROM projects"), Rows{"p|书|我|1000|active|T1|T1"});
+  EXPECT_EQ(raw.rows("SELECT key, value FROM project_metadata ORDER BY key"),
+            (Rows{"author|我", "id|p", "selectedItemId|c", "targetWordCount|1000", "title|书", "updatedAt|T1"}));
+  EXPECT_EQ(raw.rows("SELECT * FROM binder_items"),
+            (Rows{"v|p|<null>|volume|第一卷||todo|0|1|1|{}|C|U", "u|p|v|scene|第一单元||todo|0|1|1|{}|T1|T1",
+                  "c|p|u|chapter|第一章||todo|0|1|1|{}|T1|T1", "n|p|<null>|note|灵感|摘要|todo|0|2|1|{}|T1|T1"}));
+  EXPECT_EQ(raw.rows("SELECT * FROM documents"),
+            (Rows{"d1|c|manuscript\\卷_1_第一卷\\单元_1_第一单元\\章_1_第一章.md|markdown|" +
+                      app::fs::compute_content_hash("正文一") + "|E1|E1",
+                  "d2|n|notes\\笔记_2_灵感.md|markdown|" + app::fs::compute_content_hash("笔记正文") + "|E2|E2"}));
+  EXPECT_EQ(raw.rows("SELECT * FROM snapshots"), Rows{"s1|d1|快照|旧文||S"});
+  EXPECT_EQ(raw.rows("SELECT * FROM story_entities"), Rows{"e1|p|character|甲|[\"甲\",\"乙\"]|x|null|EU|EU"});
+  EXPECT_EQ(raw.rows("SELECT * FROM search_index"),
+            (Rows{"v|volume|第一卷|", "u|scene|第一单元|", "c|chapter|第一章|", "n|note|灵感|摘要",
+                  "e1|character|甲|[\"甲\",\"乙\"] x null", "c|document|第一章|正文一", "n|document|灵感|笔记正文"}));
+
+  EXPECT_EQ(chapter_file(t), "正文一");
+  EXPECT_EQ(read_file(t.path() / "notes" / "笔记_2_灵感.md"), "笔记正文");
+  EXPECT_EQ(logs.lines(kLog), Rows{"info|项目物理与 SQLite 数据库数据同步保存成功！"});
+  EXPECT_FALSE(std::filesystem::exists(t.path() / "notes" / ".笔记_2_灵感.md.saving"));
+}
+
+TEST(SaveProject, ProjectJsonLayoutIsExact) {
+  TempDir t;
+  const char* state = R"({"updatedAt":"T","id":"p","n":1.5,"big":12345678901234,"obj":{},"arr":[],"s":"a\"\\\n\u0001é",
+    "binder":[{"type":"chapter","id":"c","title":"一","sortOrder":1,"parentId":null,"extra":true}],
+    "documents":[{"id":"d","binderItemId":"c","content":"正文"},null,{"id":"e"}]})";
+  ASSERT_TRUE(cmd::save_project(t.str(), state).has_value());
+  EXPECT_EQ(read_file(t.path() / "project.json"),
+            "{\n"
+            "  \"arr\": [],\n"
+            "  \"big\": 12345678901234,\n"
+            "  \"binder\": [\n"
+            "    {\n"
+            "      \"extra\": true,\n"
+            "      \"id\": \"c\",\n"
+            "      \"parentId\": null,\n"
+            "      \"sortOrder\": 1,\n"
+            "      \"title\": \"一\",\n"
+            "      \"type\": \"chapter\"\n"
+            "    }\n"
+            "  ],\n"
+            "  \"documents\": [\n"
+            "    {\n"
+            "      \"binderItemId\": \"c\",\n"
+            "      \"content\": \"\",\n"
+            "      \"id\": \"d\"\n"
+            "    },\n"
+            "    {\n"
+            "      \"content\": \"\"\n"
+            "    },\n"
+            "    {\n"
+            "      \"content\": \"\",\n"
+            "      \"id\": \"e\"\n"
+            "    }\n"
+            "  ],\n"
+            "  \"id\": \"p\",\n"
+            "  \"n\": 1.5,\n"
+            "  \"obj\": {},\n"
+            "  \"s\": \"a\\\"\\\\\\n\\u0001é\",\n"
+            "  \"updatedAt\": \"T\"\n"
+            "}");
+  EXPECT_EQ(read_file(t.path() / "manuscript" / "章_1_一.md"), "正文");
+}
+
+TEST(SaveProject, MissingAndMistypedKeysTakeTheirDefaults) {
+  struct Case {
+    const char* name;
+    const char* state;
+    Rows rows;  // what all_rows() then shows, tables filtered by prefix below
+    const char* table_prefix;
+  };
+  const Case cases[] = {
+      {"null state", "null",
+       {"projects: |未命名小说|未命名作者|100000|active||",
+        "project_metadata: id|", "project_metadata: title|未命名小说", "project_metadata: author|未命名作者",
+        "project_metadata: targetWordCount|100000", "project_metadata: selectedItemId|",
+        "project_metadata: updatedAt|"},
+       "proj"},
+      {"fractional target", R"({"targetWordCount":3000.5,"title":""})",
+       {"projects: ||未命名作者|100000|active||"}, "projects"},
+      {"text target", R"({"targetWordCount":"3000"})", {"projects: |未命名小说|未命名作者|100000|active||"},
+       "projects"},
+      {"exponent target", R"({"targetWordCount":3e3})", {"projects: |未命名小说|未命名作者|100000|active||"},
+       "projects"},
+      {"negative target", R"({"targetWordCount":-5,"selectedItemId":null})",
+       {"projects: |未命名小说|未命名作者|-5|active||"}, "projects"},
+      {"binder not an array", R"({"binder":{"id":"x"}})", {}, "binder"},
+      {"binder item defaults", R"({"id":"p","updatedAt":"T","binder":[{"id":"e","includeInCompile":"no"},{"id":"f","includeInCompile":false,"sortOrder":2.5,"parentId":5}]})",
+       {"binder_items: e|p|<null>|document|未命名||todo|0|1|1|{}|T|T",
+        "binder_items: f|p|<null>|document|未命名||todo|0|1|0|{}|T|T"},
+       "binder"},
+      {"a binder element that is not an object", R"({"id":"p","updatedAt":"T","binder":[7,{"id":"f","includeInCompile":false,"sortOrder":2.5,"parentId":5}]})",
+       {"binder_items: |p|<null>|document|未命名||todo|0|1|1|{}|T|T",
+        "binder_items: f|p|<null>|document|未命名||todo|0|1|0|{}|T|T"},
+       "binder"},
+      {"index rows of items without type or title", R"({"binder":[{"id":"a"}]})", {"search_index: a|||"},
+       "search"},
+      {"entity defaults", R"({"id":"p","storyEntities":[{"id":"e","fields":{"k":"v"},"aliases":null},{"createdAt":"C"}]})",
+       {"story_entities: e|p|character||null||{\"k\":\"v\"}||", "story_entities: |p|character||null||null|C|"},
+       "story"},
+      {"entity index body", R"({"storyEntities":[{"id":"e","name":"甲"}]})", {"search_index: e|entity|甲|null  null"},
+       "search"},
+      {"document defaults", R"({"documents":[{"id":"d"},5]})",
+       {"documents: d||manuscript/.md|markdown|30406ea523c53def||",
+        "documents: ||manuscript/.md|markdown|30406ea523c53def||"},
+       "documents"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir t;
+    auto r = cmd::save_project(t.str(), c.state);
+    ASSERT_TRUE(r.has_value()) << r.error();
+    Rows got;
+    for (auto& row : all_rows(t))
+      if (row.starts_with(c.table_prefix)) got.push_back(row);
+    EXPECT_EQ(got, c.rows);
+  }
+  TempDir t;
+  ASSERT_TRUE(cmd::save_project(t.str(), "null").has_value());
+  EXPECT_EQ(read_file(t.path() / "project.json"), "{\n  \"documents\": null\n}");
+}
+
+TEST(SaveProject, StoragePathOfADocumentWithoutItsItem) {
+  TempDir t;
+  test_support::write_file(t.path() / "keep" / "x.md", "不动");
+  const char* state = R"({"binder":[{"id":"c","type":"chapter","title":"章","sortOrder":1}],"documents":[
+    {"id":"a","binderItemId":"gone","storagePath":"keep/x.md","content":"A"},
+    {"id":"b","binderItemId":"gone2","storagePath":"../escape.md","content":"B"},
+    {"id":"c","binderItemId":"gone3","storagePath":"./a//b.md"}]})";
+  ASSERT_TRUE(cmd::save_project(t.str(), state).has_value());
+  RawDb raw(t.path() / "project.sqlite");
+  EXPECT_EQ(raw.rows("SELECT id, storage_path FROM documents"),
+            (Rows{"a|keep\\x.md", "b|manuscript/gone2.md", "c|a\\b.md"}));
+  EXPECT_EQ(raw.rows("SELECT count(*) FROM search_index WHERE type = 'document'"), Rows{"0"});
+  EXPECT_EQ(read_file(t.path() / "keep" / "x.md"), "不动");
+  EXPECT_FALSE(std::filesystem::exists(t.path() / "manuscript" / "gone2.md"));
+}
+
+TEST(SaveProject, KeepsCreationTimeAndOldFiles) {
+  TempDir t;
+  ASSERT_TRUE(cmd::save_project(t.str(), R"({"id":"p","updatedAt":"first","binder":[{"id":"c","type":"chapter","title":"旧","sortOrder":1}],
+    "documents":[{"id":"d","binderItemId":"c","content":"x"}]})").has_value());
+  ASSERT_TRUE(cmd::save_project(t.str(), R"({"id":"p","updatedAt":"second","binder":[{"id":"c","type":"chapter","title":"新","sortOrder":1}],
+    "documents":[{"id":"d","binderItemId":"c","content":"y"}]})").has_value());
+  ASSERT_TRUE(cmd::save_project(t.str(), R"({"id":"q","updatedAt":"third"})").has_value());
+  RawDb raw(t.path() / "project.sqlite");
+  EXPECT_EQ(raw.rows("SELECT id, created_at, updated_at FROM projects"), (Rows{"p|first|second", "q|third|third"}));
+  EXPECT_EQ(read_file(t.path() / "manuscript" / "章_1_旧.md"), "x");  // renamed chapters leave their old file
+  EXPECT_EQ(read_file(t.path() / "manuscript" / "章_1_新.md"), "y");
+}
+
+TEST(SaveProject, EarlyFailuresChangeNoRow) {
+  TempDir t;
+  LogCapture logs;
+  auto r = cmd::save_project((t.path() / "missing").string(), "{}");
+  EXPECT_EQ(r.error(), "项目目录不存在！");
+  EXPECT_TRUE(logs.contains(kLog, "error", "保存失败：项目目录不存在 " + (t.path() / "missing").string()));
+  EXPECT_FALSE(std::filesystem::exists(t.path() / "missing"));
+
+  r = cmd::save_project(t.str(), "{\"id\": ");
+  ASSERT_FALSE(r.has_value());
+  EXPECT_TRUE(r.error().starts_with("JSON解析失败: ")) << r.error();
+  EXPECT_NE(r.error().find("line 1, column 8"), std::string::npos) << r.error();
+  EXPECT_TRUE(logs.contains(kLog, "error", "反序列化前端传来的 ProjectState 失败: "));
+  EXPECT_TRUE(std::filesystem::exists(t.path() / "project.sqlite"));  // opened, schema current
+  EXPECT_EQ(all_rows(t), Rows{});
+}
+
+TEST(SaveProject, AFailingStatementRollsEverythingBack) {
+  TempDir t;
+  ASSERT_TRUE(cmd::save_project(t.str(), kState).has_value());
+  const Rows before = all_rows(t);
+  const std::string json_before = read_file(t.path() / "project.json");
+
+  LogCapture logs;
+  std::string state = kState;
+  state.replace(state.find("\"id\": \"u\""), 9, "\"id\": \"v\"");  // two binder items with the same id
+  state.replace(state.find("正文一"), 9, "改过的");
+  auto r = cmd::save_project(t.str(), state);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), "UNIQUE constraint failed: binder_items.id");
+  EXPECT_EQ(all_rows(t), before);
+  EXPECT_EQ(chapter_file(t), "正文一");
+  EXPECT_EQ(read_file(t.path() / "project.json"), json_before);
+  EXPECT_EQ(logs.lines(kLog), Rows{});  // a failing statement logs nothing
+}
+
+TEST(SaveProject, ManuscriptFailureAfterTheCommitStopsAtThatDocument) {
+  const char* state = R"({"id":"p","binder":[
+      {"id":"a","type":"chapter","title":"甲","sortOrder":1},
+      {"id":"b","type":"chapter","title":"乙","sortOrder":2},
+      {"id":"c","type":"chapter","title":"丙","sortOrder":3},
+      {"id":"d","type":"chapter","title":"丁","sortOrder":4}],
+    "documents":[{"id":"1","binderItemId":"a","content":"new1"},{"id":"2","binderItemId":"b","content":"new2"},
+                 {"id":"3","binderItemId":"c","content":"new3"},{"id":"4","binderItemId":"d","content":"new4"}]})";
+  struct Case {
+    const char* name;
+    std::function<void(const std::filesystem::path&)> block;  // makes document 3 fail
+    std::string error;
+    std::string log_start;
+  };
+  const Case cases[] = {
+      {"file cannot be created",
+       [](const std::filesystem::path& m) {
+         std::filesystem::remove(m / "章_3_丙.md");
+         std::filesystem::create_directories(m / "章_3_丙.md" / "inside");
+       },
+       "创建物理手稿章节文件失败: Is a directory (os error 21)", "创建章节文件失败 \""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir t;
+    std::string old_state = state;
+    for (int i = 1; i <= 4; ++i) old_state.replace(old_state.find("new" + std::to_string(i)), 4, "old" + std::to_string(i));
+    ASSERT_TRUE(cmd::save_project(t.str(), old_state).has_value());
+    const std::string json_before = read_file(t.path() / "project.json");
+    c.block(t.path() / "manuscript");
+
+    LogCapture logs;
+    auto r = cmd::save_project(t.str(), state);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_EQ(r.error(), c.error);
+    EXPECT_TRUE(logs.contains(kLog, "error", c.log_start)) << testing::PrintToString(logs.lines(kLog));
+    auto m = t.path() / "manuscript";
+    EXPECT_EQ(read_file(m / "章_1_甲.md"), "new1");
+    EXPECT_EQ(read_file(m / "章_2_乙.md"), "new2");
+    EXPECT_EQ(read_file(m / "章_4_丁.md"), "old4");
+    EXPECT_EQ(read_file(t.path() / "project.json"), json_before);
+    RawDb raw(t.path() / "project.sqlite");  // the database holds the new state
+    EXPECT_EQ(raw.rows("SELECT content_hash FROM documents WHERE id = '4'"),
+              Rows{app::fs::compute_content_hash("new4")});
+  }
+}
+
+TEST(SaveProject, ManuscriptFolderFailures) {
+  TempDir t;
+  test_support::write_file(t.path() / "manuscript", "a file where the folder should be");
+  LogCapture logs;
+  auto r = cmd::save_project(t.str(), R"({"binder":[{"id":"c","type":"chapter","title":"一","sortOrder":1}],
+    "documents":[{"id":"d","binderItemId":"c","content":"x"}]})");
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), "创建物理手稿章节文件失败: Not a directory (os error 20)");
+
+  TempDir t2;
+  test_support::write_file(t2.path() / "manuscript", "file");
+  r = cmd::save_project(t2.str(), R"({"binder":[{"id":"v","type":"volume","title":"卷","sortOrder":1},
+    {"id":"c","parentId":"v","type":"chapter","title":"一","sortOrder":1}],
+    "documents":[{"id":"d","binderItemId":"c","content":"x"}]})");
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), "无法创建手稿卷目录: Not a directory (os error 20)");
+  EXPECT_TRUE(logs.contains(kLog, "error", "无法创建物理手稿父文件夹 \"" + (t2.path() / "manuscript" / "卷_1_卷").string() + "\": "));
+}
+
+TEST(SaveProject, ACycleSavesTheRowsThenStopsAtItsFirstDocument) {
+  TempDir t;
+  LogCapture logs;
+  auto r = cmd::save_project(t.str(), R"({"binder":[
+      {"id":"ok","type":"chapter","title":"好","sortOrder":1},
+      {"id":"a","type":"volume","title":"A","parentId":"b"},{"id":"b","type":"volume","title":"B","parentId":"a"},
+      {"id":"c","type":"chapter","title":"C","parentId":"a"}],
+    "documents":[{"id":"1","binderItemId":"ok","content":"x"},
+                 {"id":"2","binderItemId":"c","content":"y","storagePath":"manuscript/c.md"}]})");
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), "目录树存在循环引用，已拒绝生成物理路径。");
+  EXPECT_TRUE(logs.contains(kLog, "error", "保存正文路径校验拒绝: 目录树存在循环引用，已拒绝生成物理路径。"));
+  RawDb raw(t.path() / "project.sqlite");
+  EXPECT_EQ(raw.rows("SELECT id, storage_path FROM documents"),
+            (Rows{"1|manuscript\\章_1_好.md", "2|manuscript\\c.md"}));
+  EXPECT_EQ(raw.rows("SELECT count(*) FROM binder_items"), Rows{"4"});
+  EXPECT_EQ(read_file(t.path() / "manuscript" / "章_1_好.md"), "x");
+  EXPECT_FALSE(std::filesystem::exists(t.path() / "project.json"));
+}

@@ -1,0 +1,2 @@
+list(APPEND WRAPPED_SUITES "credential_store_test=with-keyring")
+list(APPEND WRAPPED_SUITES "folder_picker_test=with-display")
