@@ -1,10 +1,98 @@
 #include "app/run.hpp"
 
+#include <pthread.h>
+#include <unistd.h>
+
 #include <cstdio>
+#include <exception>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include <glib.h>
+
+#include "app/config.hpp"
+#include "app/crash.hpp"
+#include "app/startup_log.hpp"
+#include "shell/desktop_app.hpp"
 
 namespace app {
-int run(int, char**) {
-  std::fputs("Quillora: the window is not built yet.\n", stderr);
-  return 1;
+namespace {
+
+constexpr std::size_t kContextStack = 8 * 1024 * 1024;
+
+struct ContextJob {
+  std::optional<AppContext> ctx;
+  std::string failure;
+};
+
+void* build_context(void* data) {
+  pthread_setname_np(pthread_self(), "app-context");
+  auto* job = static_cast<ContextJob*>(data);
+  try {
+    job->ctx = build_app_context();
+  } catch (const std::exception& e) {
+    job->failure = e.what();
+  } catch (...) {
+    job->failure = "unknown error";
+  }
+  return nullptr;
 }
+
+// The configuration is built on a thread of its own with an 8 MiB stack,
+// and start-up waits for it.
+AppContext build_context_on_thread() {
+  ContextJob job;
+  pthread_attr_t attr;
+  pthread_t thread;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kContextStack);
+  int created = pthread_create(&thread, &attr, build_context, &job);
+  pthread_attr_destroy(&attr);
+  if (created != 0) panic("unable to create thread with 8MiB stack");
+  pthread_join(thread, nullptr);
+  if (!job.ctx) {
+    std::fputs("Quillora: the generated application context panicked during its creation\n", stderr);
+    panic(job.failure);
+  }
+  return std::move(*job.ctx);
+}
+
+// Starts the program anew in this process. The executable is the one read
+// at start-up, so an update that replaced the file starts the new version.
+[[noreturn]] void restart_process(const std::string& executable, const std::vector<std::string>& args) {
+  std::vector<char*> argv;
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  execv(executable.c_str(), argv.data());
+  panic("restart failed: cannot start " + executable);
+}
+
+std::string executable_path(const char* fallback) {
+  gchar* path = g_file_read_link("/proc/self/exe", nullptr);
+  std::string result = path ? path : fallback;
+  g_free(path);
+  return result;
+}
+
+}  // namespace
+
+int run(int argc, char** argv) {
+  log_startup("=== Application starting ===");
+  const std::string executable = executable_path(argv[0]);
+  std::vector<std::string> args(argv, argv + argc);
+  shell::ShellOptions options;
+  for (const auto& a : args)
+    if (a == "--automation") options.automation = true;
+
+  AppContext ctx = build_context_on_thread();
+  shell::ShellOutcome outcome = shell::run_desktop(ctx, args, options);
+  if (outcome.error) {
+    log_startup("Running the application returned an error: " + *outcome.error);
+    panic(*outcome.error);
+  }
+  if (outcome.restart) restart_process(executable, args);
+  return outcome.exit_code;
+}
+
 }  // namespace app

@@ -1,0 +1,9 @@
+#pragma once
+// PNG decoding into the configuration's RGBA form.
+#include <span>
+
+#include "app/config.hpp"
+
+namespace app {
+Result<RgbaImage> decode_png(std::span<const unsigned char> png);
+}  // namespace app

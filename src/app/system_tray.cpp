@@ -1,0 +1,97 @@
+// The tray on Linux: a StatusNotifier item through libayatana-appindicator.
+// StatusNotifier hosts own the icon's clicks: they open the menu themselves
+// and deliver no left-click or double-click to the program, and the item has
+// no tooltip (the title is the closest thing). The icon handlers are
+// therefore only reachable on platforms that report clicks.
+#include <libayatana-appindicator/app-indicator.h>
+
+#include <glib/gstdio.h>
+
+#include "app/tray.hpp"
+
+namespace app {
+namespace {
+
+struct MenuAction {
+  AppHandle* app;
+  std::string id;
+};
+
+void on_item_activate(GtkMenuItem*, gpointer data) {
+  auto* action = static_cast<MenuAction*>(data);
+  on_tray_menu_event(*action->app, action->id);
+}
+
+// Status notifier hosts take icons by name from a folder, so the pixels are
+// written there as a PNG first.
+Result<std::string> write_icon(const RgbaImage& image, const std::string& folder, const std::string& name) {
+  if (g_mkdir_with_parents(folder.c_str(), 0700) != 0) return fail("cannot create the tray icon folder " + folder);
+  GBytes* bytes = g_bytes_new(image.pixels.data(), image.pixels.size());
+  GdkPixbuf* pixbuf = gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, image.width, image.height, image.width * 4);
+  g_bytes_unref(bytes);
+  std::string path = folder + "/" + name + ".png";
+  GError* error = nullptr;
+  bool ok = gdk_pixbuf_save(pixbuf, path.c_str(), "png", &error, nullptr);
+  g_object_unref(pixbuf);
+  if (!ok) {
+    std::string text = std::string("cannot write the tray icon image: ") + (error ? error->message : path);
+    if (error) g_error_free(error);
+    return fail(text);
+  }
+  return path;
+}
+
+class AppIndicatorTray final : public TrayBuilder {
+ public:
+  explicit AppIndicatorTray(std::string icon_folder) : icon_folder_(std::move(icon_folder)) {}
+
+  Status build(const TraySpec& spec, AppHandle& app) override {
+    if (spec.image.width <= 0 || spec.image.height <= 0 ||
+        spec.image.pixels.size() != static_cast<size_t>(spec.image.width) * spec.image.height * 4)
+      return fail("the tray icon image has no valid pixels");
+    auto written = write_icon(spec.image, icon_folder_, spec.id);
+    if (!written) return fail(written.error());
+
+    GtkWidget* menu = gtk_menu_new();
+    for (const auto& entry : spec.menu) {
+      GtkWidget* item;
+      if (entry.id.empty()) {
+        item = gtk_separator_menu_item_new();
+      } else {
+        item = gtk_menu_item_new_with_label(entry.text.c_str());
+        gtk_widget_set_sensitive(item, entry.enabled);
+        g_signal_connect_data(item, "activate", G_CALLBACK(on_item_activate), new MenuAction{&app, entry.id},
+                              [](gpointer data, GClosure*) { delete static_cast<MenuAction*>(data); },
+                              GConnectFlags(0));
+      }
+      gtk_menu_shell_append(GTK_MENU_SHELL(menu), item);
+    }
+    gtk_widget_show_all(menu);
+
+    AppIndicator* indicator =
+        app_indicator_new_with_path(spec.id.c_str(), spec.id.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
+                                    icon_folder_.c_str());
+    if (!indicator) {
+      gtk_widget_destroy(menu);
+      return fail("the tray icon could not be created");
+    }
+    app_indicator_set_title(indicator, spec.tooltip.c_str());
+    app_indicator_set_menu(indicator, GTK_MENU(menu));
+    app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
+    // Kept for the life of the process, as the shell keeps its tray icons.
+    indicators_.push_back(indicator);
+    return {};
+  }
+
+ private:
+  std::string icon_folder_;
+  std::vector<AppIndicator*> indicators_;
+};
+
+}  // namespace
+
+std::unique_ptr<TrayBuilder> make_system_tray(std::string icon_folder) {
+  return std::make_unique<AppIndicatorTray>(std::move(icon_folder));
+}
+
+}  // namespace app

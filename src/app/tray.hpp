@@ -1,0 +1,59 @@
+#pragma once
+// The tray icon: its menu, its image and the handlers of its events.
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "app/app_handle.hpp"
+#include "app/config.hpp"
+
+namespace app {
+
+struct TrayMenuEntry {
+  std::string id;  // empty for a separator
+  std::string text;
+  bool enabled = true;
+};
+
+// The tray menu, in order: show, separator, quit.
+std::vector<TrayMenuEntry> tray_menu();
+
+// The image of the tray icon: the configuration's window icon, else the
+// built-in PNG decoded.
+Result<RgbaImage> tray_image(const AppContext& ctx);
+
+enum class MouseButton { Left, Right, Middle };
+enum class ButtonState { Up, Down };
+
+struct TrayIconEvent {
+  enum class Kind { Click, DoubleClick, Enter, Move, Leave };
+  Kind kind;
+  MouseButton button = MouseButton::Left;
+  ButtonState state = ButtonState::Up;
+};
+
+void on_tray_menu_event(AppHandle& app, std::string_view id);
+void on_tray_icon_event(AppHandle& app, const TrayIconEvent& event);
+
+// What a tray icon is built from.
+struct TraySpec {
+  std::string id;
+  std::string tooltip;
+  RgbaImage image;
+  std::vector<TrayMenuEntry> menu;
+  bool menu_on_left_click = false;
+};
+
+// Builds and registers a tray icon that stays for the life of the process.
+class TrayBuilder {
+ public:
+  virtual ~TrayBuilder() = default;
+  virtual Status build(const TraySpec& spec, AppHandle& app) = 0;
+};
+
+// The tray of this desktop (StatusNotifier through libayatana-appindicator).
+// `icon_folder` receives the icon image, which StatusNotifier hosts read by name.
+std::unique_ptr<TrayBuilder> make_system_tray(std::string icon_folder);
+
+}  // namespace app

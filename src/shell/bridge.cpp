@@ -1,0 +1,147 @@
+#include "shell/bridge.hpp"
+
+#include <exception>
+
+#include <webkit2/webkit2.h>
+
+#include "app/crash.hpp"
+#include "shell/navigation.hpp"
+
+namespace app::shell {
+
+void route_call(const std::string& name, const Json& args, const CallOrigin& origin, const AccessTable& access,
+                const PluginTable& plugins, const Reply& reply) {
+  if (!origin.own_page) return reply.reject(kForeignCaller);
+  if (name.starts_with("plugin:")) {
+    if (auto allowed = check_plugin_access(access, origin.window_label, origin.own_page, name); !allowed)
+      return reply.reject(allowed.error());
+    auto command = plugins.find(name);
+    if (command == plugins.end()) return reply.reject("Command " + name + " not found");
+    return command->second(args, reply);
+  }
+  if (!dispatch_command(name, args, reply)) reply.reject("Command " + name + " not found");
+}
+
+Reply once(Reply reply) {
+  auto answered = std::make_shared<bool>(false);
+  auto inner = std::make_shared<Reply>(std::move(reply));
+  return Reply{
+      [answered, inner](const Json& value) {
+        if (std::exchange(*answered, true)) return;
+        inner->resolve(value);
+      },
+      [answered, inner](const std::string& text) {
+        if (std::exchange(*answered, true)) return;
+        inner->reject(text);
+      },
+  };
+}
+
+namespace {
+
+std::string random_token() {
+  std::string token;
+  for (int i = 0; i < 4; ++i) {
+    char part[9];
+    g_snprintf(part, sizeof part, "%08x", g_random_int());
+    token += part;
+  }
+  return token;
+}
+
+// Keeps WebKit's reply handle alive until the call is answered, even when
+// it waits in the queue. Answers are built in the bridge's own script
+// context: the one of the incoming message ends with its signal.
+Reply webkit_reply(WebKitScriptMessageReply* reply, JSCContext* context) {
+  struct Handle {
+    WebKitScriptMessageReply* reply;
+    JSCContext* context;
+    ~Handle() { webkit_script_message_reply_unref(reply); }
+  };
+  auto handle = std::make_shared<Handle>(Handle{webkit_script_message_reply_ref(reply), context});
+  return once(Reply{
+      [handle](const Json& value) {
+        JSCValue* result = jsc_value_new_from_json(handle->context, dump_compact(value).c_str());
+        webkit_script_message_reply_return_value(handle->reply, result);
+        g_object_unref(result);
+      },
+      [handle](const std::string& text) { webkit_script_message_reply_return_error_message(handle->reply, text.c_str()); },
+  });
+}
+
+gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
+  auto* bridge = static_cast<Bridge*>(data);
+  try {
+    Reply answer = webkit_reply(reply, bridge->script_context());
+    char* text = jsc_value_to_json(message, 0);
+    auto call = text ? parse_json(text) : std::nullopt;
+    g_free(text);
+    auto name = call ? json_text(*call, "name") : std::nullopt;
+    if (!name) {
+      answer.reject("Invalid bridge call");
+      return TRUE;
+    }
+    const char* uri = webkit_web_view_get_uri(bridge->view());
+    CallOrigin origin;
+    origin.own_page = json_text(*call, "token") == bridge->token() && uri && is_own_page(uri);
+    origin.window_label = bridge->window_label();
+    const Json* args = json_member(*call, "args");
+    bridge->submit({*name, args ? *args : Json(), origin, answer});
+  } catch (const std::exception& e) {
+    app::panic(std::string("page bridge failed: ") + e.what());
+  } catch (...) {
+    app::panic("page bridge failed");
+  }
+  return TRUE;
+}
+
+}  // namespace
+
+Bridge::Bridge(const AppContext& ctx, PluginTable plugins)
+    : ctx_(ctx), plugins_(std::move(plugins)), token_(random_token()) {}
+
+Bridge::~Bridge() {
+  if (script_context_) g_object_unref(script_context_);
+}
+
+std::string Bridge::page_script() const {
+  return R"JS((() => {
+  const handlers = window.webkit && window.webkit.messageHandlers;
+  if (!handlers || !handlers.invoke) return;
+  const post = handlers.invoke.postMessage.bind(handlers.invoke);
+  const token = ")JS" + token_ + R"JS(";
+  const invoke = (name, args = {}) =>
+    post({ token, name: String(name), args }).catch((error) => {
+      throw error instanceof Error ? error.message : error;
+    });
+  Object.defineProperty(window, "__QUILLORA__", { value: Object.freeze({ invoke }) });
+})();)JS";
+}
+
+void Bridge::attach(WebKitUserContentManager* manager, WebKitWebView* view, std::string window_label) {
+  view_ = view;
+  script_context_ = jsc_context_new();
+  window_label_ = std::move(window_label);
+  const std::string origin_pattern = std::string(kAppOrigin) + "/*";
+  const char* allow[] = {origin_pattern.c_str(), nullptr};
+  WebKitUserScript* script = webkit_user_script_new(page_script().c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, allow, nullptr);
+  webkit_user_content_manager_add_script(manager, script);
+  webkit_user_script_unref(script);
+  g_signal_connect(manager, "script-message-with-reply-received::invoke", G_CALLBACK(on_invoke), this);
+  webkit_user_content_manager_register_script_message_handler_with_reply(manager, "invoke", nullptr);
+}
+
+void Bridge::submit(Call call) {
+  queue_.push_back(std::move(call));
+  if (running_) return;
+  running_ = true;
+  while (!queue_.empty()) {
+    Call next = std::move(queue_.front());
+    queue_.pop_front();
+    route_call(next.name, next.args, next.origin, ctx_.access, plugins_, next.reply);
+  }
+  running_ = false;
+}
+
+}  // namespace app::shell

@@ -1,0 +1,170 @@
+#include "shell/main_window.hpp"
+
+#include <webkit2/webkit2.h>
+
+#include "app/window_events.hpp"
+#include "commands/bodies.hpp"
+#include "shell/navigation.hpp"
+
+namespace app::shell {
+namespace {
+
+void open_in_browser(const char* uri) { (void)app::commands::open_url(uri); }
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+  if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
+    return FALSE;  // responses: WebKit's default (show, or download what it cannot show)
+  WebKitNavigationAction* action =
+      webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  if (!uri) uri = "";
+  const bool link = webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED;
+  Verdict verdict = type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION ? judge_new_window(uri)
+                                                                          : judge_navigation(uri, link);
+  if (verdict == Verdict::Allow) {
+    webkit_policy_decision_use(decision);
+  } else {
+    webkit_policy_decision_ignore(decision);
+    if (verdict == Verdict::OpenInBrowser) open_in_browser(uri);
+  }
+  return TRUE;
+}
+
+void on_popup_ready(WebKitWebView* view, gpointer) { gtk_widget_show_all(gtk_widget_get_toplevel(GTK_WIDGET(view))); }
+void on_popup_close(WebKitWebView* view, gpointer) { gtk_widget_destroy(gtk_widget_get_toplevel(GTK_WIDGET(view))); }
+
+// window.open('') gives a blank pop-up that the page fills and prints.
+GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpointer) {
+  const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+  Verdict verdict = judge_new_window(uri ? uri : "");
+  if (verdict == Verdict::OpenInBrowser) open_in_browser(uri);
+  if (verdict != Verdict::Allow) return nullptr;
+  GtkWidget* popup = webkit_web_view_new_with_related_view(view);
+  apply_view_rules(WEBKIT_WEB_VIEW(popup));
+  g_signal_connect(popup, "ready-to-show", G_CALLBACK(on_popup_ready), nullptr);
+  g_signal_connect(popup, "close", G_CALLBACK(on_popup_close), nullptr);
+  GtkWidget* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_window_set_default_size(GTK_WINDOW(window), 900, 700);
+  if (GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view)); GTK_IS_WINDOW(top))
+    gtk_window_set_transient_for(GTK_WINDOW(window), GTK_WINDOW(top));
+  gtk_container_add(GTK_CONTAINER(window), popup);
+  return popup;
+}
+
+// alert, confirm and prompt as GTK dialogs of the window, not drawn into
+// the page.
+gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer) {
+  const auto kind = webkit_script_dialog_get_dialog_type(dialog);
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
+  const bool asks = kind != WEBKIT_SCRIPT_DIALOG_ALERT;
+  GtkWidget* box = gtk_message_dialog_new(GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr, GTK_DIALOG_MODAL,
+                                          asks ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO, GTK_BUTTONS_NONE, "%s",
+                                          webkit_script_dialog_get_message(dialog));
+  gtk_window_set_title(GTK_WINDOW(box), "Quillora");
+  // The interface is Chinese whatever the system's language.
+  if (asks) gtk_dialog_add_button(GTK_DIALOG(box), "取消", GTK_RESPONSE_CANCEL);
+  gtk_dialog_add_button(GTK_DIALOG(box), "确定", GTK_RESPONSE_OK);
+  GtkWidget* entry = nullptr;
+  if (kind == WEBKIT_SCRIPT_DIALOG_PROMPT) {
+    entry = gtk_entry_new();
+    gtk_entry_set_text(GTK_ENTRY(entry), webkit_script_dialog_prompt_get_default_text(dialog));
+    gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
+    gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
+    gtk_box_pack_end(GTK_BOX(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box))), entry, FALSE, FALSE, 0);
+    gtk_widget_show(entry);
+  }
+  const bool ok = gtk_dialog_run(GTK_DIALOG(box)) == GTK_RESPONSE_OK;
+  if (kind == WEBKIT_SCRIPT_DIALOG_CONFIRM || kind == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
+    webkit_script_dialog_confirm_set_confirmed(dialog, ok);
+  if (kind == WEBKIT_SCRIPT_DIALOG_PROMPT)
+    webkit_script_dialog_prompt_set_text(dialog, ok ? gtk_entry_get_text(GTK_ENTRY(entry)) : nullptr);
+  gtk_widget_destroy(box);
+  return TRUE;
+}
+
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  return on_close_requested(*static_cast<MainWindow*>(data), WindowEvent::CloseRequested);
+}
+
+void on_view_close(WebKitWebView*, gpointer data) {
+  auto* window = static_cast<MainWindow*>(data);
+  if (window->on_view_closed) window->on_view_closed();
+}
+
+GdkPixbuf* pixbuf_of(const RgbaImage& image) {
+  GBytes* bytes = g_bytes_new(image.pixels.data(), image.pixels.size());
+  GdkPixbuf* pixbuf =
+      gdk_pixbuf_new_from_bytes(bytes, GDK_COLORSPACE_RGB, TRUE, 8, image.width, image.height, image.width * 4);
+  g_bytes_unref(bytes);
+  return pixbuf;
+}
+
+}  // namespace
+
+void apply_view_rules(WebKitWebView* view) {
+  g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
+  g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
+}
+
+MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, WebKitUserContentManager* content,
+                       const AppContext& ctx, bool automation)
+    : page_uri_(std::string(kAppOrigin) + "/" + ctx.window.page) {
+  window_ = gtk_application_window_new(app);
+  g_object_ref_sink(window_);
+  gtk_window_set_title(GTK_WINDOW(window_), ctx.window.title.c_str());
+  gtk_window_set_default_size(GTK_WINDOW(window_), ctx.window.width, ctx.window.height);
+  GdkGeometry hints{};
+  hints.min_width = ctx.window.min_width;
+  hints.min_height = ctx.window.min_height;
+  gtk_window_set_geometry_hints(GTK_WINDOW(window_), nullptr, &hints, GDK_HINT_MIN_SIZE);
+  if (ctx.window_icon) {
+    GdkPixbuf* icon = pixbuf_of(*ctx.window_icon);
+    gtk_window_set_icon(GTK_WINDOW(window_), icon);
+    g_object_unref(icon);
+  }
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+
+  view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
+                                       "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
+  apply_view_rules(view_);
+  // A WebDriver answers the page's dialogs itself.
+  if (!automation) g_signal_connect(view_, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
+  g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
+  gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
+}
+
+MainWindow::~MainWindow() {
+  g_signal_handlers_disconnect_by_data(window_, this);
+  g_signal_handlers_disconnect_by_data(view_, this);
+  gtk_widget_destroy(window_);
+  g_object_unref(window_);
+}
+
+void MainWindow::load_page() { webkit_web_view_load_uri(view_, page_uri_.c_str()); }
+
+void MainWindow::present_first_time() {
+  gtk_widget_show_all(window_);
+  gtk_window_present(GTK_WINDOW(window_));
+}
+
+Status MainWindow::show() {
+  gtk_widget_show(window_);
+  return {};
+}
+
+Status MainWindow::unminimize() {
+  gtk_window_deiconify(GTK_WINDOW(window_));
+  return {};
+}
+
+Status MainWindow::set_focus() {
+  gtk_window_present(GTK_WINDOW(window_));
+  return {};
+}
+
+Status MainWindow::hide() {
+  gtk_widget_hide(window_);
+  return {};
+}
+
+}  // namespace app::shell

@@ -1,0 +1,48 @@
+#pragma once
+// The main window: a GTK window holding the web view that shows the page.
+#include <functional>
+#include <string>
+
+#include "app/app_handle.hpp"
+#include "app/config.hpp"
+
+typedef struct _GtkWidget GtkWidget;
+typedef struct _GtkApplication GtkApplication;
+typedef struct _WebKitWebView WebKitWebView;
+typedef struct _WebKitWebContext WebKitWebContext;
+typedef struct _WebKitUserContentManager WebKitUserContentManager;
+
+namespace app::shell {
+
+class MainWindow final : public WindowHandle {
+ public:
+  // Creates the window (not yet shown) with a view of `context`.
+  MainWindow(GtkApplication* app, WebKitWebContext* context, WebKitUserContentManager* content,
+             const AppContext& ctx, bool automation);
+  ~MainWindow() override;
+
+  void load_page();
+  void present_first_time();
+
+  Status show() override;
+  Status unminimize() override;
+  Status set_focus() override;
+  Status hide() override;
+
+  WebKitWebView* view() const { return view_; }
+  GtkWidget* widget() const { return window_; }
+
+  // Called when the page or a WebDriver closes the view itself.
+  std::function<void()> on_view_closed;
+
+ private:
+  GtkWidget* window_ = nullptr;
+  WebKitWebView* view_ = nullptr;
+  std::string page_uri_;
+};
+
+// Navigation rules, pop-ups for printing and web links handed to the
+// browser, for the main view and every pop-up it opens.
+void apply_view_rules(WebKitWebView* view);
+
+}  // namespace app::shell

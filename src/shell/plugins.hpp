@@ -1,0 +1,30 @@
+#pragma once
+// The shell's plug-in commands that the page calls by their full names
+// ("plugin:process|restart"); the access table decides which may run.
+#include <functional>
+#include <map>
+#include <string>
+
+#include "app/config.hpp"
+#include "app/dispatcher.hpp"
+
+namespace app::shell {
+
+using PluginCommand = std::function<void(const Json& args, const Reply& reply)>;
+using PluginTable = std::map<std::string, PluginCommand>;
+
+struct ProcessControl {
+  std::function<void(int code)> exit;
+  std::function<void()> restart;
+};
+
+// plugin:process|exit ({code}, default 0) and plugin:process|restart.
+PluginTable process_plugin(ProcessControl control);
+
+// plugin:updater|check, download, install, download_and_install. Checking
+// and installing are not built yet: each answers with an error text.
+PluginTable updater_plugin(const UpdaterConfig& config);
+
+inline constexpr const char* kUpdaterUnavailable = "此版本尚未提供应用内更新";
+
+}  // namespace app::shell

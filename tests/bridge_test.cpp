@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include "shell/bridge.hpp"
+#include "shell/plugins.hpp"
+
+namespace {
+
+using app::Json;
+using app::shell::CallOrigin;
+
+// What a call was answered with: "ok:<json>" or "err:<text>", one entry per answer.
+struct Answers {
+  std::vector<std::string> seen;
+  app::Reply reply() {
+    return {[this](const Json& v) { seen.push_back("ok:" + app::dump_compact(v)); },
+            [this](const std::string& t) { seen.push_back("err:" + t); }};
+  }
+};
+
+const CallOrigin kOwnPage{true, "main"};
+
+app::AccessTable access() {
+  static const app::AccessTable table = app::build_app_context().access;
+  return table;
+}
+
+TEST(BridgeRouting, NamesPluginsAndOrigins) {
+  bool ran_restart = false;
+  app::shell::PluginTable plugins = app::shell::process_plugin({[](int) {}, [&] { ran_restart = true; }});
+  plugins.merge(app::shell::updater_plugin({}));
+
+  struct Case {
+    const char* name;
+    Json args;
+    CallOrigin origin;
+    std::string answer;
+  };
+  const Case cases[] = {
+      // Commands of the dispatch table answer through the dispatcher.
+      {"load_project", Json::object(), kOwnPage,
+       "err:invalid args `dirPath` for command `load_project`: command load_project missing required key dirPath"},
+      {"no_such_command", Json::object(), kOwnPage, "err:Command no_such_command not found"},
+      {"Load_project", Json::object(), kOwnPage, "err:Command Load_project not found"},
+      // Plug-in commands pass the access table first.
+      {"plugin:window|set_title", Json::object(), kOwnPage, "err:Command plugin:window|set_title not allowed by ACL"},
+      {"plugin:process|restart", Json::object(), CallOrigin{true, "popup"},
+       "err:Command plugin:process|restart not allowed by ACL"},
+      {"plugin:window|inner_size", Json::object(), kOwnPage, "err:Command plugin:window|inner_size not found"},
+      {"plugin:updater|download_and_install", Json::object(), kOwnPage,
+       std::string("err:") + app::shell::kUpdaterUnavailable},
+      {"plugin:process|restart", Json::object(), kOwnPage, "ok:null"},
+      // Nothing runs for a caller that is not the app's own page.
+      {"load_project", Json::object(), CallOrigin{false, "main"}, std::string("err:") + app::shell::kForeignCaller},
+      {"plugin:updater|check", Json::object(), CallOrigin{false, "main"},
+       std::string("err:") + app::shell::kForeignCaller},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Answers answers;
+    app::shell::route_call(c.name, c.args, c.origin, access(), plugins, answers.reply());
+    EXPECT_EQ(answers.seen, std::vector<std::string>{c.answer});
+  }
+  EXPECT_TRUE(ran_restart);
+}
+
+TEST(BridgeRouting, ProcessExitTakesItsCode) {
+  std::vector<int> exits;
+  auto plugins = app::shell::process_plugin({[&](int code) { exits.push_back(code); }, [] {}});
+  Answers answers;
+  for (Json args : {Json::parse(R"({"code":3})"), Json::object(), Json::parse(R"({"code":"7"})")})
+    app::shell::route_call("plugin:process|exit", args, kOwnPage, access(), plugins, answers.reply());
+  EXPECT_EQ(exits, (std::vector<int>{3, 0, 0}));
+  EXPECT_EQ(answers.seen, (std::vector<std::string>{"ok:null", "ok:null", "ok:null"}));
+}
+
+TEST(BridgeReply, AnswersAtMostOnce) {
+  Answers answers;
+  app::Reply reply = app::shell::once(answers.reply());
+  reply.reject("first");
+  reply.resolve(Json("second"));
+  reply.reject("third");
+  EXPECT_EQ(answers.seen, std::vector<std::string>{"err:first"});
+}
+
+// A call that arrives while another runs (a folder picker's nested main
+// loop delivers it) waits until the running one has answered.
+TEST(BridgeQueue, ACallArrivingDuringAnotherRunsAfterIt) {
+  std::vector<std::string> events;
+  app::shell::Bridge* bridge = nullptr;
+  Answers answers;
+  app::shell::PluginTable plugins;
+  plugins["plugin:process|exit"] = [&](const Json&, const app::Reply& reply) {
+    events.push_back("outer begins");
+    bridge->submit({"plugin:process|restart", Json::object(), kOwnPage, answers.reply()});
+    events.push_back("outer answers");
+    reply.resolve(Json("outer"));
+  };
+  plugins["plugin:process|restart"] = [&](const Json&, const app::Reply& reply) {
+    events.push_back("inner runs");
+    reply.resolve(Json("inner"));
+  };
+  auto ctx = app::build_app_context();
+  app::shell::Bridge b(ctx, plugins);
+  bridge = &b;
+  b.submit({"plugin:process|exit", Json::object(), kOwnPage, answers.reply()});
+  EXPECT_EQ(events, (std::vector<std::string>{"outer begins", "outer answers", "inner runs"}));
+  EXPECT_EQ(answers.seen, (std::vector<std::string>{"ok:\"outer\"", "ok:\"inner\""}));
+}
+
+TEST(BridgeScript, InjectsInvokeWithTheSecretAndNothingElse) {
+  auto ctx = app::build_app_context();
+  app::shell::Bridge a(ctx, {}), b(ctx, {});
+  EXPECT_EQ(a.token().size(), 32u);
+  EXPECT_NE(a.token(), b.token());
+  const std::string script = a.page_script();
+  EXPECT_NE(script.find('"' + a.token() + '"'), std::string::npos);
+  EXPECT_NE(script.find("__QUILLORA__"), std::string::npos);
+}
+
+}  // namespace

@@ -1,0 +1,220 @@
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "app/setup.hpp"
+#include "app/tray.hpp"
+#include "app/window_events.hpp"
+
+namespace {
+
+using app::ButtonState;
+using app::MouseButton;
+using app::TrayIconEvent;
+using Kind = app::TrayIconEvent::Kind;
+
+// Records what the handlers ask of the window and the application.
+struct FakeWindow : app::WindowHandle {
+  std::vector<std::string> calls;
+  bool failing = false;
+  app::Status step(const char* name) {
+    calls.push_back(name);
+    if (failing) return app::fail(std::string(name) + " failed");
+    return {};
+  }
+  app::Status show() override { return step("show"); }
+  app::Status unminimize() override { return step("unminimize"); }
+  app::Status set_focus() override { return step("set_focus"); }
+  app::Status hide() override { return step("hide"); }
+};
+
+struct FakeApp : app::AppHandle {
+  FakeWindow main;
+  bool has_main = true;
+  std::vector<int> exits;
+  app::WindowHandle* window(std::string_view label) override {
+    return has_main && label == "main" ? &main : nullptr;
+  }
+  void exit(int code) override { exits.push_back(code); }
+};
+
+const std::vector<std::string> kFocus = {"show", "unminimize", "set_focus"};
+
+TEST(TrayMenu, ShowSeparatorQuit) {
+  auto menu = app::tray_menu();
+  ASSERT_EQ(menu.size(), 3u);
+  EXPECT_EQ(menu[0].id, "show_main_window");
+  EXPECT_EQ(menu[0].text, "显示主窗口");
+  EXPECT_TRUE(menu[1].id.empty());
+  EXPECT_EQ(menu[2].id, "quit_app");
+  EXPECT_EQ(menu[2].text, "退出程序");
+  EXPECT_TRUE(menu[0].enabled && menu[2].enabled);
+}
+
+TEST(TrayMenu, Events) {
+  struct Case {
+    const char* id;
+    std::vector<std::string> window_calls;
+    std::vector<int> exits;
+  };
+  const Case cases[] = {
+      {"show_main_window", kFocus, {}},
+      {"quit_app", {}, {0}},
+      {"Quit_app", {}, {}},
+      {"", {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    FakeApp fake;
+    app::on_tray_menu_event(fake, c.id);
+    EXPECT_EQ(fake.main.calls, c.window_calls);
+    EXPECT_EQ(fake.exits, c.exits);
+  }
+}
+
+TEST(TrayIcon, OnlyALeftReleaseOrLeftDoubleClickBringsTheWindowForward) {
+  struct Case {
+    TrayIconEvent event;
+    bool focuses;
+  };
+  const Case cases[] = {
+      {{Kind::Click, MouseButton::Left, ButtonState::Up}, true},
+      {{Kind::Click, MouseButton::Left, ButtonState::Down}, false},
+      {{Kind::Click, MouseButton::Right, ButtonState::Up}, false},
+      {{Kind::Click, MouseButton::Middle, ButtonState::Up}, false},
+      {{Kind::DoubleClick, MouseButton::Left, ButtonState::Up}, true},
+      {{Kind::DoubleClick, MouseButton::Right, ButtonState::Up}, false},
+      {{Kind::Enter, MouseButton::Left, ButtonState::Up}, false},
+      {{Kind::Move, MouseButton::Left, ButtonState::Up}, false},
+      {{Kind::Leave, MouseButton::Left, ButtonState::Up}, false},
+  };
+  for (size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    FakeApp fake;
+    app::on_tray_icon_event(fake, cases[i].event);
+    EXPECT_EQ(fake.main.calls, cases[i].focuses ? kFocus : std::vector<std::string>{});
+    EXPECT_TRUE(fake.exits.empty());
+  }
+}
+
+TEST(MainWindow, FocusRunsEveryStepEvenWhenOneFails) {
+  FakeApp fake;
+  fake.main.failing = true;
+  app::focus_main_window(fake);
+  EXPECT_EQ(fake.main.calls, kFocus);
+
+  FakeApp without;
+  without.has_main = false;
+  app::focus_main_window(without);  // nothing to do, nothing breaks
+  app::on_tray_menu_event(without, "show_main_window");
+  EXPECT_TRUE(without.main.calls.empty());
+}
+
+TEST(MainWindow, CloseRequestHidesInsteadOfClosing) {
+  FakeWindow window;
+  EXPECT_TRUE(app::on_close_requested(window, app::WindowEvent::CloseRequested));
+  EXPECT_EQ(window.calls, std::vector<std::string>{"hide"});
+
+  FakeWindow failing;
+  failing.failing = true;
+  EXPECT_TRUE(app::on_close_requested(failing, app::WindowEvent::CloseRequested));
+
+  FakeWindow other;
+  EXPECT_FALSE(app::on_close_requested(other, app::WindowEvent::Other));
+  EXPECT_TRUE(other.calls.empty());
+}
+
+// The start-up log sits beside the running executable.
+std::filesystem::path startup_log() {
+  return std::filesystem::read_symlink("/proc/self/exe").parent_path() / "startup.log";
+}
+
+std::vector<std::string> log_lines_since(std::uintmax_t offset) {
+  std::ifstream in(startup_log(), std::ios::binary);
+  in.seekg(static_cast<std::streamoff>(offset));
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(in, line);) lines.push_back(line.substr(line.find("] ") + 2));
+  return lines;
+}
+
+std::uintmax_t log_size() {
+  std::error_code ec;
+  auto size = std::filesystem::file_size(startup_log(), ec);
+  return ec ? 0 : size;
+}
+
+struct RecordingTray : app::TrayBuilder {
+  std::optional<std::string> failure;
+  std::vector<app::TraySpec> built;
+  app::Status build(const app::TraySpec& spec, app::AppHandle&) override {
+    built.push_back(spec);
+    if (failure) return app::fail(*failure);
+    return {};
+  }
+};
+
+TEST(Setup, WithoutAWindowIconTheTrayUsesTheBuiltInImage) {
+  auto ctx = app::build_app_context();
+  ctx.window_icon.reset();
+  auto image = app::tray_image(ctx);
+  ASSERT_TRUE(image) << image.error();
+  EXPECT_EQ(image->width, 32);
+  EXPECT_EQ(image->height, 32);
+  EXPECT_EQ(image->pixels.size(), 4096u);
+  // Not a blank image: the icon has opaque and transparent pixels.
+  bool opaque = false, transparent = false;
+  for (size_t i = 3; i < image->pixels.size(); i += 4) {
+    opaque |= image->pixels[i] == 255;
+    transparent |= image->pixels[i] == 0;
+  }
+  EXPECT_TRUE(opaque && transparent);
+}
+
+// One test for every start-up log line, so no other test process of this
+// suite appends to the same log meanwhile.
+TEST(StartupLog, SetupTrayOutcomesAndSecondLaunch) {
+  auto ctx = app::build_app_context();
+  {
+    SCOPED_TRACE("tray built");
+    FakeApp fake;
+    RecordingTray tray;
+    auto offset = log_size();
+    EXPECT_TRUE(app::setup(fake, ctx, tray));
+    ASSERT_EQ(tray.built.size(), 1u);
+    const auto& spec = tray.built[0];
+    EXPECT_EQ(spec.id, "main-tray");
+    EXPECT_EQ(spec.tooltip, "Quillora");
+    EXPECT_FALSE(spec.menu_on_left_click);
+    EXPECT_EQ(spec.menu.size(), 3u);
+    EXPECT_EQ(spec.image.pixels, ctx.window_icon->pixels);
+    EXPECT_EQ(log_lines_since(offset), (std::vector<std::string>{"setup: begin", "setup: creating tray icon",
+                                                                 "setup: tray icon OK", "setup: complete"}));
+  }
+  {
+    SCOPED_TRACE("tray failed");
+    FakeApp fake;
+    RecordingTray tray;
+    tray.failure = "no status notifier";
+    auto offset = log_size();
+    EXPECT_TRUE(app::setup(fake, ctx, tray));
+    EXPECT_EQ(log_lines_since(offset),
+              (std::vector<std::string>{"setup: begin", "setup: creating tray icon",
+                                        "setup: tray icon FAILED (non-fatal): no status notifier", "setup: complete"}));
+  }
+  {
+    SCOPED_TRACE("second launch");
+    FakeApp fake;
+    fake.main.failing = true;  // a failing step does not stop the others
+    auto offset = log_size();
+    app::on_second_instance(fake, {"quillora", "--x"}, "/tmp");
+    EXPECT_EQ(fake.main.calls, kFocus);
+    EXPECT_EQ(log_lines_since(offset),
+              std::vector<std::string>{"single-instance: secondary instance launch triggered, focusing main window"});
+  }
+}
+
+}  // namespace
