@@ -2,30 +2,16 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { BinderSidebar, type BinderSidebarProps } from "./BinderSidebar";
+import { binderItem, projectOf } from "./binderFixtures";
 import type { BinderItem, BinderType, ProjectState } from "./records";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
-const item = (id: string, type: BinderType, parentId: string | null, sortOrder = 1, extra: Partial<BinderItem> = {}): BinderItem => ({
-  id,
-  parentId,
-  type,
-  title: `T-${id}`,
-  synopsis: "",
-  status: "draft",
-  targetWordCount: 0,
-  sortOrder,
-  projectId: "p",
-  includeInCompile: true,
-  metadataJson: "{}",
-  createdAt: "",
-  updatedAt: "",
-  ...extra,
-});
+const item = (id: string, type: BinderType, parentId: string | null, sortOrder = 1, extra: Partial<BinderItem> = {}) =>
+  binderItem(id, type, parentId, sortOrder, { title: `T-${id}`, status: "draft", ...extra });
 
-function project(binder: BinderItem[], selectedItemId: string | null = null, id = "p"): ProjectState {
-  return { id, title: "书", author: "", targetWordCount: 0, updatedAt: "", selectedItemId, binder, documents: [], snapshots: [], storyEntities: [] };
-}
+const project = (binder: BinderItem[], selectedItemId: string | null = null, id = "p") =>
+  projectOf(binder, [], { id, selectedItemId });
 
 const binder = [
   item("v", "volume", null, 1),

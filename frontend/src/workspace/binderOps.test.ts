@@ -18,28 +18,8 @@ import {
   newStoryEntity,
 } from "./binderOps";
 import { advanceItemRemoval, needsSecondStep, openItemRemoval } from "./itemRemoval";
-import type { BinderItem, BinderType, EntityType, DocumentRecord, ProjectState, Snapshot } from "./records";
-
-const T0 = "2026-01-01T00:00:00.000Z";
-
-function item(id: string, type: string, parentId: string | null, sortOrder: number, extra: Partial<BinderItem> = {}): BinderItem {
-  return {
-    id,
-    parentId,
-    type: type as BinderType,
-    title: id,
-    synopsis: "",
-    status: "todo",
-    targetWordCount: 0,
-    sortOrder,
-    projectId: "p",
-    includeInCompile: true,
-    metadataJson: "{}",
-    createdAt: T0,
-    updatedAt: T0,
-    ...extra,
-  };
-}
+import { T0, binderItem as item, projectOf as project } from "./binderFixtures";
+import type { EntityType, DocumentRecord, ProjectState, Snapshot } from "./records";
 
 const doc = (id: string, binderItemId: string, content = ""): DocumentRecord => ({
   id,
@@ -50,22 +30,6 @@ const doc = (id: string, binderItemId: string, content = ""): DocumentRecord => 
   contentHash: "abc",
   updatedAt: T0,
 });
-
-function project(binder: BinderItem[], documents: DocumentRecord[] = [], extra: Partial<ProjectState> = {}): ProjectState {
-  return {
-    id: "p",
-    title: "书",
-    author: "",
-    targetWordCount: 100000,
-    updatedAt: T0,
-    selectedItemId: null,
-    binder,
-    documents,
-    snapshots: [],
-    storyEntities: [],
-    ...extra,
-  };
-}
 
 /** Volume v1 > unit u1 > chapters c1, c2; volume v2 without units; note n1 at the root. */
 function book(extra: Partial<ProjectState> = {}): ProjectState {

@@ -9,23 +9,8 @@ import {
   rowIndent,
   visibleRows,
 } from "./binderTree";
-import type { BinderItem, BinderType } from "./records";
-
-const item = (id: string, type: string, parentId: string | null, sortOrder = 1): BinderItem => ({
-  id,
-  parentId,
-  type: type as BinderType,
-  title: id,
-  synopsis: "",
-  status: "todo",
-  targetWordCount: 0,
-  sortOrder,
-  projectId: "p",
-  includeInCompile: true,
-  metadataJson: "{}",
-  createdAt: "",
-  updatedAt: "",
-});
+import { binderItem as item } from "./binderFixtures";
+import type { BinderItem } from "./records";
 
 const ids = (items: BinderItem[]) => items.map((i) => i.id);
 
