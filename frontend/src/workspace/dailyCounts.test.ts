@@ -1,6 +1,6 @@
-// Daily counts follow the writer's own calendar, not UTC. This file runs in
-// its own process, so the zone set here holds for every date below.
-import { beforeAll, describe, expect, it } from "vitest";
+// Daily counts follow the writer's own calendar, not UTC. Node reads a new
+// TZ at once, so each block below runs in the zone it names.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { localDateKey, setItemText } from "./binderOps";
 import type { ProjectState } from "./records";
 
@@ -23,8 +23,13 @@ describe.each([
   // Los Angeles is UTC-8 in winter: local midnight is 08:00 UTC.
   ["America/Los_Angeles", "2026-03-02T07:59:00Z", "2026-03-02T08:01:00Z", "2026-03-01", "2026-03-02"],
 ])("in %s", (zone, before, after, dayBefore, dayAfter) => {
+  const previous = process.env.TZ;
   beforeAll(() => {
     process.env.TZ = zone;
+  });
+  afterAll(() => {
+    if (previous === undefined) delete process.env.TZ;
+    else process.env.TZ = previous;
   });
 
   it("keys the day by the local date", () => {
