@@ -25,6 +25,7 @@
 
 #include "commands/bodies.hpp"
 #include "fs/project_files.hpp"
+#include "util/big_string.hpp"
 #include "large_project.hpp"
 
 namespace stdfs = std::filesystem;
@@ -266,9 +267,14 @@ void save_floor(const std::string& dir, const simdjson::padded_string& state_jso
 }
 
 // The load floor: the same files read whole and the same rows selected,
-// every column of every row touched.
-std::size_t load_floor(const std::string& dir, const std::vector<DocumentPlan>& plan) {
+// every column of every row touched. With `result`, every byte read is also
+// copied into one result text, as a load must return it (no escaping).
+std::size_t load_floor(const std::string& dir, const std::vector<DocumentPlan>& plan, std::string* result = nullptr) {
   std::size_t bytes = 0;
+  if (result) {
+    result->clear();
+    app::reserve_big_string(*result, stdfs::file_size(stdfs::path(dir) / "project.sqlite"));
+  }
   Db db(stdfs::path(dir) / "project.sqlite");
   for (const char* sql : {
            "SELECT id, title, author, target_word_count, status, created_at, updated_at FROM projects LIMIT 1",
@@ -282,8 +288,9 @@ std::size_t load_floor(const std::string& dir, const std::vector<DocumentPlan>& 
     sqlite3_stmt* s = db.prepare(sql);
     while (sqlite3_step(s) == SQLITE_ROW)
       for (int c = 0; c < sqlite3_column_count(s); ++c) {
-        sqlite3_column_text(s, c);
+        auto text = reinterpret_cast<const char*>(sqlite3_column_text(s, c));
         bytes += static_cast<std::size_t>(sqlite3_column_bytes(s, c));
+        if (result && text) result->append(text, static_cast<std::size_t>(sqlite3_column_bytes(s, c)));
       }
     sqlite3_finalize(s);
   }
@@ -296,6 +303,7 @@ std::size_t load_floor(const std::string& dir, const std::vector<DocumentPlan>& 
     if (::read(fd, buffer.data(), buffer.size()) != st.st_size) die("short read");
     ::close(fd);
     bytes += buffer.size();
+    if (result) result->append(buffer);
   }
   return bytes;
 }
@@ -326,40 +334,59 @@ int main() {
     if (auto st = app::commands::save_project(dir, state_json); !st) die("first save: " + st.error());
   const simdjson::padded_string padded(state_json);
 
-  // Alternate the measured work and its floor so both see the same machine state.
-  std::vector<double> save_ms, save_floor_ms, load_ms, load_floor_ms;
-  double save_peak = 0, load_peak = 0;
+  // Memory: one save and one load, each after returning free memory to the
+  // system, with the peak resident size measured over the call.
+  reset_peak();
+  double before = current_mib();
+  if (auto st = app::commands::save_project(save_dir, state_json); !st) die("save: " + st.error());
+  const double save_peak = peak_mib_since_reset() - before;
   std::size_t loaded_bytes = 0;
+  reset_peak();
+  before = current_mib();
+  {
+    auto r = app::commands::load_project(save_dir);
+    if (!r) die("load: " + r.error());
+    loaded_bytes = r->size();
+  }
+  const double load_peak = peak_mib_since_reset() - before;
+
+  // Time: alternate the measured work and its floor so both see the same
+  // machine state (page cache, allocator).
+  std::vector<double> save_ms, save_floor_ms, load_ms, load_floor_ms, load_copy_ms;
   for (int i = 0; i < kRuns; ++i) {
-    reset_peak();
-    double before = current_mib();
     save_ms.push_back(time_ms([&] {
       if (auto st = app::commands::save_project(save_dir, state_json); !st) die("save: " + st.error());
     }));
-    save_peak = std::max(save_peak, peak_mib_since_reset() - before);
     save_floor_ms.push_back(time_ms([&] { save_floor(floor_dir, padded, floor_plan); }));
-
-    reset_peak();
-    before = current_mib();
     load_ms.push_back(time_ms([&] {
-      auto r = app::commands::load_project(save_dir);
-      if (!r) die("load: " + r.error());
-      loaded_bytes = r->size();
+      if (!app::commands::load_project(save_dir)) die("load failed");
     }));
-    load_peak = std::max(load_peak, peak_mib_since_reset() - before);
     load_floor_ms.push_back(time_ms([&] { load_floor(floor_dir, floor_plan); }));
+    load_copy_ms.push_back(time_ms([&] {
+      std::string result;
+      load_floor(floor_dir, floor_plan, &result);
+    }));
   }
 
   double s = median_ms(save_ms), sf = median_ms(save_floor_ms), l = median_ms(load_ms), lf = median_ms(load_floor_ms);
   std::printf("save_project   %8.1f ms   floor %8.1f ms   ratio %.2f   (target <= 1.5)\n", s, sf, s / sf);
   std::printf("load_project   %8.1f ms   floor %8.1f ms   ratio %.2f   (target <= 1.5)   result %.1f MiB\n", l, lf,
               l / lf, loaded_bytes / 1048576.0);
-  std::printf("memory: save peak +%.1f MiB, load peak +%.1f MiB over the resident size before each call\n",
+  const double lc = median_ms(load_copy_ms);
+  std::printf("               (floor that also copies what it reads into one result text: %.1f ms, ratio %.2f)\n", lc,
+              l / lc);
+  std::printf("memory: save peak +%.1f MiB, load peak +%.1f MiB over the resident size before the call\n",
               save_peak, load_peak);
   struct rusage usage;
   getrusage(RUSAGE_SELF, &usage);
   std::printf("peak resident size of the whole run (getrusage): %.1f MiB\n", usage.ru_maxrss / 1024.0);
-  std::printf("medians of %d runs each\n", kRuns);
+  auto list = [](const std::vector<double>& v) {
+    std::string s;
+    for (double x : v) s += std::to_string(static_cast<int>(x + 0.5)) + " ";
+    return s;
+  };
+  std::printf("medians of %d runs each; runs (ms): save %s| floor %s| load %s| floor %s\n", kRuns,
+              list(save_ms).c_str(), list(save_floor_ms).c_str(), list(load_ms).c_str(), list(load_floor_ms).c_str());
 
   std::error_code ec;
   stdfs::remove_all(root, ec);

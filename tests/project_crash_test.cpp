@@ -86,10 +86,17 @@ TEST(SaveCrash, EveryDocumentLoadsWithItsOldOrNewText) {
   std::uniform_int_distribution<long> anywhere_us(0, span_us);
   std::uniform_int_distribution<long> writing_us(std::max(0L, first_write_us - span_us / 10),
                                                  last_write_us + span_us / 10);
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  // Up to 100 kills in 20 s; on a slow or loaded machine it goes on past
+  // that until 30 kills have been made, within a hard limit of 90 s.
+  const auto start = std::chrono::steady_clock::now();
+  auto keep_going = [&](int made) {
+    auto elapsed = std::chrono::steady_clock::now() - start;
+    if (made >= 100 || elapsed > std::chrono::seconds(90)) return false;
+    return elapsed < std::chrono::seconds(20) || made < 30;
+  };
   int kills = 0;
   std::set<std::string> seen_mixes;
-  for (; kills < 100 && std::chrono::steady_clock::now() < deadline; ++kills) {
+  for (; keep_going(kills); ++kills) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {

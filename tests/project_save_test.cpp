@@ -137,6 +137,7 @@ TEST(SaveProject, MissingAndMistypedKeysTakeTheirDefaults) {
         "project_metadata: targetWordCount|100000", "project_metadata: selectedItemId|",
         "project_metadata: updatedAt|"},
        "proj"},
+      {"a state that is not an object", "[1,2]", {"projects: |未命名小说|未命名作者|100000|active||"}, "projects"},
       {"fractional target", R"({"targetWordCount":3000.5,"title":""})",
        {"projects: ||未命名作者|100000|active||"}, "projects"},
       {"text target", R"({"targetWordCount":"3000"})", {"projects: |未命名小说|未命名作者|100000|active||"},

@@ -12,6 +12,7 @@
 #include "db/repository.hpp"
 #include "fs/file_io.hpp"
 #include "fs/project_files.hpp"
+#include "util/big_string.hpp"
 #include "util/json_writer.hpp"
 #include "util/log.hpp"
 
@@ -28,9 +29,11 @@ class RowReader {
   explicit RowReader(const Statement& stmt) : stmt_(stmt) {}
   bool ok() const { return ok_; }
 
-  std::string text(int col) {
+  std::string text(int col) { return check_text(col) ? stmt_.column_text(col) : std::string(); }
+  // Only the type rule of a required text column, without a copy.
+  bool check_text(int col) {
     if (stmt_.column_type(col) != SQLITE_TEXT) ok_ = false;
-    return ok_ ? stmt_.column_text(col) : std::string();
+    return ok_;
   }
   std::optional<std::string> text_or_null(int col) {
     int type = stmt_.column_type(col);
@@ -162,10 +165,10 @@ struct DocumentRow {
 class DocumentReader {
  public:
   DocumentReader(const db::ProjectDb& db, const std::string& dir_path, const fs::BinderIndex& binder)
-      : db_(db), dir_path_(dir_path), binder_(binder) {}
+      : db_(db), dir_path_(dir_path), binder_(binder), log_(logger(kProjectLog)) {}
 
   void fill(DocumentRow& d) {
-    auto log = logger(kProjectLog);
+    auto& log = log_;
     std::optional<stdfs::path> stored_path = fs::safe_storage_path(dir_path_, d.storage_path);
     if (!stored_path && !d.storage_path.empty())
       log->warn("忽略不安全的文档存储路径，文档ID: {}, storage_path: {}", d.id, d.storage_path);
@@ -203,7 +206,7 @@ class DocumentReader {
 
  private:
   void recover(DocumentRow& d, const stdfs::path& path, fs::TextRead read) {
-    auto log = logger(kProjectLog);
+    auto& log = log_;
     d.content = std::move(read.text);
 
     auto snapshot = latest_snapshot(d.id);
@@ -249,6 +252,7 @@ class DocumentReader {
   const db::ProjectDb& db_;
   const std::string& dir_path_;
   const fs::BinderIndex& binder_;
+  std::shared_ptr<spdlog::logger> log_;
   std::optional<Statement> snapshot_stmt_;
 };
 
@@ -303,7 +307,7 @@ Status append_snapshots(std::string& out, const db::ProjectDb& db) {
   bool first = true;
   for_each_row(*stmt, [&](const Statement& s) {
     RowReader r(s);  // types first: a row is written whole or not at all
-    for (int col : {0, 1, 2, 3, 5}) (void)r.text(col);
+    for (int col : {0, 1, 2, 3, 5}) r.check_text(col);
     auto note = r.text_or_null(4);
     if (!r.ok()) return;
     if (!first) out += ',';
@@ -384,7 +388,7 @@ Result<std::string> load_project(const std::string& dir_path) {
   // The result is about as large as the database (snapshot texts) plus the
   // manuscript texts; reserving the first avoids most regrowth.
   std::string out;
-  out.reserve(static_cast<std::size_t>(db_stat.st_size) + (1u << 16));
+  reserve_big_string(out, static_cast<std::size_t>(db_stat.st_size) + (1u << 16));
   append_member(out, "{\"author\":", project.author);
   out += ",\"binder\":";
   append_json(out, *binder);

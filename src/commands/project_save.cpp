@@ -20,6 +20,12 @@ const Json& array_or_empty(const Json& state, std::string_view key) {
   return value && value->is_array() ? *value : empty;
 }
 
+// A text member without a copy; the record outlives the statement run.
+std::string_view text_view_or(const Json& record, std::string_view key, std::string_view fallback) {
+  const Json* value = json_member(record, key);
+  return value && value->is_string() ? std::string_view(value->get_ref<const std::string&>()) : fallback;
+}
+
 std::string compact_or_null(const Json& record, std::string_view key) {
   const Json* value = json_member(record, key);
   return value ? dump_compact(*value) : "null";
@@ -107,10 +113,7 @@ Status write_manuscripts(const std::string& dir_path, const Json& state, const f
       log->error("无法创建物理手稿父文件夹 {}: {}", fs::quoted_path(path->parent_path()), st.error());
       return fail("无法创建手稿卷目录: " + st.error());
     }
-    const Json* content = json_member(document, "content");
-    std::string_view text = content && content->is_string() ? std::string_view(content->get_ref<const std::string&>())
-                                                            : std::string_view();
-    if (auto st = fs::write_file_replacing(*path, text); !st) {
+    if (auto st = fs::write_file_replacing(*path, text_view_or(document, "content", "")); !st) {
       if (st.error().stage == fs::WriteFailure::kCreate) {
         log->error("创建章节文件失败 {}: {}", fs::quoted_path(*path), st.error().cause);
         return fail("创建物理手稿章节文件失败: " + st.error().cause);
@@ -160,20 +163,20 @@ Status write_state_rows(const db::ProjectDb& db, const Json& state) {
   if (auto st = db.exec("DELETE FROM binder_items"); !st) return st;
   for (const Json& item : binder) {
     Statement& b = s.binder;
-    b.bind_text(1, json_text_or(item, "id", ""));
-    b.bind_text(2, json_text_or(item, "projectId", id));
+    b.bind_text(1, text_view_or(item, "id", ""));
+    b.bind_text(2, text_view_or(item, "projectId", id));
     if (auto parent = json_text(item, "parentId")) b.bind_text(3, *parent);
     else b.bind_null(3);
-    b.bind_text(4, json_text_or(item, "type", "document"));
-    b.bind_text(5, json_text_or(item, "title", "未命名"));
-    b.bind_text(6, json_text_or(item, "synopsis", ""));
-    b.bind_text(7, json_text_or(item, "status", "todo"));
+    b.bind_text(4, text_view_or(item, "type", "document"));
+    b.bind_text(5, text_view_or(item, "title", "未命名"));
+    b.bind_text(6, text_view_or(item, "synopsis", ""));
+    b.bind_text(7, text_view_or(item, "status", "todo"));
     b.bind_int(8, json_int_or(item, "targetWordCount", 0));
     b.bind_int(9, json_int_or(item, "sortOrder", 1));
     b.bind_int(10, json_bool_or(item, "includeInCompile", true) ? 1 : 0);
-    b.bind_text(11, json_text_or(item, "metadataJson", "{}"));
-    b.bind_text(12, json_text_or(item, "createdAt", updated));
-    b.bind_text(13, json_text_or(item, "updatedAt", updated));
+    b.bind_text(11, text_view_or(item, "metadataJson", "{}"));
+    b.bind_text(12, text_view_or(item, "createdAt", updated));
+    b.bind_text(13, text_view_or(item, "updatedAt", updated));
     if (auto st = b.run(); !st) return st;
   }
 
@@ -182,14 +185,11 @@ Status write_state_rows(const db::ProjectDb& db, const Json& state) {
     Statement& d = s.document;
     const std::string item_id = json_text_or(document, "binderItemId", "");
     const std::string edited = json_text_or(document, "updatedAt", "");
-    d.bind_text(1, json_text_or(document, "id", ""));
+    d.bind_text(1, text_view_or(document, "id", ""));
     d.bind_text(2, item_id);
     d.bind_text(3, storage_path_for(document, index.find(item_id), index));
-    d.bind_text(4, json_text_or(document, "format", "markdown"));
-    const Json* content = json_member(document, "content");
-    d.bind_text(5, fs::compute_content_hash(content && content->is_string()
-                                                ? std::string_view(content->get_ref<const std::string&>())
-                                                : std::string_view()));
+    d.bind_text(4, text_view_or(document, "format", "markdown"));
+    d.bind_text(5, fs::compute_content_hash(text_view_or(document, "content", "")));
     d.bind_text(6, edited);
     d.bind_text(7, edited);
     if (auto st = d.run(); !st) return st;
@@ -198,12 +198,12 @@ Status write_state_rows(const db::ProjectDb& db, const Json& state) {
   if (auto st = db.exec("DELETE FROM snapshots"); !st) return st;
   for (const Json& snapshot : snapshots) {
     Statement& r = s.snapshot;
-    r.bind_text(1, json_text_or(snapshot, "id", ""));
-    r.bind_text(2, json_text_or(snapshot, "documentId", ""));
-    r.bind_text(3, json_text_or(snapshot, "title", ""));
-    r.bind_text(4, json_text_or(snapshot, "content", ""));
-    r.bind_text(5, json_text_or(snapshot, "note", ""));
-    r.bind_text(6, json_text_or(snapshot, "createdAt", ""));
+    r.bind_text(1, text_view_or(snapshot, "id", ""));
+    r.bind_text(2, text_view_or(snapshot, "documentId", ""));
+    r.bind_text(3, text_view_or(snapshot, "title", ""));
+    r.bind_text(4, text_view_or(snapshot, "content", ""));
+    r.bind_text(5, text_view_or(snapshot, "note", ""));
+    r.bind_text(6, text_view_or(snapshot, "createdAt", ""));
     if (auto st = r.run(); !st) return st;
   }
 
@@ -211,14 +211,14 @@ Status write_state_rows(const db::ProjectDb& db, const Json& state) {
   for (const Json& entity : entities) {
     Statement& e = s.entity;
     const std::string entity_updated = json_text_or(entity, "updatedAt", "");
-    e.bind_text(1, json_text_or(entity, "id", ""));
-    e.bind_text(2, json_text_or(entity, "projectId", id));
-    e.bind_text(3, json_text_or(entity, "type", "character"));
-    e.bind_text(4, json_text_or(entity, "name", ""));
+    e.bind_text(1, text_view_or(entity, "id", ""));
+    e.bind_text(2, text_view_or(entity, "projectId", id));
+    e.bind_text(3, text_view_or(entity, "type", "character"));
+    e.bind_text(4, text_view_or(entity, "name", ""));
     e.bind_text(5, compact_or_null(entity, "aliases"));
-    e.bind_text(6, json_text_or(entity, "description", ""));
+    e.bind_text(6, text_view_or(entity, "description", ""));
     e.bind_text(7, compact_or_null(entity, "fields"));
-    e.bind_text(8, json_text_or(entity, "createdAt", entity_updated));
+    e.bind_text(8, text_view_or(entity, "createdAt", entity_updated));
     e.bind_text(9, entity_updated);
     if (auto st = e.run(); !st) return st;
   }
@@ -226,17 +226,17 @@ Status write_state_rows(const db::ProjectDb& db, const Json& state) {
   if (auto st = db.exec("DELETE FROM search_index"); !st) return st;
   for (const Json& item : binder) {
     Statement& r = s.index_row;
-    r.bind_text(1, json_text_or(item, "id", ""));
-    r.bind_text(2, json_text_or(item, "type", ""));
-    r.bind_text(3, json_text_or(item, "title", ""));
-    r.bind_text(4, json_text_or(item, "synopsis", ""));
+    r.bind_text(1, text_view_or(item, "id", ""));
+    r.bind_text(2, text_view_or(item, "type", ""));
+    r.bind_text(3, text_view_or(item, "title", ""));
+    r.bind_text(4, text_view_or(item, "synopsis", ""));
     if (auto st = r.run(); !st) return st;
   }
   for (const Json& entity : entities) {
     Statement& r = s.index_row;
-    r.bind_text(1, json_text_or(entity, "id", ""));
-    r.bind_text(2, json_text_or(entity, "type", "entity"));
-    r.bind_text(3, json_text_or(entity, "name", ""));
+    r.bind_text(1, text_view_or(entity, "id", ""));
+    r.bind_text(2, text_view_or(entity, "type", "entity"));
+    r.bind_text(3, text_view_or(entity, "name", ""));
     r.bind_text(4, compact_or_null(entity, "aliases") + " " + json_text_or(entity, "description", "") + " " +
                        compact_or_null(entity, "fields"));
     if (auto st = r.run(); !st) return st;
@@ -247,10 +247,8 @@ Status write_state_rows(const db::ProjectDb& db, const Json& state) {
     if (!item) continue;
     Statement& r = s.index_document;
     r.bind_text(1, item_id);
-    r.bind_text(2, json_text_or(*item, "title", ""));
-    const Json* content = json_member(document, "content");
-    r.bind_text(3, content && content->is_string() ? std::string_view(content->get_ref<const std::string&>())
-                                                   : std::string_view());
+    r.bind_text(2, text_view_or(*item, "title", ""));
+    r.bind_text(3, text_view_or(document, "content", ""));
     if (auto st = r.run(); !st) return st;
   }
   return {};

@@ -6,7 +6,7 @@
 
 #include <cerrno>
 
-#include "fs/os_error.hpp"
+#include "platform/os_error.hpp"
 #include "util/json_writer.hpp"
 
 namespace app::fs {
@@ -28,24 +28,25 @@ int write_all(int fd, std::string_view bytes) {
   return 0;
 }
 
-// Reads the whole open file; errno on failure, 0 on success.
+// Reads the whole open file; errno on failure, 0 on success. The buffer
+// grows without being zero-filled first.
 int read_all(int fd, std::size_t size_hint, std::string& out) {
   out.clear();
-  out.resize(size_hint + 1);
   std::size_t used = 0;
-  for (;;) {
-    if (used == out.size()) out.resize(out.size() * 2 + 4096);
-    ssize_t n = ::read(fd, out.data() + used, out.size() - used);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      out.resize(used);
-      return errno;
-    }
-    if (n == 0) break;
-    used += static_cast<std::size_t>(n);
+  int err = 0;
+  for (std::size_t want = size_hint + 1;; want = out.size() * 2 + 4096) {
+    out.resize_and_overwrite(want, [&](char* buf, std::size_t cap) {
+      while (used < cap) {
+        ssize_t n = ::read(fd, buf + used, cap - used);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) err = errno;
+        if (n <= 0) break;
+        used += static_cast<std::size_t>(n);
+      }
+      return used;
+    });
+    if (err != 0 || used < want) return err;  // end of file (or an error) before the buffer filled
   }
-  out.resize(used);
-  return 0;
 }
 
 }  // namespace
@@ -58,7 +59,7 @@ bool path_metadata_readable(const stdfs::path& p) {
 Status create_dir_all(const stdfs::path& dir) {
   std::error_code ec;
   stdfs::create_directories(dir, ec);
-  if (ec) return fail(os_error_cause(ec));
+  if (ec) return fail(platform::os_error_text(ec));
   return {};
 }
 
@@ -85,13 +86,13 @@ TextRead read_text_file(const stdfs::path& p) {
 
 Result<std::string> read_file_bytes(const stdfs::path& p) {
   int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail(os_error_cause(errno));
+  if (fd < 0) return fail(platform::os_error_text(errno));
   struct stat st;
   std::size_t hint = ::fstat(fd, &st) == 0 && st.st_size > 0 ? static_cast<std::size_t>(st.st_size) : 0;
   std::string bytes;
   int err = read_all(fd, hint, bytes);
   ::close(fd);
-  if (err != 0) return fail(os_error_cause(err));
+  if (err != 0) return fail(platform::os_error_text(err));
   return bytes;
 }
 
@@ -99,22 +100,22 @@ std::expected<void, WriteFailure> write_file_replacing(const stdfs::path& p, std
   // A file the user made read-only stays as it is, as an in-place write
   // would leave it.
   if (::access(p.c_str(), F_OK) == 0 && ::access(p.c_str(), W_OK) != 0)
-    return std::unexpected(WriteFailure{WriteFailure::kCreate, os_error_cause(errno)});
+    return std::unexpected(WriteFailure{WriteFailure::kCreate, platform::os_error_text(errno)});
 
   stdfs::path tmp = p;
   tmp.replace_filename("." + p.filename().string() + ".saving");
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return std::unexpected(WriteFailure{WriteFailure::kCreate, os_error_cause(errno)});
+  if (fd < 0) return std::unexpected(WriteFailure{WriteFailure::kCreate, platform::os_error_text(errno)});
   int err = write_all(fd, bytes);
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err != 0) {
     ::unlink(tmp.c_str());
-    return std::unexpected(WriteFailure{WriteFailure::kWrite, os_error_cause(err)});
+    return std::unexpected(WriteFailure{WriteFailure::kWrite, platform::os_error_text(err)});
   }
   if (::rename(tmp.c_str(), p.c_str()) != 0) {
     err = errno;
     ::unlink(tmp.c_str());
-    return std::unexpected(WriteFailure{WriteFailure::kCreate, os_error_cause(err)});
+    return std::unexpected(WriteFailure{WriteFailure::kCreate, platform::os_error_text(err)});
   }
   return {};
 }
@@ -126,17 +127,17 @@ Result<stdfs::path> write_file_beside(const stdfs::path& p, std::string_view suf
     int fd = ::open(aside.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0) {
       if (errno == EEXIST) continue;
-      return fail(os_error_cause(errno));
+      return fail(platform::os_error_text(errno));
     }
     int err = write_all(fd, bytes);
     if (::close(fd) != 0 && err == 0) err = errno;
     if (err != 0) {
       ::unlink(aside.c_str());
-      return fail(os_error_cause(err));
+      return fail(platform::os_error_text(err));
     }
     return aside;
   }
-  return fail(os_error_cause(EEXIST));
+  return fail(platform::os_error_text(EEXIST));
 }
 
 }  // namespace app::fs

@@ -51,7 +51,15 @@ void append_valid_json_string(std::string& out, std::string_view text) {
   const std::size_t n = text.size();
   std::size_t done = 0, i = 0;
   while (i < n) {
-    // Whole words without a byte to escape are copied as they are.
+    // Runs without a byte to escape are copied as they are; they are
+    // found 32 bytes, then 8 bytes at a time.
+    while (i + 32 <= n) {
+      std::uint64_t w[4];
+      std::memcpy(w, p + i, 32);
+      if (word_needs_escape(w[0]) || word_needs_escape(w[1]) || word_needs_escape(w[2]) || word_needs_escape(w[3]))
+        break;
+      i += 32;
+    }
     while (i + 8 <= n) {
       std::uint64_t w;
       std::memcpy(&w, p + i, 8);

@@ -338,46 +338,15 @@ export function htmlToStoredText(html: string): string {
 // ---------------------------------------------------------------------------
 // Readers
 
-const COUNT_MARKERS = new Set(["#", "*", "=", ">", "~", "`", "[", "]", "(", ")", "_", "-"]);
-const CHARACTER_REFERENCE = /&(?:#[0-9]+|#[xX][0-9a-fA-F]+|[A-Za-z][A-Za-z0-9]*);?/y;
+// One pass: a tag (from `<` to the next `>`) or a Markdown marker goes; a
+// character reference is kept whole (its `#` is not a marker) and decoded.
+const COUNT_REMOVALS = /<[^>]*>|(&(?:#[0-9]+|#[xX][0-9a-fA-F]+|[A-Za-z][A-Za-z0-9]*);?)|[#*=>~`[\]()_-]/g;
 
 // The text that word counts are computed on: tags and Markdown markers
 // removed, the writer's escaped characters decoded (and so kept).
 export function plainTextForCount(stored: string | null | undefined): string {
   if (!stored) return "";
-  let out = "";
-  let i = 0;
-  const n = stored.length;
-  while (i < n) {
-    const c = stored[i];
-    if (c === "<") {
-      const close = stored.indexOf(">", i + 1);
-      if (close >= 0) {
-        i = close + 1;
-        continue;
-      }
-      out += stored.slice(i);
-      break;
-    }
-    if (c === "&") {
-      CHARACTER_REFERENCE.lastIndex = i;
-      if (CHARACTER_REFERENCE.test(stored)) {
-        out += stored.slice(i, CHARACTER_REFERENCE.lastIndex);
-        i = CHARACTER_REFERENCE.lastIndex;
-        continue;
-      }
-    }
-    let j = i;
-    while (j < n && stored[j] !== "<" && stored[j] !== "&" && !COUNT_MARKERS.has(stored[j])) j++;
-    if (j > i) {
-      out += stored.slice(i, j);
-      i = j;
-    } else {
-      if (c === "&") out += c; // a bare ampersand
-      i++;
-    }
-  }
-  return decodeHTML(out);
+  return decodeHTML(stored.replace(COUNT_REMOVALS, (_m, reference: string | undefined) => reference ?? ""));
 }
 
 // The text the export centre compiles: deletions dropped, tags unwrapped,

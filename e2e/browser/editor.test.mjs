@@ -1,0 +1,390 @@
+// The rich-text editor, the manuscript pane and the find bar in Chromium:
+// formats written through the editor survive a reload, undo stays in its
+// chapter, mentions link, and find and replace count and replace as a writer
+// sees them.
+import assert from "node:assert/strict";
+import { describe, it } from "node:test";
+import { document, entity, item, openEditorPage, project } from "./editorPage.mjs";
+
+async function withPage(state, body) {
+  const app = await openEditorPage(state);
+  try {
+    await body(app);
+  } finally {
+    await app.close();
+  }
+}
+
+const mod = "Control";
+
+// The editor's HTML without empty paragraphs, which are not stored.
+const editorHtml = (app) =>
+  app.editor.evaluate((el) => el.innerHTML.replaceAll('<p><br class="ProseMirror-trailingBreak"></p>', ""));
+
+async function selectBackwards(page, count) {
+  for (let i = 0; i < count; i++) await page.keyboard.press("Shift+ArrowLeft");
+}
+
+describe("formats written in the editor", () => {
+  it("survive a save and a reload exactly", () =>
+    withPage(project({ items: [item("c1", "第一章")], documents: [document("c1", "")] }), async (app) => {
+      const { page, editor } = app;
+      await editor.click();
+      await page.keyboard.type("雨夜");
+      await page.getByTitle("一级标题").click();
+      await page.keyboard.press("End");
+      await page.keyboard.press("Enter");
+
+      // Bold over the line, italic on one word inside it.
+      await page.keyboard.type("他猛地转身离开");
+      await page.keyboard.press("Shift+Home");
+      await page.keyboard.press(`${mod}+b`);
+      await page.keyboard.press("End");
+      await page.keyboard.press("ArrowLeft");
+      await page.keyboard.press("ArrowLeft");
+      await selectBackwards(page, 2);
+      await page.keyboard.press(`${mod}+i`);
+      await page.keyboard.press("End");
+      await page.keyboard.press("Enter");
+      await page.keyboard.press(`${mod}+b`); // bold off for the new line
+
+      // A comment whose text holds a quote, >, * and a line break.
+      await page.keyboard.type("批注词");
+      await page.keyboard.press("Shift+Home");
+      await page.getByTitle("添加批注").click();
+      await page.getByPlaceholder("输入批注内容...").fill('说"引" > *星*');
+      await page.getByRole("button", { name: "确定" }).click();
+      await page.keyboard.press("End");
+      await page.keyboard.press("ArrowLeft");
+      await page.locator(".mark-popover").getByRole("button", { name: "修改" }).click();
+      const area = page.locator(".popover-textarea");
+      await area.press("End");
+      await area.press("Shift+Enter");
+      await area.pressSequentially("第二行");
+      await area.press("Enter");
+      assert.equal(await page.locator(".popover-comment-text").innerText(), '说"引" > *星*\n第二行');
+
+      // A coloured highlight.
+      await editor.click();
+      await page.keyboard.press(`${mod}+End`);
+      await page.keyboard.press("Enter");
+      await page.keyboard.type("彩色高亮");
+      await page.keyboard.press("Shift+Home");
+      await page.locator(".selection-bubble").getByTitle("蔚蓝高亮").click();
+      await page.keyboard.press("End");
+      await page.keyboard.press("Enter");
+      await page.keyboard.press(`${mod}+Shift+h`); // the highlight does not carry on
+
+      // A quote, and the writer's own markup characters.
+      await page.keyboard.type("引用之言");
+      await page.getByTitle("引用段落").click();
+      await page.keyboard.press("End");
+      await page.keyboard.press("Enter");
+      await page.keyboard.press("Enter");
+      await page.keyboard.type("a<b &nbsp; 2*3*4 x==y # z");
+
+      await page.waitForTimeout(100);
+      const stored = await app.stored("c1");
+      assert.equal(
+        stored,
+        "# 雨夜\n\n" +
+          "**他猛地*转身*离开**\n\n" +
+          '<comment value="说&quot;引&quot; &gt; *星*&#10;第二行">批注词</comment>\n\n' +
+          '<mark data-color="#bfdbfe" style="background-color: #bfdbfe; color: inherit;">彩色高亮</mark>\n\n' +
+          "> 引用之言\n\n" +
+          "a&lt;b &amp;nbsp; 2&#42;3&#42;4 x&#61;&#61;y # z",
+      );
+      const before = await editorHtml(app);
+      await app.screenshot("editor-formats");
+      await app.flush();
+
+      await page.reload();
+      await editor.waitFor();
+      await page.waitForTimeout(200);
+      assert.equal(await editorHtml(app), before);
+      assert.equal(await app.stored("c1"), stored);
+      assert.equal(await app.edits(), 0, "opening a chapter writes nothing back");
+      assert.equal(await editor.locator(".editor-comment").getAttribute("data-comment"), '说"引" > *星*\n第二行');
+      assert.deepEqual(app.errors, []);
+    }));
+
+  it("parses stored markup inertly", () =>
+    withPage(
+      project({
+        items: [item("c1", "第一章")],
+        documents: [document("c1", 'x<img src="nowhere.png" onerror="window.__pwned = 1"><script>window.__pwned = 2</script>y')],
+      }),
+      async (app) => {
+        await app.page.waitForTimeout(300);
+        assert.equal(await app.page.evaluate(() => window.__pwned), undefined);
+        assert.equal(await app.page.locator("img").count(), 0);
+        assert.match(await app.editor.innerText(), /^xy/);
+      },
+    ));
+});
+
+describe("chapters in one editor", () => {
+  it("switching chapters then undo leaves the second chapter unchanged", () =>
+    withPage(
+      project({
+        items: [item("c1", "第一章"), item("c2", "第二章")],
+        documents: [document("c1", "甲"), document("c2", "乙章原文")],
+      }),
+      async (app) => {
+        const { page, editor } = app;
+        await editor.click();
+        await page.keyboard.press(`${mod}+End`);
+        await page.keyboard.type("添加的字");
+        await page.waitForTimeout(50);
+        assert.equal(await app.stored("c1"), "甲添加的字");
+        await page.locator('[data-item="c2"]').click();
+        await editor.click();
+        await page.keyboard.press(`${mod}+z`);
+        await page.keyboard.press(`${mod}+z`);
+        await page.waitForTimeout(50);
+        assert.equal(await editor.innerText(), "乙章原文");
+        assert.equal(await app.stored("c2"), "乙章原文");
+        assert.equal(await app.stored("c1"), "甲添加的字");
+        assert.equal(await page.getByTitle("撤销 (Cmd+Z)").isDisabled(), true);
+      },
+    ));
+});
+
+describe("mentions", () => {
+  const state = () =>
+    project({
+      items: [item("c1", "第一章")],
+      documents: [document("c1", "")],
+      entities: [entity("entity-linzhao", "林照", ["林先生"]), entity("entity-house", "临水旧宅", ["旧宅"], "location")],
+    });
+
+  it("@ and part of an alias, then Enter, links the name followed by an unlinked space", () =>
+    withPage(state(), async (app) => {
+      const { page, editor } = app;
+      await editor.click();
+      await page.keyboard.type("见到@先生");
+      const menu = page.locator(".mention-menu");
+      await menu.waitFor();
+      assert.deepEqual(await menu.locator(".mention-name").allInnerTexts(), ["林照"]);
+      await page.keyboard.press("Enter");
+      await page.keyboard.type("走来");
+      await page.waitForTimeout(50);
+      assert.equal(await app.stored("c1"), '见到<entity id="entity-linzhao" type="character">林照</entity> 走来');
+      assert.equal(await menu.count(), 0);
+    }));
+
+  it("[[ opens the menu; a space closes it; with no match Enter inserts nothing", () =>
+    withPage(state(), async (app) => {
+      const { page, editor } = app;
+      await editor.click();
+      await page.keyboard.type("[[旧");
+      const menu = page.locator(".mention-menu");
+      await menu.waitFor();
+      await page.keyboard.type(" ");
+      assert.equal(await menu.count(), 0);
+      await page.keyboard.type("@无此人");
+      await menu.getByText("🔍 未找到匹配设定").waitFor();
+      await page.keyboard.press("Enter");
+      await page.waitForTimeout(50);
+      assert.equal(await app.stored("c1"), "[[旧 @无此人");
+    }));
+
+  it("Enter that confirms an input method's composition links nothing", () =>
+    withPage(state(), async (app) => {
+      const { page, editor } = app;
+      await editor.click();
+      await page.keyboard.type("@林");
+      await page.locator(".mention-menu").waitFor();
+      const cdp = await page.context().newCDPSession(page);
+      await cdp.send("Input.imeSetComposition", { text: "xian", selectionStart: 4, selectionEnd: 4 });
+      await cdp.send("Input.dispatchKeyEvent", { type: "rawKeyDown", key: "Enter", code: "Enter", windowsVirtualKeyCode: 229 });
+      await cdp.send("Input.dispatchKeyEvent", { type: "keyUp", key: "Enter", code: "Enter", windowsVirtualKeyCode: 229 });
+      await cdp.send("Input.insertText", { text: "先" });
+      await page.waitForTimeout(100);
+      const stored = await app.stored("c1");
+      assert.doesNotMatch(stored, /<entity/);
+      assert.match(stored, /^@林/);
+    }));
+});
+
+describe("plain mode", () => {
+  it("shows and edits the stored text itself, and is remembered", () =>
+    withPage(
+      project({ items: [item("c1", "第一章")], documents: [document("c1", '**粗**<comment value="注">字</comment>')] }),
+      async (app) => {
+        const { page } = app;
+        await page.getByRole("button", { name: "🔤 纯文本" }).click();
+        const area = page.locator("textarea.manuscript-editor");
+        assert.equal(await area.inputValue(), '**粗**<comment value="注">字</comment>');
+        await area.press("End");
+        await area.pressSequentially("==亮==");
+        assert.equal(await app.stored("c1"), '**粗**<comment value="注">字</comment>==亮==');
+        assert.equal(await page.evaluate(() => localStorage.getItem("novel_editor_mode")), "plain");
+        await app.flush();
+        await page.reload();
+        await page.locator("textarea.manuscript-editor").waitFor();
+        await page.getByRole("button", { name: "✍️ 富文本" }).click();
+        assert.equal(await app.editor.locator("mark").innerText(), "亮");
+      },
+    ));
+});
+
+describe("whole-book replace-all without an editor", () => {
+  it("in plain mode also replaces in the open chapter", () =>
+    withPage(
+      project({ items: [item("c1", "一"), item("c2", "二")], documents: [document("c1", "灯与**灯**"), document("c2", "灯")] }),
+      async (app) => {
+        const { page } = app;
+        await page.getByRole("button", { name: "🔤 纯文本" }).click();
+        await page.getByTestId("toggle-find").click();
+        await page.getByPlaceholder("查找正文内容...").fill("灯");
+        await page.getByTitle("整本书全局检索范围 (Global Search)").click();
+        await page.getByPlaceholder("替换为...").fill("烛");
+        await page.getByRole("button", { name: "全部替换" }).click();
+        await page.waitForTimeout(100);
+        assert.equal(await app.stored("c1"), "烛与**烛**");
+        assert.equal(await app.stored("c2"), "烛");
+        assert.equal(await page.locator("textarea.manuscript-editor").inputValue(), "烛与**烛**");
+      },
+    ));
+});
+
+describe("back to top", () => {
+  it("shows after scrolling 300 px and brings the page back to the top", () =>
+    withPage(
+      project({ items: [item("c1", "长章")], documents: [document("c1", Array.from({ length: 120 }, (_, i) => "第" + i + "段。").join("\n\n"))] }),
+      async (app) => {
+        const { page } = app;
+        const button = page.getByTitle("返回顶部");
+        await app.editor.waitFor();
+        assert.equal(await button.evaluate((b) => b.classList.contains("is-visible")), false);
+        await page.evaluate(() => window.scrollTo(0, 1200));
+        await page.waitForFunction(() => document.querySelector(".back-to-top")?.classList.contains("is-visible"));
+        await button.click();
+        await page.waitForFunction(() => window.scrollY === 0);
+        await page.waitForFunction(() => !document.querySelector(".back-to-top")?.classList.contains("is-visible"));
+      },
+    ));
+});
+
+describe("input methods", () => {
+  it("Enter that confirms a composition in the comment input does not apply the comment", () =>
+    withPage(project({ items: [item("c1", "第一章")], documents: [document("c1", "一句话")] }), async (app) => {
+      const { page, editor } = app;
+      await editor.click();
+      await page.keyboard.press(`${mod}+End`);
+      await page.keyboard.press("Shift+Home");
+      await page.getByTitle("添加批注").click();
+      const input = page.getByPlaceholder("输入批注内容...");
+      await input.pressSequentially("注");
+      const cdp = await page.context().newCDPSession(page);
+      await cdp.send("Input.imeSetComposition", { text: "pi", selectionStart: 2, selectionEnd: 2 });
+      await cdp.send("Input.dispatchKeyEvent", { type: "rawKeyDown", key: "Enter", code: "Enter", windowsVirtualKeyCode: 229 });
+      await cdp.send("Input.dispatchKeyEvent", { type: "keyUp", key: "Enter", code: "Enter", windowsVirtualKeyCode: 229 });
+      await cdp.send("Input.insertText", { text: "批" });
+      assert.equal(await input.inputValue(), "注批", "the composition ended in the input, which stays open");
+      assert.equal(await app.stored("c1"), "一句话");
+      await input.press("Enter");
+      await page.waitForTimeout(50);
+      assert.equal(await app.stored("c1"), '<comment value="注批">一句话</comment>');
+    }));
+});
+
+describe("find and replace", () => {
+  const threeMatches = () =>
+    project({
+      items: [item("c1", "第一章"), item("c2", "第二章"), item("c3", "第三章")],
+      documents: [
+        document("c1", "灯下的灯，灯影。"),
+        document("c2", '没有。<entity id="lin" type="character">林照</entity>说灯。'),
+        document("c3", '灯火。**灯**与<comment value="灯的批注">灯</comment>'),
+      ],
+      entities: [entity("lin", "林照", [])],
+    });
+
+  const counter = (page) => page.getByTestId("find-counter");
+  const openFind = async (page, term) => {
+    await page.getByTestId("toggle-find").click();
+    await page.getByPlaceholder("查找正文内容...").fill(term);
+  };
+
+  it("counts 1/3, next 2/3, 3/3, 1/3, previous 3/3, with the current match highlighted", () =>
+    withPage(threeMatches(), async (app) => {
+      const { page } = app;
+      await openFind(page, "灯");
+      assert.equal(await counter(page).innerText(), "1/3");
+      assert.equal(await page.locator(".search-match").count(), 3);
+      const next = page.getByTitle("下一个匹配项");
+      const seen = [];
+      for (let i = 0; i < 3; i++) {
+        await next.click();
+        seen.push(await counter(page).innerText());
+      }
+      assert.deepEqual(seen, ["2/3", "3/3", "1/3"]);
+      await page.getByTitle("上一个匹配项").click();
+      assert.equal(await counter(page).innerText(), "3/3");
+      assert.equal(await page.locator(".search-match-current").innerText(), "灯");
+      await app.screenshot("find-bar");
+    }));
+
+  it("a term of only spaces matches nothing, in the chapter and in the whole book", () =>
+    withPage(project({ items: [item("c1", "一")], documents: [document("c1", "a b  c")] }), async (app) => {
+      const { page } = app;
+      await openFind(page, "  ");
+      assert.equal(await counter(page).innerText(), "0/0");
+      assert.equal(await page.locator(".search-match").count(), 0);
+      await page.getByTitle("整本书全局检索范围 (Global Search)").click();
+      assert.equal(await counter(page).innerText(), "0/0");
+      assert.equal(await page.getByTitle("下一个匹配项").isDisabled(), true);
+    }));
+
+  it("whole-book next crosses into the next chapter with a match", () =>
+    withPage(threeMatches(), async (app) => {
+      const { page, editor } = app;
+      await openFind(page, "灯");
+      await page.getByTitle("整本书全局检索范围 (Global Search)").click();
+      assert.equal(await counter(page).innerText(), "1/7");
+      await page.getByTitle("下一个匹配项").click();
+      await page.getByTitle("下一个匹配项").click();
+      await page.getByTitle("下一个匹配项").click();
+      assert.equal(await counter(page).innerText(), "4/7");
+      assert.equal(await page.locator(".manuscript-title").inputValue(), "第二章");
+      await editor.locator(".search-match-current").waitFor();
+      assert.equal(await editor.locator(".search-match").count(), 1);
+    }));
+
+  it("whole-book replace-all keeps entity tags and comments and inserts the text literally", () =>
+    withPage(threeMatches(), async (app) => {
+      const { page } = app;
+      await openFind(page, "灯");
+      await page.getByTitle("整本书全局检索范围 (Global Search)").click();
+      await page.getByPlaceholder("替换为...").fill("$&");
+      await page.getByRole("button", { name: "全部替换" }).click();
+      await page.waitForTimeout(100);
+      assert.equal(await app.stored("c1"), "$&amp;下的$&amp;，$&amp;影。");
+      assert.equal(await app.stored("c2"), '没有。<entity id="lin" type="character">林照</entity>说$&amp;。');
+      assert.equal(await app.stored("c3"), '$&amp;火。**$&amp;**与<comment value="灯的批注">$&amp;</comment>');
+      assert.equal(await counter(page).innerText(), "0/0");
+    }));
+
+  it("whole-book replace in another chapter opens it and replaces the highlighted match", () => {
+    const state = threeMatches();
+    state.binder.unshift(item("c0", "序章"));
+    state.documents.unshift(document("c0", "无匹配。"));
+    state.selectedItemId = "c0";
+    return withPage(state, async (app) => {
+      const { page } = app;
+      await openFind(page, "灯");
+      await page.getByTitle("整本书全局检索范围 (Global Search)").click();
+      await page.getByTitle("下一个匹配项").click();
+      await page.locator('[data-item="c0"]').click();
+      assert.equal(await counter(page).innerText(), "1/7", "the open chapter has no match: the first entry is current");
+      await page.getByPlaceholder("替换为...").fill("烛");
+      await page.getByRole("button", { name: "替换", exact: true }).click();
+      await page.waitForTimeout(300);
+      assert.equal(await page.locator(".manuscript-title").inputValue(), "第一章");
+      assert.equal(await app.stored("c1"), "烛下的灯，灯影。");
+      assert.equal(await app.stored("c0"), "无匹配。");
+    });
+  });
+});

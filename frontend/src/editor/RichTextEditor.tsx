@@ -1,0 +1,308 @@
+import type { Editor } from "@tiptap/core";
+import { EditorContent, useEditor } from "@tiptap/react";
+import { forwardRef, useCallback, useEffect, useImperativeHandle, useLayoutEffect, useRef, useState } from "react";
+import { createPortal } from "react-dom";
+import type { StoryEntity } from "../workspace/records";
+import { EditorToolbar } from "./EditorToolbar";
+import { MarkPopover, type PopoverState } from "./MarkPopover";
+import { MentionMenu } from "./MentionMenu";
+import { SelectionBubble, type BubbleState } from "./SelectionBubble";
+import {
+  applyDiffToSelection,
+  linkEntityAtCursor,
+  loadChapter,
+  markedText,
+  mentionAtCursor,
+  replaceAllMatches,
+  replaceContent,
+  replaceCurrentMatch,
+} from "./editorCommands";
+import { EDITOR_PARSE_OPTIONS, editorExtensions } from "./editorExtensions";
+import { bubblePosition, mentionMenuPosition, popoverPosition, type Caret, type FloatingPosition } from "./floatingPosition";
+import { isComposingEnter } from "./ime";
+import { matchingEntities, type MentionQuery } from "./mention";
+import { findMatches } from "./searchMatches";
+import { searchMatchCount, setSearchOptions } from "./searchHighlight";
+import { htmlToStoredText, markdownToHtml } from "./storedText";
+import "./editor.css";
+
+export const FIRST_LINE_INDENT_KEY = "scrivetaidwel.editor.firstLineIndent";
+
+export interface RichTextEditorHandle {
+  applyDiffToSelection(oldText: string, newText: string): void;
+  replaceCurrent(replacement: string): void;
+  /** True when an editor took the call (a pane in plain mode has none). */
+  replaceAll(replacement: string): boolean;
+}
+
+export interface RichTextEditorProps {
+  content: string;
+  onChange: (html: string) => void;
+  storyEntities: StoryEntity[];
+  onSelectEntity: (id: string) => void;
+  onViewChange: (view: string) => void;
+  selectedItemId: string | null;
+  onSelectionTextChange?: (text: string) => void;
+  searchTerm: string;
+  caseSensitive: boolean;
+  currentIndex: number;
+  onMatchesCountChange?: (count: number) => void;
+  editorLineHeight?: string;
+  onLineHeightChange?: (value: string) => void;
+}
+
+interface MentionMenuState extends MentionQuery {
+  highlighted: number;
+  position: FloatingPosition;
+}
+
+const HIDDEN_BUBBLE: BubbleState = { visible: false, position: { left: 0, top: 0 }, mode: "none", input: "" };
+
+function readFirstLineIndent(): boolean {
+  try {
+    return localStorage.getItem(FIRST_LINE_INDENT_KEY) === "true";
+  } catch {
+    return false;
+  }
+}
+
+function caretOf(editor: Editor): Caret {
+  const c = editor.view.coordsAtPos(editor.state.selection.from);
+  return { left: c.left, top: c.top, bottom: c.bottom };
+}
+
+// The editor's HTML and a stored-text form of it describe the same chapter
+// when they read back alike.
+function sameChapter(editor: Editor, html: string): boolean {
+  const current = editor.getHTML();
+  return current === html || markdownToHtml(htmlToStoredText(current)) === html;
+}
+
+export const RichTextEditor = forwardRef<RichTextEditorHandle, RichTextEditorProps>(function RichTextEditor(props, ref) {
+  // The latest props, for the editor's callbacks, which are bound once.
+  const propsRef = useRef(props);
+  propsRef.current = props;
+
+  const [bubble, setBubble] = useState<BubbleState>(HIDDEN_BUBBLE);
+  const [pickerOpen, setPickerOpen] = useState(false);
+  const [popover, setPopover] = useState<PopoverState | null>(null);
+  const [menu, setMenu] = useState<MentionMenuState | null>(null);
+  const menuRef = useRef<MentionMenuState | null>(null);
+  menuRef.current = menu;
+  const [firstLineIndent, setFirstLineIndent] = useState(readFirstLineIndent);
+
+  const updateMention = useCallback((editor: Editor) => {
+    const mention = mentionAtCursor(editor);
+    if (!mention) {
+      if (menuRef.current) setMenu(null);
+      return;
+    }
+    const prev = menuRef.current;
+    const next: MentionMenuState = { ...mention, highlighted: 0, position: mentionMenuPosition(caretOf(editor)) };
+    if (prev && prev.trigger === next.trigger && prev.query === next.query) return;
+    setMenu(next);
+  }, []);
+
+  const pickEntity = useCallback((editor: Editor, entity: StoryEntity) => {
+    const m = menuRef.current;
+    if (!m) return;
+    linkEntityAtCursor(editor, m, entity);
+    setMenu(null);
+  }, []);
+
+  const menuRows = (m: MentionMenuState | null) => (m ? matchingEntities(propsRef.current.storyEntities, m.query) : []);
+
+  const onSelectionChange = useCallback(
+    (editor: Editor) => {
+      const { selection, doc } = editor.state;
+      if (!selection.empty) {
+        const position = bubblePosition(caretOf(editor));
+        setBubble({ visible: true, position, mode: "none", input: "" });
+      } else {
+        setBubble((b) => (b.visible || b.mode !== "none" || b.input ? HIDDEN_BUBBLE : b));
+      }
+      setPickerOpen(false);
+
+      const text = selection.empty ? "" : doc.textBetween(selection.from, selection.to, " ");
+      queueMicrotask(() => propsRef.current.onSelectionTextChange?.(text));
+
+      const open = (kind: PopoverState["kind"], attrs: Record<string, string>, markName: Parameters<typeof markedText>[1], revision?: "insertion" | "deletion") =>
+        setPopover({ kind, attrs, revision, position: popoverPosition(caretOf(editor)), text: markedText(editor, markName) });
+      if (editor.isActive("comment")) open("comment", editor.getAttributes("comment"), "comment");
+      else if (editor.isActive("entityMention")) open("entity", editor.getAttributes("entityMention"), "entityMention");
+      else if (editor.isActive("aiSuggestion")) open("aiSuggestion", editor.getAttributes("aiSuggestion"), "aiSuggestion");
+      else if (editor.isActive("insertion")) open("revision", {}, "insertion", "insertion");
+      else if (editor.isActive("deletion")) open("revision", {}, "deletion", "deletion");
+      else setPopover((p) => (p ? null : p));
+
+      updateMention(editor);
+    },
+    [updateMention],
+  );
+
+  const editor = useEditor({
+    extensions: editorExtensions(),
+    content: props.content,
+    parseOptions: EDITOR_PARSE_OPTIONS,
+    immediatelyRender: true,
+    shouldRerenderOnTransaction: false,
+    onUpdate: ({ editor: e }) => {
+      queueMicrotask(() => {
+        if (!e.isDestroyed) propsRef.current.onChange(e.getHTML());
+      });
+      updateMention(e);
+    },
+    onSelectionUpdate: ({ editor: e }) => onSelectionChange(e),
+    editorProps: {
+      handleKeyDown: (view, event) => {
+        const m = menuRef.current;
+        if (!m || view.composing || isComposingEnter(event)) return false;
+        const rows = menuRows(m);
+        if (event.key === "ArrowDown" || event.key === "ArrowUp") {
+          const n = rows.length;
+          if (n > 0) {
+            const step = event.key === "ArrowDown" ? 1 : -1;
+            setMenu({ ...m, highlighted: (m.highlighted + step + n) % n });
+          }
+          return true;
+        }
+        if (event.key === "Enter") {
+          const entity = rows[m.highlighted];
+          if (entity && editorRef.current) pickEntity(editorRef.current, entity);
+          return true;
+        }
+        if (event.key === "Escape") {
+          setMenu(null);
+          return true;
+        }
+        return false;
+      },
+    },
+  });
+  const editorRef = useRef<Editor | null>(editor);
+  editorRef.current = editor;
+
+  // Another chapter is loaded into the same editor, focus or not.
+  const shownItemRef = useRef(props.selectedItemId);
+  useLayoutEffect(() => {
+    if (!editor || shownItemRef.current === props.selectedItemId) return;
+    shownItemRef.current = props.selectedItemId;
+    loadChapter(editor, props.content);
+    setMenu(null);
+    setPopover(null);
+    setBubble(HIDDEN_BUBBLE);
+  }, [editor, props.selectedItemId, props.content]);
+
+  // The same chapter changed from outside. Ignored while the writer types, so
+  // the parent's conversion of each keystroke never moves the cursor.
+  useLayoutEffect(() => {
+    if (!editor || editor.isDestroyed || editor.view.hasFocus()) return;
+    if (!sameChapter(editor, props.content)) replaceContent(editor, props.content);
+  }, [editor, props.content]);
+
+  // Search decorations and the number of matches. The decorations follow
+  // every transaction; a new text only needs the count reported again.
+  const { searchTerm, caseSensitive, currentIndex } = props;
+  useEffect(() => {
+    if (!editor || editor.isDestroyed) return;
+    propsRef.current.onMatchesCountChange?.(setSearchOptions(editor, { searchTerm, caseSensitive, currentIndex }));
+  }, [editor, searchTerm, caseSensitive, currentIndex]);
+  useEffect(() => {
+    if (!editor || editor.isDestroyed) return;
+    propsRef.current.onMatchesCountChange?.(searchMatchCount(editor));
+  }, [editor, props.content, props.selectedItemId]);
+
+  // Bring the current match to the middle of the view.
+  useEffect(() => {
+    if (!editor || editor.isDestroyed || currentIndex < 0 || searchTerm === "") return;
+    try {
+      const match = findMatches(editor.state.doc, searchTerm, caseSensitive)[currentIndex];
+      if (!match) return;
+      const { node } = editor.view.domAtPos(match.from);
+      const el = node instanceof Element ? node : node.parentElement;
+      el?.scrollIntoView({ behavior: "smooth", block: "center" });
+    } catch (err) {
+      console.error("Failed to smooth-scroll search match:", err);
+    }
+  }, [editor, currentIndex, searchTerm, caseSensitive]);
+
+  const toggleIndent = useCallback(() => {
+    setFirstLineIndent((on) => {
+      try {
+        localStorage.setItem(FIRST_LINE_INDENT_KEY, on ? "false" : "true");
+      } catch {
+        // Storage refused: the choice lasts for this session.
+      }
+      return !on;
+    });
+  }, []);
+
+  useImperativeHandle(
+    ref,
+    () => ({
+      applyDiffToSelection(oldText, newText) {
+        if (editor && !editor.isDestroyed) applyDiffToSelection(editor, oldText, newText);
+      },
+      replaceCurrent(replacement) {
+        if (editor && !editor.isDestroyed) replaceCurrentMatch(editor, propsRef.current, replacement);
+      },
+      replaceAll(replacement) {
+        if (!editor || editor.isDestroyed) return false;
+        replaceAllMatches(editor, propsRef.current, replacement);
+        return true;
+      },
+    }),
+    [editor],
+  );
+
+  if (!editor) {
+    return <div className="manuscript-editor editor-loading">🔄 正在装载富文本排版引擎...</div>;
+  }
+
+  return (
+    <div className={"rich-text-editor" + (firstLineIndent ? " has-first-line-indent" : "")}>
+      <EditorToolbar
+        editor={editor}
+        lineHeight={props.editorLineHeight ?? "2.0"}
+        onLineHeightChange={props.onLineHeightChange}
+        firstLineIndent={firstLineIndent}
+        onFirstLineIndentToggle={toggleIndent}
+      />
+      <EditorContent editor={editor} className="editor-surface" />
+      {createPortal(
+        <>
+          <SelectionBubble
+            editor={editor}
+            state={bubble}
+            onChange={(next) => setBubble((b) => ({ ...b, ...next }))}
+            pickerOpen={pickerOpen}
+            onPickerToggle={() => setPickerOpen((o) => !o)}
+            storyEntities={props.storyEntities}
+          />
+          {popover && (
+            <MarkPopover
+              key={`${popover.kind}:${popover.position.left}:${popover.position.top}:${popover.text}`}
+              editor={editor}
+              state={popover}
+              storyEntities={props.storyEntities}
+              onClose={() => setPopover(null)}
+              onAttrsChange={(attrs) => setPopover((p) => (p ? { ...p, attrs } : p))}
+              onSelectEntity={props.onSelectEntity}
+              onViewChange={props.onViewChange}
+            />
+          )}
+          {menu && (
+            <MentionMenu
+              position={menu.position}
+              rows={menuRows(menu)}
+              highlighted={menu.highlighted}
+              onHighlight={(i) => setMenu((m) => (m ? { ...m, highlighted: i } : m))}
+              onPick={(entity) => pickEntity(editor, entity)}
+            />
+          )}
+        </>,
+        document.body,
+      )}
+    </div>
+  );
+});

@@ -1,0 +1,144 @@
+// The find-and-replace state of the workspace and its wiring: the bar's
+// props, what each manuscript pane receives, and the actions. The workspace
+// root owns the project; every change goes through its `edit`.
+import { useCallback, useEffect, useMemo, useRef, useState, type RefObject } from "react";
+import { nowIso, type ProjectState } from "../workspace/records";
+import type { FindReplaceBarProps } from "./FindReplaceBar";
+import type { ManuscriptPaneHandle } from "./ManuscriptPane";
+import {
+  INITIAL_FIND_STATE,
+  MatchCountCache,
+  bookIndexAtItem,
+  bookMatches,
+  paneCurrentIndex,
+  replaceInOtherDocuments,
+  stepIndex,
+  withChapterTotal,
+  type FindState,
+} from "./findReplace";
+
+// A replace in another chapter waits for the writing pane to show it.
+const REPLACE_AFTER_SELECT_MS = 50;
+
+export interface FindReplaceWiring {
+  project: ProjectState;
+  /** Selects an item as a click in the binder does. */
+  selectItem: (itemId: string) => void;
+  /** Changes the active project and starts a save (save state `saving`). */
+  edit: (change: (project: ProjectState) => ProjectState) => void;
+  /** The writing view's single rich-text pane, when there is one. */
+  writingPane: RefObject<ManuscriptPaneHandle | null>;
+}
+
+export interface PaneSearchProps {
+  searchTerm: string;
+  caseSensitive: boolean;
+  currentIndex: number;
+  onMatchesCountChange: (count: number) => void;
+}
+
+export function useFindReplace(wiring: FindReplaceWiring) {
+  const { project, selectItem, edit, writingPane } = wiring;
+  const [find, setFind] = useState<FindState>(INITIAL_FIND_STATE);
+  const cache = useRef(new MatchCountCache());
+  const selectedItemId = project.selectedItemId;
+
+  const list = useMemo(
+    () => bookMatches(project, find, cache.current),
+    // Recomputed when the binder or the documents change, not on other edits.
+    [project.binder, project.documents, find.open, find.term, find.caseSensitive, find.wholeBook],
+  );
+
+  useEffect(() => {
+    setFind((f) => {
+      const bookIndex = bookIndexAtItem(list, f.wholeBook, f.bookIndex, selectedItemId);
+      return bookIndex === f.bookIndex ? f : { ...f, bookIndex };
+    });
+  }, [list, find.wholeBook, selectedItemId]);
+
+  const latest = useRef({ find, list, selectedItemId });
+  latest.current = { find, list, selectedItemId };
+
+  const step = useCallback(
+    (dir: 1 | -1) => {
+      const { find: f, list: l, selectedItemId: sel } = latest.current;
+      if (f.wholeBook) {
+        if (l.length === 0) return;
+        const bookIndex = stepIndex(f.bookIndex, l.length, dir);
+        setFind({ ...f, bookIndex });
+        if (l[bookIndex].docId !== sel) selectItem(l[bookIndex].docId);
+      } else {
+        if (f.chapterTotal === 0) return;
+        setFind({ ...f, chapterIndex: stepIndex(f.chapterIndex, f.chapterTotal, dir) });
+      }
+    },
+    [selectItem],
+  );
+
+  const replace = useCallback(() => {
+    const { find: f, list: l, selectedItemId: sel } = latest.current;
+    if (f.term === "") return;
+    if (!f.wholeBook) {
+      writingPane.current?.replaceCurrent(f.replacement);
+      return;
+    }
+    const entry = l[f.bookIndex];
+    if (!entry) return;
+    if (entry.docId === sel) {
+      writingPane.current?.replaceCurrent(f.replacement);
+    } else {
+      selectItem(entry.docId);
+      window.setTimeout(() => writingPane.current?.replaceCurrent(f.replacement), REPLACE_AFTER_SELECT_MS);
+    }
+  }, [selectItem, writingPane]);
+
+  const replaceAll = useCallback(() => {
+    const { find: f, selectedItemId: sel } = latest.current;
+    if (f.term === "") return;
+    const byEditor = writingPane.current?.replaceAll(f.replacement) ?? false;
+    if (!f.wholeBook) return;
+    // The whole book means the whole book: with no rich-text editor on the
+    // open chapter (plain mode, split screen, another view) its stored text
+    // is replaced like the others'.
+    const now = nowIso();
+    edit((p) => {
+      const { documents, changed } = replaceInOtherDocuments(p, byEditor ? sel : null, f, now);
+      return changed === 0 ? p : { ...p, documents };
+    });
+  }, [edit, writingPane]);
+
+  const barProps: FindReplaceBarProps = {
+    isOpen: find.open,
+    onClose: () => setFind((f) => ({ ...f, open: false })),
+    searchTerm: find.term,
+    onSearchTermChange: (term) => setFind((f) => ({ ...f, term, chapterIndex: f.wholeBook ? f.chapterIndex : 0 })),
+    replaceTerm: find.replacement,
+    onReplaceTermChange: (replacement) => setFind((f) => ({ ...f, replacement })),
+    caseSensitive: find.caseSensitive,
+    onCaseSensitiveToggle: () => setFind((f) => ({ ...f, caseSensitive: !f.caseSensitive })),
+    globalSearch: find.wholeBook,
+    onGlobalSearchToggle: () => setFind((f) => ({ ...f, wholeBook: !f.wholeBook, chapterIndex: 0 })),
+    currentIndex: find.wholeBook ? find.bookIndex : find.chapterIndex,
+    totalMatches: find.wholeBook ? list.length : find.chapterTotal,
+    onFindNext: () => step(1),
+    onFindPrev: () => step(-1),
+    onReplace: replace,
+    onReplaceAll: replaceAll,
+  };
+
+  const onMatchesCountChange = useCallback((n: number) => setFind((f) => withChapterTotal(f, n)), []);
+  const paneSearchProps = (itemId: string | null): PaneSearchProps => ({
+    searchTerm: find.term,
+    caseSensitive: find.caseSensitive,
+    currentIndex: paneCurrentIndex(find, list, itemId),
+    onMatchesCountChange,
+  });
+
+  return {
+    find,
+    barProps,
+    paneSearchProps,
+    toggleOpen: () => setFind((f) => ({ ...f, open: !f.open })),
+    close: () => setFind((f) => ({ ...f, open: false })),
+  };
+}
