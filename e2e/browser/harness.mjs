@@ -122,9 +122,10 @@ export async function installFakeBridge(context, script) {
 /**
  * Opens the page. Alerts and confirms are recorded and accepted; prompts are
  * answered from `promptAnswers` in order (dismissed when none is left).
- * Console errors and page errors are recorded too.
+ * Console errors and page errors are recorded too. `beforeLoad(page)` runs
+ * before the first load (for example to install the page's clock).
  */
-export async function openApp({ bridge, promptAnswers = [], storage = {} } = {}) {
+export async function openApp({ bridge, promptAnswers = [], storage = {}, beforeLoad } = {}) {
   const server = await serveDist();
   const context = await newContext();
   const calls = bridge ? await installFakeBridge(context, bridge) : [];
@@ -153,6 +154,7 @@ export async function openApp({ bridge, promptAnswers = [], storage = {} } = {})
     if (message.type() === "error") consoleErrors.push(message.text());
   });
   page.on("pageerror", (error) => consoleErrors.push(String(error)));
+  if (beforeLoad) await beforeLoad(page);
   await page.goto(server.url);
   return {
     page,

@@ -90,14 +90,18 @@ export function seededStorage(projects, activeProjectId = projects[0].id) {
 }
 
 /**
- * Opens the workspace with the page's clock installed and paused at START:
+ * Opens the workspace with the page's clock installed and paused (an hour
+ * after START, well ahead of the real time that passes while installing):
  * time moves only when the test runs it (`app.page.clock.runFor(ms)`).
  */
 export async function openWorkspace(options) {
-  const app = await openApp(options);
-  await app.page.clock.install({ time: START });
-  await app.page.clock.pauseAt(START);
-  await app.page.reload();
+  const app = await openApp({
+    ...options,
+    beforeLoad: async (page) => {
+      await page.clock.install({ time: START });
+      await page.clock.pauseAt(new Date(START.getTime() + 3600_000));
+    },
+  });
   await app.page.locator(".app-shell").waitFor();
   return app;
 }
@@ -105,6 +109,15 @@ export async function openWorkspace(options) {
 /** The editing area of the writing view (plain text area or rich editor). */
 export function manuscript(page) {
   return page.locator(".editor-pane .ProseMirror, .editor-pane textarea.manuscript-editor").first();
+}
+
+/** Waits until the writing view shows exactly `text` (one paragraph). */
+export function waitForManuscriptText(page, text) {
+  return page.waitForFunction((expected) => {
+    const rich = document.querySelector(".editor-pane .ProseMirror");
+    const shown = rich ? rich.textContent : document.querySelector(".editor-pane textarea.manuscript-editor")?.value;
+    return shown === expected;
+  }, text);
 }
 
 export async function typeInManuscript(page, text) {

@@ -3,7 +3,7 @@
 // saves that overlap edits, fail, or race a project switch or a quit.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { fakeBackEnd, folderProject, names, openWorkspace, saveState, seededStorage, typeInManuscript, until } from "./workspace_fixture.mjs";
+import { fakeBackEnd, folderProject, names, openWorkspace, saveState, seededStorage, typeInManuscript, until, waitForManuscriptText } from "./workspace_fixture.mjs";
 
 async function withWorkspace(projects, run, script) {
   const backEnd = fakeBackEnd(projects, script);
@@ -104,7 +104,7 @@ test("switching projects within 500 ms of an edit saves the edit into the projec
     await typeInManuscript(page, "——刚写的");
     await page.clock.runFor(100);
     await page.getByLabel("当前项目").selectOption(b.id);
-    await page.locator(".manuscript-editor").filter({ hasText: "乙的正文" }).or(page.getByText("乙的正文")).first().waitFor();
+    await waitForManuscriptText(page, "乙的正文");
     const toA = savesTo(backEnd, a.dirPath);
     assert.equal(toA.length, 1);
     assert.equal(chapterText(toA[0].state), "甲的正文——刚写的");
@@ -130,9 +130,7 @@ test("after a failed save, switching away and back keeps the unsaved edit and sa
     backEnd.mode.save = "ok";
     await page.getByLabel("当前项目").selectOption(a.id);
     await page.clock.runFor(100);
-    await assert.doesNotReject(
-      page.waitForFunction(() => document.querySelector(".manuscript-editor")?.value === "原文未落盘的修改"),
-    );
+    await assert.doesNotReject(waitForManuscriptText(page, "原文未落盘的修改"));
     await page.clock.runFor(600);
     assert.equal(chapterText(backEnd.folders.get(a.dirPath)), "原文未落盘的修改", "the folder caught up");
   });
@@ -168,5 +166,22 @@ test("when local storage is full, the folder save still runs, a warning shows an
     assert.equal(chapterText(backEnd.folders.get(a.dirPath)), "旧文新增");
     await assert.doesNotReject(page.getByRole("alert").filter({ hasText: "本地存储空间已满" }).waitFor());
     assert.equal(await page.evaluate(() => localStorage.getItem("scrivetaidwel.mvp.library")), storedBefore);
+  });
+});
+
+test("a folder project is backed up every 10 minutes while it is open", async () => {
+  const a = folderProject("a", "甲");
+  await withWorkspace([a], async ({ page, calls }) => {
+    const logs = [];
+    page.on("console", (m) => logs.push(m.text()));
+    const backups = () => calls.filter(([n]) => n === "backup_project");
+    await page.clock.runFor(599000);
+    assert.equal(backups().length, 0);
+    await page.clock.runFor(1000);
+    await until(() => backups().length === 1, "the first backup");
+    assert.deepEqual(backups()[0], ["backup_project", { dirPath: a.dirPath }]);
+    assert.ok(logs.includes("Triggering 10m scheduled automatic backup..."));
+    await page.clock.runFor(600000);
+    await until(() => backups().length === 2, "the second backup");
   });
 });

@@ -6,7 +6,6 @@ import type { CSSProperties } from "react";
 import type { BackupEntry, StoryEntity } from "./records";
 import { DataRootDialog } from "./DataRootDialog";
 import { useDataRoot } from "./dataRoot";
-import { readProviderKey, storeProviderKey } from "./bridge";
 import { editorFontStack } from "./workspaceModel";
 import { STORAGE_KEYS, readText, writeText } from "./storageKeys";
 import { activeProjectOf } from "./library";
@@ -20,9 +19,9 @@ import { useSplitScreen } from "./useSplitScreen";
 import { useShortcuts } from "./useShortcuts";
 import { usePeriodicBackup } from "./usePeriodicBackup";
 import { useCountdown } from "./useCountdown";
-import { readEditorPrefs, readZenMode, readZenTheme, storeZenMode, storeZenTheme } from "./preferences";
+import { readEditorPrefs, readZenMode, readZenTheme, storeEditorPref, storeZenMode, storeZenTheme } from "./preferences";
 import type { ZenTheme } from "./preferences";
-import { readAiSettings, settleAiSettingsAtStart } from "./aiSettings";
+import { readAiSettings, writeAiSettingsAtStart } from "./aiSettings";
 import { retitleItem, setItemText, updateItem, wordsOf } from "./binderOps";
 import { useBinderEdits } from "./useBinderEdits";
 import { ZenDock } from "./ZenDock";
@@ -35,7 +34,10 @@ import { BackupsDialog } from "./dialogs/BackupsDialog";
 import { isDesktopHost } from "./bridge";
 import { BinderSidebar } from "./BinderSidebar";
 import { TopBar } from "./TopBar";
-import { ManuscriptPaneSlot } from "./interim/ManuscriptPaneSlot";
+import { ManuscriptPane } from "../editor/ManuscriptPane";
+import type { ManuscriptPaneHandle } from "../editor/ManuscriptPane";
+import { FindReplaceBar } from "../editor/FindReplaceBar";
+import { useFindReplace } from "../editor/useFindReplace";
 import { SettingsSlot } from "./interim/SettingsSlot";
 import "./layout.css";
 
@@ -56,17 +58,9 @@ export function WorkspaceApp() {
   const { library, getLibrary, setLibrary, saver, save } = useLibraryStore();
   const project = activeProjectOf(library);
 
+  // The AI settings (handed to the inspector when it mounts).
   const [aiSettings] = useState(readAiSettings);
-  const [, setProviderKey] = useState("");
-  useEffect(() => {
-    let live = true;
-    void settleAiSettingsAtStart(aiSettings, { read: readProviderKey, store: storeProviderKey }).then((key) => {
-      if (live) setProviderKey(key);
-    });
-    return () => {
-      live = false;
-    };
-  }, [aiSettings]);
+  useEffect(() => writeAiSettingsAtStart(aiSettings), [aiSettings]);
 
   const [view, setView] = useState<WorkspaceView>("write");
   const [inspectorOpen, setInspectorOpen] = useState(true);
@@ -74,10 +68,10 @@ export function WorkspaceApp() {
   const [, setSelectedEntityId] = useState<string | null>("entity-linzhao");
   const [query, setQuery] = useState("");
   const { results, setResults } = useWorkspaceSearch(project, query);
-  const [editorPrefs] = useState(readEditorPrefs);
+  const [editorPrefs, setEditorPrefs] = useState(readEditorPrefs);
+  const [, setSelectedText] = useState("");
   const [zenMode, setZenMode] = useState(readZenMode);
   const [zenTheme, setZenTheme] = useState<ZenTheme>(readZenTheme);
-  const [findOpen, setFindOpen] = useState(false);
   const [settingsOpen, setSettingsOpen] = useState(false);
   const splitScreen = useSplitScreen(project);
   const { split } = splitScreen;
@@ -124,12 +118,13 @@ export function WorkspaceApp() {
     [updateActiveProject, saver],
   );
 
+  const placeSelectedItem = splitScreen.placeSelectedItem;
   const selectBinderItem = useCallback(
     (itemId: string) => {
       updateActiveProject((p) => ({ ...p, selectedItemId: itemId }));
-      splitScreen.placeSelectedItem(itemId);
+      placeSelectedItem(itemId);
     },
-    [updateActiveProject, splitScreen],
+    [updateActiveProject, placeSelectedItem],
   );
 
   const binderEdits = useBinderEdits({
@@ -146,6 +141,9 @@ export function WorkspaceApp() {
       setView("bible");
     },
   });
+
+  const writingPane = useRef<ManuscriptPaneHandle | null>(null);
+  const findReplace = useFindReplace({ project, selectItem: selectBinderItem, edit, writingPane });
 
   const openSearchResult = (id: string) => {
     setQuery("");
@@ -165,10 +163,10 @@ export function WorkspaceApp() {
 
   useShortcuts({
     save: () => void saver.saveNow(),
-    toggleFind: () => setFindOpen((o) => !o),
-    findOpen,
+    toggleFind: findReplace.toggleOpen,
+    findOpen: findReplace.find.open,
     zenMode,
-    closeFind: () => setFindOpen(false),
+    closeFind: findReplace.close,
     leaveZen: () => setZen(false),
   });
 
@@ -218,7 +216,7 @@ export function WorkspaceApp() {
     const item = project.binder.find((i) => i.id === itemId);
     const doc = documentOf(project, itemId);
     return (
-      <ManuscriptPaneSlot
+      <ManuscriptPane
         compact
         selectedItem={item}
         content={doc?.content ?? ""}
@@ -230,6 +228,13 @@ export function WorkspaceApp() {
           splitScreen.setActivePane(side);
           edit((p) => setItemText(p, itemId, text));
         }}
+        {...editorProps}
+        {...findReplace.paneSearchProps(itemId)}
+        onSelectEntity={(id) => {
+          setSelectedEntityId(id);
+          const other = side === "left" ? "right" : "left";
+          if (split[other].type === "entity") splitScreen.setPaneEntity(other, id);
+        }}
       />
     );
   };
@@ -239,6 +244,20 @@ export function WorkspaceApp() {
       <p>{entity.description}</p>
     </div>
   );
+
+  const setLineHeight = (value: string) => {
+    setEditorPrefs((prefs) => ({ ...prefs, lineHeight: value }));
+    storeEditorPref("lineHeight", value);
+  };
+  // What every manuscript pane hands its rich-text editor.
+  const editorProps = {
+    storyEntities: project.storyEntities,
+    onSelectEntity: (id: string) => setSelectedEntityId(id),
+    onViewChange: (next: string) => setView(next as WorkspaceView),
+    onSelectionTextChange: setSelectedText,
+    editorLineHeight: editorPrefs.lineHeight,
+    onLineHeightChange: setLineHeight,
+  };
 
   const rootClass =
     "app-shell" + (inspectorOpen ? "" : " inspector-collapsed") + (zenMode ? " zen-active zen-theme-" + zenTheme : "");
@@ -297,9 +316,10 @@ export function WorkspaceApp() {
           {...binderEdits.actions}
         />
         <section className={"editor-pane view-" + view}>
-          {/* The find-and-replace bar mounts here, above every view. */}
+          <FindReplaceBar {...findReplace.barProps} />
           {view === "write" && !split.enabled && (
-            <ManuscriptPaneSlot
+            <ManuscriptPane
+              ref={writingPane}
               selectedItem={activeItem}
               content={activeDocument?.content ?? ""}
               selectedWords={selectedWords}
@@ -307,6 +327,8 @@ export function WorkspaceApp() {
               saveStatus={save.status}
               onTitleChange={(title) => activeItem && edit((p) => updateItem(p, activeItem.id, { title }))}
               onContentChange={(text) => activeItem && edit((p) => setItemText(p, activeItem.id, text))}
+              {...editorProps}
+              {...findReplace.paneSearchProps(activeItem?.id ?? null)}
             />
           )}
           {view === "write" && split.enabled && (

@@ -31,19 +31,10 @@ export function storeAiSettings(settings: AiSettingsRecord): void {
 
 /**
  * Start-up: the settings text is written once, without the key. A key still
- * inside an older settings text is moved into the credential storage first;
- * if it cannot be stored there, the old text is left as it is rather than
- * losing the key. Otherwise the key is read from the credential storage.
+ * inside an older settings text stays where it is until it has been moved
+ * into the credential storage, so it is never lost on the way.
  */
-export async function settleAiSettingsAtStart(
-  settings: AiSettingsRecord,
-  credentials: { read(): Promise<string>; store(key: string): Promise<boolean> },
-): Promise<string> {
-  const oldKey = typeof settings.apiKey === "string" ? settings.apiKey : "";
-  if (oldKey) {
-    if (await credentials.store(oldKey)) storeAiSettings(settings);
-    return oldKey;
-  }
+export function writeAiSettingsAtStart(settings: AiSettingsRecord): void {
+  if (typeof settings.apiKey === "string" && settings.apiKey !== "") return;
   storeAiSettings(settings);
-  return credentials.read();
 }

@@ -100,13 +100,20 @@ export function confirmRenameProject(ctx: OpsContext, input: string): boolean {
   return true;
 }
 
-export async function createProjectInChosenFolder(ctx: OpsContext): Promise<void> {
+/** A real folder picked by the writer; null when cancelled or in web debug mode (after `webDebugAlert`). */
+async function pickRealFolder(ctx: OpsContext, webDebugAlert: string): Promise<string | null> {
   const folder = await selectDirectory(ctx.currentDataRoot() || null);
-  if (!folder) return;
+  if (!folder) return null;
   if (isBrowserPlaceholderPath(folder)) {
-    window.alert("网页版调试模式下，无法创建真实物理目录。" + DESKTOP_ONLY);
-    return;
+    window.alert(webDebugAlert + DESKTOP_ONLY);
+    return null;
   }
+  return folder;
+}
+
+export async function createProjectInChosenFolder(ctx: OpsContext): Promise<void> {
+  const folder = await pickRealFolder(ctx, "网页版调试模式下，无法创建真实物理目录。");
+  if (!folder) return;
   const answer = window.prompt("请输入新本地小说的名称：", "未命名小说项目");
   if (!answer || !answer.trim()) return;
   const project = await createProjectUnderRoot(folder, answer.trim());
@@ -117,12 +124,8 @@ export async function createProjectInChosenFolder(ctx: OpsContext): Promise<void
 }
 
 export async function openFolderProject(ctx: OpsContext): Promise<void> {
-  const folder = await selectDirectory(ctx.currentDataRoot() || null);
+  const folder = await pickRealFolder(ctx, "网页版调试模式下，无法加载真实物理目录。");
   if (!folder) return;
-  if (isBrowserPlaceholderPath(folder)) {
-    window.alert("网页版调试模式下，无法加载真实物理目录。" + DESKTOP_ONLY);
-    return;
-  }
   const loaded = await loadProject(folder);
   if (!loaded) return;
   await activate(ctx, (library) => {

@@ -32,7 +32,11 @@ export function ProjectNameDialog(props: ProjectNameDialogProps) {
           onKeyDown={(e) => {
             if (e.nativeEvent.isComposing) return;
             if (e.key === "Enter" && !blank) props.onConfirm();
-            if (e.key === "Escape") props.onClose();
+            if (e.key === "Escape") {
+              // Closing the dialog is all this Escape does (zen mode stays on).
+              e.stopPropagation();
+              props.onClose();
+            }
           }}
         />
       </label>

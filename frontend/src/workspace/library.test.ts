@@ -1,0 +1,72 @@
+import { beforeEach, describe, expect, it } from "vitest";
+import { demoProject } from "./projects";
+import type { ProjectState } from "./records";
+import { FRONT_END_KEYS, libraryCopyIsNewer, loadLibrary, replaceWithLoaded } from "./library";
+
+const LIBRARY = "scrivetaidwel.mvp.library";
+const LEGACY = "scrivetaidwel.mvp.project";
+const stored = (p: Partial<ProjectState>) => ({ id: "p1", title: "甲", ...p });
+
+describe("loadLibrary", () => {
+  beforeEach(() => localStorage.clear());
+
+  it.each([
+    { name: "empty storage", library: null, legacy: null, active: "demo-project", ids: ["demo-project"] },
+    { name: "empty project list", library: '{"activeProjectId":"x","projects":[]}', legacy: null, active: "demo-project", ids: ["demo-project"] },
+    { name: "text that does not parse, even with a legacy key", library: "{oops", legacy: JSON.stringify(stored({})), active: "demo-project", ids: ["demo-project"] },
+    { name: "no project list", library: '{"activeProjectId":"p1"}', legacy: null, active: "demo-project", ids: ["demo-project"] },
+    { name: "a project that is not an object", library: '{"projects":[1]}', legacy: null, active: "demo-project", ids: ["demo-project"] },
+    { name: "missing active id: the first project", library: JSON.stringify({ projects: [stored({}), stored({ id: "p2" })] }), legacy: null, active: "p1", ids: ["p1", "p2"] },
+    { name: "stored active id", library: JSON.stringify({ activeProjectId: "p2", projects: [stored({}), stored({ id: "p2" })] }), legacy: null, active: "p2", ids: ["p1", "p2"] },
+    { name: "only the legacy single project", library: null, legacy: JSON.stringify(stored({ id: "old" })), active: "old", ids: ["old"] },
+    { name: "a legacy text that does not parse", library: null, legacy: "nope", active: "demo-project", ids: ["demo-project"] },
+  ])("$name", ({ library, legacy, active, ids }) => {
+    if (library !== null) localStorage.setItem(LIBRARY, library);
+    if (legacy !== null) localStorage.setItem(LEGACY, legacy);
+    const result = loadLibrary();
+    expect(result.activeProjectId).toBe(active);
+    expect(result.projects.map((p) => p.id)).toEqual(ids);
+    // Nothing is written at start.
+    expect(localStorage.getItem(LIBRARY)).toBe(library);
+  });
+
+  it("normalises every stored project", () => {
+    localStorage.setItem(LIBRARY, JSON.stringify({ activeProjectId: "p1", projects: [{ id: "p1" }] }));
+    const [project] = loadLibrary().projects;
+    expect(project.binder).toHaveLength(demoProject.binder.length);
+    expect(project.selectedItemId).toBe("chapter-1");
+  });
+});
+
+describe("a loaded folder state replacing the library copy", () => {
+  const copy: ProjectState = {
+    ...demoProject,
+    id: "p1",
+    dirPath: "/n/p1",
+    globalOutline: "大纲",
+    worldRules: "规则",
+    mainPlotline: "主线",
+    timelineThreads: [{ id: "t", name: "线", color: "#000000" }],
+    dailyWordCounts: { "2026-03-01": 12 },
+  };
+  const loaded: ProjectState = { ...demoProject, id: "p1", title: "磁盘上的标题" };
+  delete (loaded as Partial<ProjectState>).globalOutline;
+
+  it("keeps the folder and the front end's own keys, matched by id", () => {
+    const other = { ...demoProject, id: "p0" };
+    const next = replaceWithLoaded({ activeProjectId: "p1", projects: [other, copy] }, loaded, "/n/p1");
+    expect(next.projects[0]).toBe(other);
+    expect(next.projects[1].title).toBe("磁盘上的标题");
+    expect(next.projects[1].dirPath).toBe("/n/p1");
+    for (const key of FRONT_END_KEYS) expect(next.projects[1][key]).toEqual(copy[key]);
+  });
+
+  it.each([
+    { copyAt: "2026-03-02T10:00:00.500Z", folderAt: "2026-03-02T10:00:00.400Z", newer: true },
+    { copyAt: "2026-03-02T10:00:00.000Z", folderAt: "2026-03-02T10:00:00Z", newer: false },
+    { copyAt: "2026-03-02T09:00:00.000Z", folderAt: "2026-03-02T10:00:00Z", newer: false },
+    { copyAt: "2026-03-02T10:00:00.000Z", folderAt: "", newer: false },
+  ])("library copy at $copyAt vs folder at '$folderAt': newer $newer", ({ copyAt, folderAt, newer }) => {
+    expect(libraryCopyIsNewer({ ...copy, updatedAt: copyAt }, { ...loaded, updatedAt: folderAt })).toBe(newer);
+  });
+});
