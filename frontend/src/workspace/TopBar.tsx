@@ -83,7 +83,7 @@ export function TopBar(props: TopBarProps) {
         </div>
         <div className="product-text">
           <span className="product-name">Quillora</span>
-          <h1>{project.title}</h1>
+          <h1 className="project-title">{project.title}</h1>
         </div>
       </div>
 
