@@ -114,17 +114,20 @@ test("search: 150 ms after typing, literal pattern characters, blank text shows 
     await page.locator(".search-results").waitFor();
     const head = await page.locator(".search-results-head").textContent();
     assert.match(head, /^找到 \d+ 个全文匹配项 \(SQLite FTS5\)：$/);
-    const previews = await page.locator(".search-results em").allTextContents();
-    assert.ok(previews.length >= 2 && previews.every((p) => p.includes("===旧宅===")));
+    const previews = await page.locator(".search-hit-preview").allTextContents();
+    assert.ok(previews.length >= 2 && previews.every((p) => p.includes("旧宅")));
+    const marks = await page.locator(".search-hit-preview mark").allTextContents();
+    assert.ok(marks.length >= previews.length && marks.every((m) => m === "旧宅"));
     // A matching chapter's parent unit stays in the filtered binder.
     assert.ok((await page.locator(".binder-row").count()) < 5);
 
     await box.fill("录(");
     await page.clock.runFor(200);
     await page.locator(".search-results").waitFor();
-    const found = await page.locator(".search-results em").allTextContents();
+    const found = await page.locator(".search-hit-preview").allTextContents();
     assert.equal(found.length, 1);
-    assert.match(found[0], /附===录\(===一\)/);
+    assert.match(found[0], /附录\(一\)/);
+    assert.deepEqual(await page.locator(".search-hit-preview mark").allTextContents(), ["录("]);
     assert.equal(app.consoleErrors.length, 0);
 
     await box.fill("   ");

@@ -227,13 +227,14 @@ test("a folder project searches the back end's index 150 ms after typing; a fail
     await page.clock.runFor(100);
     assert.equal(calls.filter(([n]) => n === "search_project").length, 0);
     await page.clock.runFor(60);
-    await page.locator(".search-results").getByText("门外的===灯===亮了").waitFor();
+    await page.locator(".search-hit-preview", { hasText: "门外的灯亮了" }).waitFor();
+    assert.deepEqual(await page.locator(".search-hit-preview mark").allTextContents(), ["灯"]);
     assert.deepEqual(calls.find(([n]) => n === "search_project"), ["search_project", { dirPath: a.dirPath, query: "灯 " }]);
     answer = fail("数据库已锁定");
     await box.fill("灯火");
     await page.clock.runFor(160);
     await until(() => calls.filter(([n]) => n === "search_project").length === 2, "the second search");
-    assert.equal(await page.locator(".search-results button").count(), 1, "the previous results stay");
+    assert.equal(await page.locator(".search-results .search-hit").count(), 1, "the previous results stay");
   }, script);
 });
 

@@ -6,7 +6,6 @@ import type { CSSProperties } from "react";
 import type { BackupEntry, StoryEntity } from "./records";
 import { DataRootDialog } from "./DataRootDialog";
 import { useDataRoot } from "./dataRoot";
-import { countWords } from "./words";
 import { editorFontStack } from "./workspaceModel";
 import { STORAGE_KEYS, readText, writeText } from "./storageKeys";
 import { activeProjectOf } from "./library";
@@ -23,7 +22,8 @@ import { useCountdown } from "./useCountdown";
 import { readEditorPrefs, readZenMode, readZenTheme, storeEditorPref, storeZenMode, storeZenTheme } from "./preferences";
 import type { ZenTheme } from "./preferences";
 import { readAiSettings, writeAiSettingsAtStart } from "./aiSettings";
-import { setDocumentText, setItemTitle } from "./edits";
+import { retitleItem, setItemText, updateItem, wordsOf } from "./binderOps";
+import { useBinderEdits } from "./useBinderEdits";
 import { ZenDock } from "./ZenDock";
 import { SplitPaneContent, paneTitle } from "./SplitPaneContent";
 import type { PaneSide } from "./splitState";
@@ -32,20 +32,19 @@ import type { ProjectNameMode } from "./dialogs/ProjectNameDialog";
 import { ProjectRemovalDialog } from "./dialogs/ProjectRemovalDialog";
 import { BackupsDialog } from "./dialogs/BackupsDialog";
 import { isDesktopHost } from "./bridge";
-import { BinderSidebarSlot } from "./interim/BinderSidebarSlot";
-import { TopBarSlot } from "./interim/TopBarSlot";
+import { BinderSidebar } from "./BinderSidebar";
+import { TopBar } from "./TopBar";
 import { ManuscriptPane } from "../editor/ManuscriptPane";
 import type { ManuscriptPaneHandle } from "../editor/ManuscriptPane";
 import { FindReplaceBar } from "../editor/FindReplaceBar";
 import { useFindReplace } from "../editor/useFindReplace";
-import { plainTextForCount } from "../editor/storedText";
 import { SettingsSlot } from "./interim/SettingsSlot";
 import "./layout.css";
 
 export type WorkspaceView = "write" | "board" | "outline" | "timeline" | "bible" | "tracker";
 
-// Every word count of the workspace: the counting text of a stored manuscript.
-const countStored = (content: string) => countWords(plainTextForCount(content));
+// Word counts are taken on the counting text of a stored manuscript.
+const countStored = wordsOf;
 
 function markLibraryReset(): void {
   if (readText(STORAGE_KEYS.libraryResetV3) !== "true") writeText(STORAGE_KEYS.libraryResetV3, "true");
@@ -128,6 +127,21 @@ export function WorkspaceApp() {
     [updateActiveProject, placeSelectedItem],
   );
 
+  const binderEdits = useBinderEdits({
+    project,
+    edit,
+    countdown,
+    setCountdown,
+    showInPanes: (itemId) => {
+      splitScreen.setPaneItem("left", itemId);
+      splitScreen.setPaneItem("right", itemId);
+    },
+    showEntity: (entityId) => {
+      setSelectedEntityId(entityId);
+      setView("bible");
+    },
+  });
+
   const writingPane = useRef<ManuscriptPaneHandle | null>(null);
   const findReplace = useFindReplace({ project, selectItem: selectBinderItem, edit, writingPane });
 
@@ -209,10 +223,10 @@ export function WorkspaceApp() {
         selectedWords={doc ? countStored(doc.content) : 0}
         lastSavedAt={save.lastSavedAt}
         saveStatus={save.status}
-        onTitleChange={(title) => edit((p) => setItemTitle(p, itemId, title))}
+        onTitleChange={(title) => edit((p) => retitleItem(p, itemId, title))}
         onContentChange={(text) => {
           splitScreen.setActivePane(side);
-          edit((p) => setDocumentText(p, itemId, text));
+          edit((p) => setItemText(p, itemId, text));
         }}
         {...editorProps}
         {...findReplace.paneSearchProps(itemId)}
@@ -255,14 +269,19 @@ export function WorkspaceApp() {
 
   return (
     <main className={rootClass} style={rootStyle}>
-      <TopBarSlot
+      <TopBar
         project={project}
         query={query}
+        view={view}
         searchResults={results}
         isZenMode={zenMode}
         isSplitScreen={split.enabled}
         onQueryChange={setQuery}
+        onViewChange={setView}
         onSelectResult={openSearchResult}
+        onAddEntity={() => binderEdits.onAddEntity("character")}
+        onAddSnapshot={binderEdits.onAddSnapshot}
+        onExportTxt={() => undefined /* the export centre opens here once it lands */}
         onSaveProject={() => void saver.saveNow()}
         onExportProjectJson={() => ops.downloadProjectJson(project)}
         onZenModeToggle={() => setZen(!zenMode)}
@@ -277,7 +296,7 @@ export function WorkspaceApp() {
         </div>
       )}
       <div className="workspace-grid">
-        <BinderSidebarSlot
+        <BinderSidebar
           library={library}
           project={project}
           filteredBinder={binderShown}
@@ -293,6 +312,8 @@ export function WorkspaceApp() {
           onImportSampleProject={() => void ops.importSampleProject(ctx)}
           onShowBackups={() => void openBackups()}
           onSelectItem={selectBinderItem}
+          onImportNovelClick={() => undefined /* the import dialog opens here once it lands */}
+          {...binderEdits.actions}
         />
         <section className={"editor-pane view-" + view}>
           <FindReplaceBar {...findReplace.barProps} />
@@ -304,8 +325,8 @@ export function WorkspaceApp() {
               selectedWords={selectedWords}
               lastSavedAt={save.lastSavedAt}
               saveStatus={save.status}
-              onTitleChange={(title) => activeItem && edit((p) => setItemTitle(p, activeItem.id, title))}
-              onContentChange={(text) => activeItem && edit((p) => setDocumentText(p, activeItem.id, text))}
+              onTitleChange={(title) => activeItem && edit((p) => updateItem(p, activeItem.id, { title }))}
+              onContentChange={(text) => activeItem && edit((p) => setItemText(p, activeItem.id, text))}
               {...editorProps}
               {...findReplace.paneSearchProps(activeItem?.id ?? null)}
             />
@@ -368,6 +389,7 @@ export function WorkspaceApp() {
           }}
         />
       )}
+      {binderEdits.removalDialog}
       {backupsOpen && project.dirPath && (
         <BackupsDialog
           dirPath={project.dirPath}

@@ -1,0 +1,288 @@
+// The left rail: project switcher and project actions, today's progress and
+// the outline of the current project. It keeps only which rows are collapsed
+// and which context menu is open; every change goes out through a callback.
+import { useEffect, useMemo, useState, type MouseEvent } from "react";
+import {
+  BookOpen,
+  ChevronDown,
+  ChevronRight,
+  Ellipsis,
+  FileText,
+  FilePlus,
+  Folder,
+  FolderOpen,
+  Pen,
+  Plus,
+  Target,
+  Trash2,
+} from "lucide-react";
+import { BinderContextMenu, type BinderMenuActions } from "./BinderContextMenu";
+import { binderDepth, expandPathTo, placeContextMenu, rowIndent, visibleRows } from "./binderTree";
+import { SAMPLE_PROJECT_ID, binderTypeLabel, statusLabel } from "./model";
+import type { BinderItem, ProjectLibrary, ProjectState } from "./records";
+import "./binderSidebar.css";
+
+const TODAY_GOAL = 2000;
+
+export interface BinderSidebarProps extends BinderMenuActions {
+  library: ProjectLibrary;
+  project: ProjectState;
+  filteredBinder: BinderItem[];
+  selectedWords: number;
+  totalWords: number;
+  itemWordCounts: Record<string, number>;
+  onAddProject: () => void;
+  onSwitchProject: (projectId: string) => void;
+  onOpenDirectory: () => void;
+  onCreateDirectoryProject: () => void;
+  onShowBackups: () => void;
+  onImportNovelClick: () => void;
+  onImportSampleProject?: () => void;
+  onRenameProject?: () => void;
+  onDeleteProject?: (projectId: string) => void;
+  onSelectItem: (itemId: string) => void;
+  onAddVolume?: () => void;
+}
+
+export const grouped = (n: number) => n.toLocaleString("zh-CN");
+
+interface OpenMenu {
+  itemId: string;
+  left: number;
+  top: number;
+}
+
+export function BinderSidebar(props: BinderSidebarProps) {
+  const { project, filteredBinder, itemWordCounts } = props;
+  const binder = project.binder;
+  const [collapsed, setCollapsed] = useState<ReadonlySet<string>>(() => new Set());
+  const [menu, setMenu] = useState<OpenMenu | null>(null);
+
+  // Another project starts fully expanded, with no menu open.
+  const [shownProjectId, setShownProjectId] = useState(project.id);
+  if (shownProjectId !== project.id) {
+    setShownProjectId(project.id);
+    setCollapsed(new Set());
+    setMenu(null);
+  }
+
+  // The selected row is never hidden by a collapse.
+  useEffect(() => {
+    setCollapsed((current) => expandPathTo(project.selectedItemId, binder, current));
+  }, [binder, project.selectedItemId]);
+
+  useEffect(() => {
+    if (!menu) return;
+    const close = () => setMenu(null);
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key === "Escape") close();
+    };
+    window.addEventListener("click", close);
+    window.addEventListener("contextmenu", close);
+    window.addEventListener("keydown", onKey);
+    return () => {
+      window.removeEventListener("click", close);
+      window.removeEventListener("contextmenu", close);
+      window.removeEventListener("keydown", onKey);
+    };
+  }, [menu]);
+
+  const rows = useMemo(() => visibleRows(filteredBinder, binder, collapsed), [filteredBinder, binder, collapsed]);
+  const parents = useMemo(() => new Set(binder.map((item) => item.parentId).filter(Boolean)), [binder]);
+  const hasDisclosure = (item: BinderItem) => (item.type === "volume" || item.type === "scene") && parents.has(item.id);
+
+  const toggleCollapsed = (id: string) =>
+    setCollapsed((current) => {
+      const next = new Set(current);
+      if (!next.delete(id)) next.add(id);
+      return next;
+    });
+  const expand = (id: string) =>
+    setCollapsed((current) => {
+      if (!current.has(id)) return current;
+      const next = new Set(current);
+      next.delete(id);
+      return next;
+    });
+
+  const openMenu = (event: MouseEvent, itemId: string, x: number, y: number) => {
+    // The window's listeners close the menu; this event must not reach them.
+    event.preventDefault();
+    event.stopPropagation();
+    props.onSelectItem(itemId);
+    setMenu({ itemId, ...placeContextMenu(x, y, window.innerWidth, window.innerHeight) });
+  };
+
+  const menuItem = menu ? binder.find((item) => item.id === menu.itemId) : undefined;
+  const sampleMissing = !props.library.projects.some((p) => p.id === SAMPLE_PROJECT_ID);
+  const hasFolder = typeof project.dirPath === "string" && project.dirPath !== "";
+  const progress = Math.min((props.selectedWords / TODAY_GOAL) * 100, 100);
+
+  return (
+    <aside className="binder-sidebar">
+      <section className="project-panel">
+        <label className="panel-label" htmlFor="project-chooser">
+          当前项目
+        </label>
+        <div className="project-chooser-row">
+          <select id="project-chooser" value={project.id} onChange={(event) => props.onSwitchProject(event.target.value)}>
+            {props.library.projects.map((p) => (
+              <option key={p.id} value={p.id}>
+                {`${p.title} ${p.dirPath ? "📂" : "🌐"}`}
+              </option>
+            ))}
+          </select>
+          {props.onRenameProject && (
+            <button type="button" className="icon-button" title="重命名当前小说" onClick={() => props.onRenameProject?.()}>
+              <Pen size={15} />
+            </button>
+          )}
+          {props.onDeleteProject && (
+            <button
+              type="button"
+              className="icon-button danger"
+              title="删除当前小说"
+              aria-label="删除当前小说"
+              onClick={() => props.onDeleteProject?.(project.id)}
+            >
+              <Trash2 size={15} />
+            </button>
+          )}
+        </div>
+        <div className="project-actions">
+          <button type="button" title="在默认数据目录中新建小说项目" onClick={() => props.onAddProject?.()}>
+            <Plus size={14} /> 新建小说
+          </button>
+          <button type="button" title="打开本地文件夹项目" onClick={() => props.onOpenDirectory?.()}>
+            <FolderOpen size={14} /> 打开本地
+          </button>
+          <button type="button" className="wide" title="手动选择文件夹并新建小说项目" onClick={() => props.onCreateDirectoryProject?.()}>
+            <Plus size={14} /> 选择目录新建
+          </button>
+          <button type="button" className="wide" title="智能分章或批量导入本地已有稿件 (.txt/.md)" onClick={() => props.onImportNovelClick?.()}>
+            📥 导入本地小说
+          </button>
+          {props.onImportSampleProject && sampleMissing && (
+            <button
+              type="button"
+              className={`wide${props.library.projects.length <= 1 ? " pulse" : ""}`}
+              title="导入官方经典悬疑小说示例《vade》，一秒体验全部高级功能"
+              onClick={() => props.onImportSampleProject?.()}
+            >
+              💡 导入示例《vade》
+            </button>
+          )}
+          {hasFolder && (
+            <>
+              <div className="project-dir" title={project.dirPath}>
+                目录: {project.dirPath}
+              </div>
+              <button type="button" className="wide" title="查看自动备份与系统恢复" onClick={() => props.onShowBackups?.()}>
+                🕒 备份与恢复
+              </button>
+            </>
+          )}
+        </div>
+      </section>
+
+      <section className="today-panel">
+        <div className="today-line">
+          <Target size={14} />
+          <span>今日目标</span>
+          <strong>{grouped(TODAY_GOAL)}</strong>
+        </div>
+        <div className="today-bar">
+          <div className="today-fill" style={{ width: `${progress}%` }} />
+        </div>
+        <div className="today-words">
+          当前章节 {grouped(props.selectedWords)} 字，项目累计 {grouped(props.totalWords)} 字
+        </div>
+      </section>
+
+      <section className="binder-panel">
+        <header className="binder-header">
+          <h2>稿件</h2>
+          <div className="binder-header-buttons">
+            {props.onAddVolume && (
+              <button type="button" className="icon-button" title="新建分卷 (卷)" onClick={() => props.onAddVolume?.()}>
+                <Folder size={15} />
+              </button>
+            )}
+            {props.onAddScene && (
+              <button type="button" className="icon-button" title="新建单元 (节/场景)" onClick={() => props.onAddScene?.(project.selectedItemId)}>
+                <FileText size={15} />
+              </button>
+            )}
+            <button type="button" className="icon-button" title="新建章节 (章)" onClick={() => props.onAddChapter(project.selectedItemId)}>
+              <BookOpen size={15} />
+            </button>
+            {props.onAddNote && (
+              <button type="button" className="icon-button" title="新建灵感/资料笔记" onClick={() => props.onAddNote?.()}>
+                <FilePlus size={15} />
+              </button>
+            )}
+          </div>
+        </header>
+        <ul className="binder-tree">
+          {rows.map((item) => {
+            const disclosure = hasDisclosure(item);
+            const isCollapsed = collapsed.has(item.id);
+            const active = item.id === project.selectedItemId;
+            return (
+              <li
+                key={item.id}
+                className={`binder-row type-${item.type}${active ? " active" : ""}`}
+                style={{ paddingLeft: rowIndent(binderDepth(item, binder)) }}
+                title={`${binderTypeLabel(item.type)}：${item.title}`}
+                data-item-id={item.id}
+                onClick={() => {
+                  props.onSelectItem(item.id);
+                  if (disclosure) toggleCollapsed(item.id);
+                }}
+                onContextMenu={(event) => openMenu(event, item.id, event.clientX, event.clientY)}
+              >
+                <span className="disclosure">
+                  {disclosure && (isCollapsed ? <ChevronRight size={13} /> : <ChevronDown size={13} />)}
+                </span>
+                <TypeIcon type={item.type} />
+                <span className="row-title">{item.title}</span>
+                {item.type !== "note" && <span className="word-badge">{grouped(itemWordCounts[item.id] ?? 0)}字</span>}
+                <span className="row-status">{item.includeInCompile === false ? "不导出" : statusLabel(item.status)}</span>
+                <button
+                  type="button"
+                  className="row-more"
+                  title="更多目录操作"
+                  onClick={(event) => {
+                    const box = event.currentTarget.getBoundingClientRect();
+                    openMenu(event, item.id, box.right - 4, box.bottom + 4);
+                  }}
+                >
+                  <Ellipsis size={15} />
+                </button>
+              </li>
+            );
+          })}
+        </ul>
+      </section>
+
+      {menu && menuItem && (
+        <BinderContextMenu
+          item={menuItem}
+          binder={binder}
+          left={menu.left}
+          top={menu.top}
+          actions={props}
+          onExpand={expand}
+          onClose={() => setMenu(null)}
+        />
+      )}
+    </aside>
+  );
+}
+
+function TypeIcon({ type }: { type: string }) {
+  if (type === "volume") return <Folder className="type-icon" size={15} />;
+  if (type === "scene") return <FolderOpen className="type-icon unit-icon" size={15} />;
+  if (type === "note") return <FilePlus className="type-icon note-icon" size={15} />;
+  return <BookOpen className="type-icon" size={15} />;
+}
