@@ -37,7 +37,7 @@ void on_tray_menu_event(AppHandle& app, std::string_view id);
 void on_tray_icon_event(AppHandle& app, const TrayIconEvent& event);
 
 // What a tray icon is built from.
-struct TraySpec {
+struct TrayIcon {
   std::string id;
   std::string tooltip;
   RgbaImage image;
@@ -49,7 +49,7 @@ struct TraySpec {
 class TrayBuilder {
  public:
   virtual ~TrayBuilder() = default;
-  virtual Status build(const TraySpec& spec, AppHandle& app) = 0;
+  virtual Status build(const TrayIcon& icon, AppHandle& app) = 0;
 };
 
 // The tray of this desktop (StatusNotifier through libayatana-appindicator).
