@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "fs/file_io.hpp"
 #include "platform/os_error.hpp"
 
 namespace app::commands {
@@ -53,8 +54,7 @@ Status copy_file_replacing(const stdfs::path& from, const stdfs::path& to) {
   // once complete: a copy that fails half-way (a full disk, a read error)
   // leaves the file that was there whole. The rename also replaces a link
   // at `to` itself, never the file it names.
-  stdfs::path tmp = to;
-  tmp.replace_filename("." + to.filename().string() + ".copying");
+  const stdfs::path tmp = fs::temporary_beside(to, ".copying");
   int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, st.st_mode & 0777);
   if (out < 0) {
     int err = errno;
