@@ -2,12 +2,14 @@
 
 #include "commands/bodies.hpp"
 #include "fs/project_files.hpp"
+#include "support/ops_fixtures.hpp"
 #include "support/store_fixtures.hpp"
 
 using test_support::LogCapture;
 using test_support::RawDb;
 using test_support::read_file;
 using test_support::TempDir;
+using ops_test::entries;
 using Rows = std::vector<std::string>;
 namespace cmd = app::commands;
 
@@ -209,6 +211,26 @@ TEST(SaveProject, KeepsCreationTimeAndOldFiles) {
   EXPECT_EQ(raw.rows("SELECT id, created_at, updated_at FROM projects"), (Rows{"p|first|second", "q|third|third"}));
   EXPECT_EQ(read_file(t.path() / "manuscript" / "章_1_旧.md"), "x");  // renamed chapters leave their old file
   EXPECT_EQ(read_file(t.path() / "manuscript" / "章_1_新.md"), "y");
+}
+
+// Any chapter file name the file system takes can be saved, up to its
+// 255-byte limit; the temporary file of the replacing write must not need
+// more room than the name itself.
+TEST(SaveProject, ALongestFileNameSavesAndReplaces) {
+  TempDir t;
+  std::string title;
+  for (int i = 0; i < 82; ++i) title += "长";
+  const std::string name = "章_1_" + title + ".md";
+  ASSERT_EQ(name.size(), 255u);
+  for (const char* text : {"第一稿", "第二稿"}) {
+    const std::string state = R"({"id":"p","binder":[{"id":"c","type":"chapter","title":")" + title +
+                              R"(","sortOrder":1}],"documents":[{"id":"d","binderItemId":"c","content":")" + text +
+                              R"("}]})";
+    auto saved = cmd::save_project(t.str(), state);
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_EQ(read_file(t.path() / "manuscript" / name), text);
+  }
+  EXPECT_EQ(entries(t.path() / "manuscript"), (std::vector<std::string>{name}));  // no temporary file left
 }
 
 TEST(SaveProject, EarlyFailuresChangeNoRow) {

@@ -206,9 +206,9 @@ std::uintmax_t log_size() {
 
 struct RecordingTray : app::TrayBuilder {
   std::optional<std::string> failure;
-  std::vector<app::TraySpec> built;
-  app::Status build(const app::TraySpec& spec, app::AppHandle&) override {
-    built.push_back(spec);
+  std::vector<app::TrayIcon> built;
+  app::Status build(const app::TrayIcon& icon, app::AppHandle&) override {
+    built.push_back(icon);
     if (failure) return app::fail(*failure);
     return {};
   }
@@ -242,12 +242,12 @@ TEST(StartupLog, SetupTrayOutcomesAndSecondLaunch) {
     auto offset = log_size();
     EXPECT_TRUE(app::setup(fake, ctx, tray));
     ASSERT_EQ(tray.built.size(), 1u);
-    const auto& spec = tray.built[0];
-    EXPECT_EQ(spec.id, "main-tray");
-    EXPECT_EQ(spec.tooltip, "Quillora");
-    EXPECT_FALSE(spec.menu_on_left_click);
-    EXPECT_EQ(spec.menu.size(), 3u);
-    EXPECT_EQ(spec.image.pixels, ctx.window_icon->pixels);
+    const auto& icon = tray.built[0];
+    EXPECT_EQ(icon.id, "main-tray");
+    EXPECT_EQ(icon.tooltip, "Quillora");
+    EXPECT_FALSE(icon.menu_on_left_click);
+    EXPECT_EQ(icon.menu.size(), 3u);
+    EXPECT_EQ(icon.image.pixels, ctx.window_icon->pixels);
     EXPECT_EQ(log_lines_since(offset), (std::vector<std::string>{"setup: begin", "setup: creating tray icon",
                                                                  "setup: tray icon OK", "setup: complete"}));
   }

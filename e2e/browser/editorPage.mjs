@@ -1,9 +1,8 @@
 // The editor's test page (frontend/editor-harness): the manuscript pane and
 // the find bar over one project kept in local storage. Built on first use.
 import { execFileSync } from "node:child_process";
-import { mkdirSync } from "node:fs";
 import path from "node:path";
-import { OUTPUT, REPO, serveDist, sharedBrowser } from "./harness.mjs";
+import { REPO, pageEnds, serveDist, sharedBrowser } from "./harness.mjs";
 
 const FRONTEND = path.join(REPO, "frontend");
 const HARNESS_DIST = path.join(FRONTEND, "dist-harness");
@@ -72,13 +71,6 @@ export async function openEditorPage(state, { viewport = { width: 1280, height: 
     stored: (itemId) => page.evaluate((id) => window.__harness.storedText(id), itemId),
     edits: () => page.evaluate(() => window.__harness.edits),
     flush: () => page.evaluate(() => window.__harness.flush()),
-    screenshot: async (name) => {
-      mkdirSync(OUTPUT, { recursive: true });
-      await page.screenshot({ path: path.join(OUTPUT, `${name}.png`) });
-    },
-    close: async () => {
-      await context.close();
-      await server.close();
-    },
+    ...pageEnds(page, context, server),
   };
 }

@@ -163,7 +163,17 @@ export async function openApp({ bridge, promptAnswers = [], storage = {}, before
     consoleErrors,
     url: server.url,
     storageItem: (key) => page.evaluate((k) => localStorage.getItem(k), key),
-    /** Saves a PNG under test-output/browser/ for a person to look at. */
+    ...pageEnds(page, context, server),
+  };
+}
+
+/**
+ * The two ends every opened test page has: `screenshot(name)` saves a PNG
+ * under test-output/browser/ for a person to look at, `close()` closes the
+ * browser context and the page's server.
+ */
+export function pageEnds(page, context, server) {
+  return {
     screenshot: async (name) => {
       mkdirSync(OUTPUT, { recursive: true });
       await page.screenshot({ path: path.join(OUTPUT, `${name}.png`) });

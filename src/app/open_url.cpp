@@ -15,7 +15,7 @@ UrlOpener& opener_slot() {
   return opener;
 }
 
-bool starts_with_ignoring_case(const std::string& text, std::string_view prefix) {
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
   return text.size() >= prefix.size() &&
          std::equal(prefix.begin(), prefix.end(), text.begin(), [](char p, char c) {
            return p == std::tolower(static_cast<unsigned char>(c));
@@ -30,7 +30,7 @@ UrlOpener replace_url_opener(UrlOpener opener) {
   return previous;
 }
 
-bool is_web_address(const std::string& url) {
+bool is_web_address(std::string_view url) {
   return starts_with_ignoring_case(url, "http://") || starts_with_ignoring_case(url, "https://");
 }
 

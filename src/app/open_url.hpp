@@ -3,6 +3,7 @@
 // replaceable opener, so tests can record what would have been opened.
 #include <functional>
 #include <string>
+#include <string_view>
 
 namespace app {
 
@@ -14,6 +15,6 @@ using UrlOpener = std::function<bool(const std::string& url)>;
 UrlOpener replace_url_opener(UrlOpener opener);
 
 // Whether the address starts with http:// or https://, scheme in any case.
-bool is_web_address(const std::string& url);
+bool is_web_address(std::string_view url);
 
 }  // namespace app

@@ -6,15 +6,15 @@ namespace app {
 
 namespace {
 Status create_tray(AppHandle& app, const AppContext& ctx, TrayBuilder& tray) {
-  TraySpec spec;
-  spec.id = "main-tray";
-  spec.tooltip = "Quillora";
-  spec.menu = tray_menu();
+  TrayIcon icon;
+  icon.id = "main-tray";
+  icon.tooltip = "Quillora";
+  icon.menu = tray_menu();
   auto image = tray_image(ctx);
   if (!image) return fail(image.error());
-  spec.image = std::move(*image);
-  spec.menu_on_left_click = false;
-  return tray.build(spec, app);
+  icon.image = std::move(*image);
+  icon.menu_on_left_click = false;
+  return tray.build(icon, app);
 }
 }  // namespace
 

@@ -45,15 +45,15 @@ class AppIndicatorTray final : public TrayBuilder {
  public:
   explicit AppIndicatorTray(std::string icon_folder) : icon_folder_(std::move(icon_folder)) {}
 
-  Status build(const TraySpec& spec, AppHandle& app) override {
-    if (spec.image.width <= 0 || spec.image.height <= 0 ||
-        spec.image.pixels.size() != static_cast<size_t>(spec.image.width) * spec.image.height * 4)
+  Status build(const TrayIcon& icon, AppHandle& app) override {
+    if (icon.image.width <= 0 || icon.image.height <= 0 ||
+        icon.image.pixels.size() != static_cast<size_t>(icon.image.width) * icon.image.height * 4)
       return fail("the tray icon image has no valid pixels");
-    auto written = write_icon(spec.image, icon_folder_, spec.id);
+    auto written = write_icon(icon.image, icon_folder_, icon.id);
     if (!written) return fail(written.error());
 
     GtkWidget* menu = gtk_menu_new();
-    for (const auto& entry : spec.menu) {
+    for (const auto& entry : icon.menu) {
       GtkWidget* item;
       if (entry.id.empty()) {
         item = gtk_separator_menu_item_new();
@@ -69,13 +69,13 @@ class AppIndicatorTray final : public TrayBuilder {
     gtk_widget_show_all(menu);
 
     AppIndicator* indicator =
-        app_indicator_new_with_path(spec.id.c_str(), spec.id.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
+        app_indicator_new_with_path(icon.id.c_str(), icon.id.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
                                     icon_folder_.c_str());
     if (!indicator) {
       gtk_widget_destroy(menu);
       return fail("the tray icon could not be created");
     }
-    app_indicator_set_title(indicator, spec.tooltip.c_str());
+    app_indicator_set_title(indicator, icon.tooltip.c_str());
     app_indicator_set_menu(indicator, GTK_MENU(menu));
     app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
     // Kept for the life of the process, as the shell keeps its tray icons.

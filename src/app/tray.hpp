@@ -46,7 +46,7 @@ void quit_after_flush(AppHandle& app, std::chrono::milliseconds limit = kQuitFlu
 void on_tray_icon_event(AppHandle& app, const TrayIconEvent& event);
 
 // What a tray icon is built from.
-struct TraySpec {
+struct TrayIcon {
   std::string id;
   std::string tooltip;
   RgbaImage image;
@@ -58,7 +58,7 @@ struct TraySpec {
 class TrayBuilder {
  public:
   virtual ~TrayBuilder() = default;
-  virtual Status build(const TraySpec& spec, AppHandle& app) = 0;
+  virtual Status build(const TrayIcon& icon, AppHandle& app) = 0;
 };
 
 // The tray of this desktop (StatusNotifier through libayatana-appindicator).

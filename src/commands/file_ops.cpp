@@ -6,6 +6,7 @@
 
 #include <cerrno>
 
+#include "fs/file_io.hpp"
 #include "platform/os_error.hpp"
 
 namespace app::commands {
@@ -26,11 +27,6 @@ bool entry_exists(const stdfs::path& path) {
 }
 
 Status copy_file_replacing(const stdfs::path& from, const stdfs::path& to) {
-  std::error_code ec;
-  if (is_link(to)) {
-    stdfs::remove(to, ec);
-    if (ec) return fail(platform::os_error_text(ec));
-  }
   // Our own copy rather than std::filesystem::copy_file, which reports its
   // own invented errors (EINVAL for a folder in the way) instead of the
   // system's.
@@ -38,12 +34,28 @@ Status copy_file_replacing(const stdfs::path& from, const stdfs::path& to) {
   int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (in < 0) return fail(platform::os_error_text(errno));
   struct stat st;
-  if (::fstat(in, &st) != 0 || !S_ISREG(st.st_mode)) {
-    int err = S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
+  if (::fstat(in, &st) != 0) {
+    int err = errno;
     ::close(in);
     return fail(platform::os_error_text(err));
   }
-  int out = ::open(to.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, st.st_mode & 0777);
+  if (!S_ISREG(st.st_mode)) {
+    ::close(in);
+    return fail(platform::os_error_text(S_ISDIR(st.st_mode) ? EISDIR : EINVAL));
+  }
+  // A file the user made read-only stays as it is, as an in-place copy
+  // would leave it.
+  if (!is_link(to) && ::access(to.c_str(), F_OK) == 0 && ::access(to.c_str(), W_OK) != 0) {
+    int err = errno;
+    ::close(in);
+    return fail(platform::os_error_text(err));
+  }
+  // The copy goes to a temporary file beside `to` and is renamed over it
+  // once complete: a copy that fails half-way (a full disk, a read error)
+  // leaves the file that was there whole. The rename also replaces a link
+  // at `to` itself, never the file it names.
+  const stdfs::path tmp = fs::temporary_beside(to, ".copying");
+  int out = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, st.st_mode & 0777);
   if (out < 0) {
     int err = errno;
     ::close(in);
@@ -67,7 +79,11 @@ Status copy_file_replacing(const stdfs::path& from, const stdfs::path& to) {
   }
   ::close(in);
   if (::close(out) != 0 && err == 0) err = errno;
-  if (err != 0) return fail(platform::os_error_text(err));
+  if (err == 0 && ::rename(tmp.c_str(), to.c_str()) != 0) err = errno;
+  if (err != 0) {
+    ::unlink(tmp.c_str());
+    return fail(platform::os_error_text(err));
+  }
   return {};
 }
 

@@ -19,8 +19,9 @@ bool is_link(const stdfs::path& path);
 // Whether any entry, a dangling link included, has this name.
 bool entry_exists(const stdfs::path& path);
 
-// Copies a file to `to`, replacing a file there. A link at `to` is removed
-// first, so the copy never lands in the file the link names.
+// Copies a file to `to`, replacing a file there only once the copy is
+// complete: a failed copy leaves the old file whole. A link at `to` is
+// replaced itself, so the copy never lands in the file the link names.
 Status copy_file_replacing(const stdfs::path& from, const stdfs::path& to);
 
 // Removes `path` with everything below it. A link is removed itself; what it

@@ -1,17 +1,15 @@
 #pragma once
-// Small UTF-8 helpers of the project operations: decoding code points,
-// trimming Unicode white space, repairing path texts for display and
-// recognising CJK characters in a search query.
+// Small UTF-8 helpers of the project operations: trimming Unicode white
+// space, repairing path texts for display and recognising CJK characters in
+// a search query.
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace app::commands {
+#include "util/utf8.hpp"
 
-// Decodes the code point that starts at `pos` and advances `pos` past it;
-// nullopt (and `pos` unchanged) for an invalid or truncated sequence.
-std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& pos);
+namespace app::commands {
 
 // The text with every invalid UTF-8 sequence replaced by U+FFFD.
 std::string lossy_utf8(std::string_view text);

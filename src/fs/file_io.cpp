@@ -96,14 +96,20 @@ Result<std::string> read_file_bytes(const stdfs::path& p) {
   return bytes;
 }
 
+stdfs::path temporary_beside(const stdfs::path& p, std::string_view suffix) {
+  constexpr std::size_t kMaxNameBytes = 255;
+  std::string name = "." + p.filename().string() + std::string(suffix);
+  if (name.size() > kMaxNameBytes) name = "." + std::string(suffix.substr(suffix.starts_with('.') ? 1 : 0));
+  return p.parent_path() / name;
+}
+
 std::expected<void, WriteFailure> write_file_replacing(const stdfs::path& p, std::string_view bytes) {
   // A file the user made read-only stays as it is, as an in-place write
   // would leave it.
   if (::access(p.c_str(), F_OK) == 0 && ::access(p.c_str(), W_OK) != 0)
     return std::unexpected(WriteFailure{WriteFailure::kCreate, platform::os_error_text(errno)});
 
-  stdfs::path tmp = p;
-  tmp.replace_filename("." + p.filename().string() + ".saving");
+  const stdfs::path tmp = temporary_beside(p, ".saving");
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) return std::unexpected(WriteFailure{WriteFailure::kCreate, platform::os_error_text(errno)});
   int err = write_all(fd, bytes);

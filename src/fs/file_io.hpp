@@ -45,6 +45,12 @@ struct WriteFailure {
 };
 std::expected<void, WriteFailure> write_file_replacing(const stdfs::path& p, std::string_view bytes);
 
+// The hidden temporary file beside `p` that a replacing write fills before
+// renaming it over `p`: "." + name + suffix, or "." + suffix alone when that
+// would pass the file system's 255-byte limit on one name (a long chapter
+// title), so a name that fits can always be written.
+stdfs::path temporary_beside(const stdfs::path& p, std::string_view suffix);
+
 // Writes `bytes` to a new file beside `p` named after it with `suffix`
 // (and "-2", "-3"... when taken), never replacing an existing file.
 // Returns the path written.

@@ -7,30 +7,10 @@
 
 #include "util/siphash.hpp"
 #include "util/unicode_tables.hpp"
+#include "util/utf8.hpp"
 
 namespace app::fs {
 namespace {
-
-// Decodes one UTF-8 sequence at s[i]; returns its length, or 0 for an
-// invalid byte.
-std::size_t decode_utf8(std::string_view s, std::size_t i, char32_t& cp) {
-  auto b = [&](std::size_t k) { return static_cast<unsigned char>(s[i + k]); };
-  unsigned char c = b(0);
-  if (c < 0x80) { cp = c; return 1; }
-  std::size_t len;
-  char32_t min;
-  if ((c & 0xE0) == 0xC0) { len = 2; cp = c & 0x1F; min = 0x80; }
-  else if ((c & 0xF0) == 0xE0) { len = 3; cp = c & 0x0F; min = 0x800; }
-  else if ((c & 0xF8) == 0xF0) { len = 4; cp = c & 0x07; min = 0x10000; }
-  else return 0;
-  if (i + len > s.size()) return 0;
-  for (std::size_t k = 1; k < len; ++k) {
-    if ((b(k) & 0xC0) != 0x80) return 0;
-    cp = (cp << 6) | (b(k) & 0x3F);
-  }
-  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF)) return 0;
-  return len;
-}
 
 bool is_kept(char32_t cp) {
   if (cp < 0x80) {
@@ -42,10 +22,8 @@ bool is_kept(char32_t cp) {
 
 bool all_white_space(std::string_view s) {
   for (std::size_t i = 0; i < s.size();) {
-    char32_t cp;
-    std::size_t len = decode_utf8(s, i, cp);
-    if (len == 0 || !unicode::is_white_space(cp)) return false;
-    i += len;
+    auto cp = decode_utf8(s, i);
+    if (!cp || !unicode::is_white_space(*cp)) return false;
   }
   return true;
 }
@@ -72,16 +50,16 @@ std::string sanitize_name(std::string_view text) {
   std::string out;
   out.reserve(text.size());
   for (std::size_t i = 0; i < text.size();) {
-    char32_t cp;
-    std::size_t len = decode_utf8(text, i, cp);
-    if (len == 0) {
+    const std::size_t start = i;
+    auto cp = decode_utf8(text, i);
+    if (!cp) {
       out += '_';
       ++i;
-      continue;
+    } else if (is_kept(*cp)) {
+      out.append(text.substr(start, i - start));
+    } else {
+      out += '_';
     }
-    if (is_kept(cp)) out.append(text.substr(i, len));
-    else out += '_';
-    i += len;
   }
   return out;
 }

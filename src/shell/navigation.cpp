@@ -1,21 +1,9 @@
 #include "shell/navigation.hpp"
 
-#include <algorithm>
-#include <cctype>
+#include "app/open_url.hpp"
 
 namespace app::shell {
 namespace {
-
-bool starts_with_nocase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         std::equal(prefix.begin(), prefix.end(), text.begin(), [](char a, char b) {
-           return std::tolower(static_cast<unsigned char>(a)) == std::tolower(static_cast<unsigned char>(b));
-         });
-}
-
-bool is_web_address(std::string_view uri) {
-  return starts_with_nocase(uri, "http://") || starts_with_nocase(uri, "https://");
-}
 
 bool is_blank(std::string_view uri) { return uri.empty() || uri == "about:blank" || uri == "about:srcdoc"; }
 
