@@ -30,6 +30,20 @@ describe("loadLibrary", () => {
     expect(localStorage.getItem(LIBRARY)).toBe(library);
   });
 
+  it("keeps a text it cannot read aside before the demo takes its place, never replacing an earlier copy", () => {
+    localStorage.setItem(LIBRARY, '{"projects":[1, {"id":"only-here"}]}');
+    loadLibrary();
+    expect(localStorage.getItem(`${LIBRARY}.unreadable`)).toBe('{"projects":[1, {"id":"only-here"}]}');
+    localStorage.setItem(LIBRARY, "{cut");
+    loadLibrary();
+    expect(localStorage.getItem(`${LIBRARY}.unreadable`)).toBe('{"projects":[1, {"id":"only-here"}]}');
+    expect(localStorage.getItem(`${LIBRARY}.unreadable-2`)).toBe("{cut");
+    localStorage.clear();
+    localStorage.setItem(LEGACY, "nope");
+    loadLibrary();
+    expect(localStorage.getItem(`${LEGACY}.unreadable`)).toBe("nope");
+  });
+
   it("normalises every stored project", () => {
     localStorage.setItem(LIBRARY, JSON.stringify({ activeProjectId: "p1", projects: [{ id: "p1" }] }));
     const [project] = loadLibrary().projects;

@@ -40,12 +40,34 @@ function parseLegacyProject(text: string): ProjectLibrary | null {
   }
 }
 
-/** The library at start. Nothing is written here: the first save stores it. */
+/**
+ * Keeps a stored text that cannot be read under a key of its own before the
+ * demo library takes its place: the first save would otherwise overwrite
+ * projects that live nowhere else. An earlier kept copy is never replaced.
+ */
+function keepUnreadable(key: string, text: string): void {
+  const base = `${key}.unreadable`;
+  let aside = base;
+  for (let n = 2; readText(aside) !== null; n += 1) aside = `${base}-${n}`;
+  writeText(aside, text);
+}
+
+/** The library at start. Nothing is written here but an unreadable text kept aside; the first save stores it. */
 export function loadLibrary(): ProjectLibrary {
   const text = readText(STORAGE_KEYS.library);
-  if (text !== null) return parseLibrary(text) ?? demoLibrary();
+  if (text !== null) {
+    const library = parseLibrary(text);
+    if (library) return library;
+    keepUnreadable(STORAGE_KEYS.library, text);
+    return demoLibrary();
+  }
   const legacy = readText(STORAGE_KEYS.legacyProject);
-  if (legacy !== null) return parseLegacyProject(legacy) ?? demoLibrary();
+  if (legacy !== null) {
+    const library = parseLegacyProject(legacy);
+    if (library) return library;
+    keepUnreadable(STORAGE_KEYS.legacyProject, legacy);
+    return demoLibrary();
+  }
   return demoLibrary();
 }
 
