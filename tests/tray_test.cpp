@@ -2,7 +2,9 @@
 
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iterator>
 
@@ -36,10 +38,29 @@ struct FakeApp : app::AppHandle {
   FakeWindow main;
   bool has_main = true;
   std::vector<int> exits;
+  // What was asked of the application, in order: "flush", "exit <code>".
+  std::vector<std::string> log;
+  // When set, the page answers the flush before flush_page returns.
+  bool page_answers_at_once = false;
+  std::vector<std::function<void()>> flush_answers;
+  std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> timers;
   app::WindowHandle* window(std::string_view label) override {
     return has_main && label == "main" ? &main : nullptr;
   }
-  void exit(int code) override { exits.push_back(code); }
+  void exit(int code) override {
+    exits.push_back(code);
+    log.push_back("exit " + std::to_string(code));
+  }
+  void flush_page(std::function<void()> done) override {
+    log.push_back("flush");
+    if (page_answers_at_once)
+      done();
+    else
+      flush_answers.push_back(std::move(done));
+  }
+  void run_later(std::chrono::milliseconds delay, std::function<void()> action) override {
+    timers.emplace_back(delay, std::move(action));
+  }
 };
 
 const std::vector<std::string> kFocus = {"show", "unminimize", "set_focus"};
@@ -63,7 +84,6 @@ TEST(TrayMenu, Events) {
   };
   const Case cases[] = {
       {"show_main_window", kFocus, {}},
-      {"quit_app", {}, {0}},
       {"Quit_app", {}, {}},
       {"", {}, {}},
   };
@@ -73,6 +93,43 @@ TEST(TrayMenu, Events) {
     app::on_tray_menu_event(fake, c.id);
     EXPECT_EQ(fake.main.calls, c.window_calls);
     EXPECT_EQ(fake.exits, c.exits);
+  }
+}
+
+// Quitting asks the page to write pending edits and ends only when it has,
+// or when the time limit passes first; it ends exactly once either way.
+TEST(TrayMenu, QuitWritesPendingEditsFirstAndNeverWaitsLongerThanTheLimit) {
+  const std::vector<std::string> flushed_then_exited = {"flush", "exit 0"};
+  {
+    SCOPED_TRACE("the page answers in time");
+    FakeApp fake;
+    app::on_tray_menu_event(fake, "quit_app");
+    EXPECT_EQ(fake.log, std::vector<std::string>{"flush"});  // nothing ends while the page writes
+    ASSERT_EQ(fake.flush_answers.size(), 1u);
+    ASSERT_EQ(fake.timers.size(), 1u);
+    EXPECT_EQ(fake.timers[0].first, app::kQuitFlushLimit);
+    EXPECT_LE(app::kQuitFlushLimit, std::chrono::seconds(10));
+    fake.flush_answers[0]();
+    EXPECT_EQ(fake.log, flushed_then_exited);
+    fake.timers[0].second();  // the limit passing later changes nothing
+    EXPECT_EQ(fake.exits, std::vector<int>{0});
+  }
+  {
+    SCOPED_TRACE("the page does not answer in time");
+    FakeApp fake;
+    app::on_tray_menu_event(fake, "quit_app");
+    ASSERT_EQ(fake.timers.size(), 1u);
+    fake.timers[0].second();
+    EXPECT_EQ(fake.log, flushed_then_exited);
+    fake.flush_answers.at(0)();  // a late answer does not end twice
+    EXPECT_EQ(fake.exits, std::vector<int>{0});
+  }
+  {
+    SCOPED_TRACE("nothing to write");
+    FakeApp fake;
+    fake.page_answers_at_once = true;
+    app::on_tray_menu_event(fake, "quit_app");
+    EXPECT_EQ(fake.log, flushed_then_exited);
   }
 }
 

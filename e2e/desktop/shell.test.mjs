@@ -304,17 +304,7 @@ describe("local storage", () => {
 
     const second = await Driver.start();
     try {
-      await waitFor(
-        async () => {
-          try {
-            await second.newSession(BIN);
-            return true;
-          } catch {
-            return false; // the first program may still be ending
-          }
-        },
-        { what: "a new program", timeout: 15000, interval: 500 },
-      );
+      await second.newSessionOnceFree(BIN);
       assert.equal(await second.run(() => localStorage.getItem("scrivetaidwel.e2e")), "kept");
     } finally {
       await second.stop();

@@ -35,9 +35,10 @@ export class Driver {
     this.session = null;
   }
 
-  static async start() {
+  // `env` is the environment of the driver and so of the program it starts.
+  static async start({ env = process.env } = {}) {
     const port = await freePort();
-    const child = spawn("WebKitWebDriver", [`--port=${port}`], { stdio: ["ignore", "ignore", "pipe"] });
+    const child = spawn("WebKitWebDriver", [`--port=${port}`], { stdio: ["ignore", "ignore", "pipe"], env });
     let stderr = "";
     child.stderr.on("data", (d) => (stderr += d));
     const driver = new Driver(port, child);
@@ -76,6 +77,22 @@ export class Driver {
     });
     this.session = value.sessionId;
     return value;
+  }
+
+  // A new session once the program of an earlier session has ended: until
+  // then a new launch would hand over to it instead of opening a window.
+  async newSessionOnceFree(binary) {
+    await waitFor(
+      async () => {
+        try {
+          await this.newSession(binary);
+          return true;
+        } catch {
+          return false;
+        }
+      },
+      { what: "a new program", timeout: 20000, interval: 500 },
+    );
   }
 
   cmd(method, path, body) {

@@ -1,5 +1,7 @@
 #include "app/tray.hpp"
 
+#include <utility>
+
 #include "app/builtin_icon.hpp"
 #include "app/image.hpp"
 #include "app/window_events.hpp"
@@ -17,9 +19,18 @@ Result<RgbaImage> tray_image(const AppContext& ctx) {
 
 void on_tray_menu_event(AppHandle& app, std::string_view id) {
   if (id == "quit_app")
-    app.exit(0);
+    quit_after_flush(app);
   else if (id == "show_main_window")
     focus_main_window(app);
+}
+
+void quit_after_flush(AppHandle& app, std::chrono::milliseconds limit) {
+  // Whichever comes first, the page's answer or the time limit, quits.
+  auto quit = [&app, quitting = std::make_shared<bool>(false)] {
+    if (!std::exchange(*quitting, true)) app.exit(0);
+  };
+  app.run_later(limit, quit);
+  app.flush_page(quit);
 }
 
 void on_tray_icon_event(AppHandle& app, const TrayIconEvent& event) {

@@ -1,5 +1,6 @@
 #pragma once
 // The tray icon: its menu, its image and the handlers of its events.
+#include <chrono>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -34,6 +35,14 @@ struct TrayIconEvent {
 };
 
 void on_tray_menu_event(AppHandle& app, std::string_view id);
+
+// How long quitting waits for the page to write pending edits.
+inline constexpr std::chrono::milliseconds kQuitFlushLimit{5000};
+
+// Quits with exit code 0 once the page has written its pending edits, or
+// after `limit` when it has not finished by then. Returns at once: the main
+// loop keeps running meanwhile, so the page's save calls are answered.
+void quit_after_flush(AppHandle& app, std::chrono::milliseconds limit = kQuitFlushLimit);
 void on_tray_icon_event(AppHandle& app, const TrayIconEvent& event);
 
 // What a tray icon is built from.

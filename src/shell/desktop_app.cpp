@@ -1,8 +1,10 @@
 #include "shell/desktop_app.hpp"
 
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
+#include <glib-unix.h>
 #include <webkit2/webkit2.h>
 
 #include "app/setup.hpp"
@@ -12,6 +14,7 @@
 #include "shell/bridge.hpp"
 #include "shell/downloads.hpp"
 #include "shell/main_window.hpp"
+#include "util/log.hpp"
 
 namespace app::shell {
 namespace {
@@ -24,6 +27,8 @@ class DesktopApp final : public AppHandle {
   }
 
   ~DesktopApp() override {
+    alive_.reset();  // callbacks still pending from here on do nothing
+    if (terminate_source_) g_source_remove(terminate_source_);
     main_window_.reset();
     if (content_) g_object_unref(content_);
     if (web_context_) g_object_unref(web_context_);
@@ -56,7 +61,57 @@ class DesktopApp final : public AppHandle {
     g_application_quit(G_APPLICATION(gtk_app_));
   }
 
+  void flush_page(std::function<void()> done) override {
+    if (!main_window_) return done();
+    // A page without the function (still loading, or another page) has
+    // nothing to write.
+    static constexpr const char* kFlush =
+        "if (typeof window.__quilloraFlushBeforeQuit === 'function') await window.__quilloraFlushBeforeQuit();";
+    auto* pending = new Pending{std::move(done), alive_};
+    webkit_web_view_call_async_javascript_function(main_window_->view(), kFlush, -1, nullptr, nullptr, nullptr, nullptr,
+                                                   on_page_flushed, pending);
+  }
+
+  void run_later(std::chrono::milliseconds delay, std::function<void()> action) override {
+    g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()), on_later, new Pending{std::move(action), alive_},
+                       [](gpointer data) { delete static_cast<Pending*>(data); });
+  }
+
  private:
+  // A callback that may outlive the application; it runs only while the
+  // application is alive.
+  struct Pending {
+    std::function<void()> action;
+    std::weak_ptr<void> alive;
+    void run() const {
+      if (!alive.expired()) action();
+    }
+  };
+
+  static gboolean on_later(gpointer data) noexcept {
+    static_cast<Pending*>(data)->run();
+    return G_SOURCE_REMOVE;
+  }
+
+  static void on_page_flushed(GObject* view, GAsyncResult* result, gpointer data) noexcept {
+    std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+    GError* error = nullptr;
+    if (JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(view), result, &error))
+      g_object_unref(value);
+    if (error) {
+      logger("app_lib::shell")->warn("writing pending edits before quitting failed: {}", error->message);
+      g_error_free(error);
+    }
+    pending->run();
+  }
+
+  // A request to terminate (log-out, shutdown, `kill`) quits as the tray
+  // does, writing pending edits first.
+  static gboolean on_terminate(gpointer data) noexcept {
+    quit_after_flush(*static_cast<DesktopApp*>(data));
+    return G_SOURCE_CONTINUE;
+  }
+
   static int on_command_line(GApplication*, GApplicationCommandLine* command_line, gpointer data) noexcept {
     auto* self = static_cast<DesktopApp*>(data);
     if (g_application_command_line_get_is_remote(command_line)) {
@@ -107,6 +162,7 @@ class DesktopApp final : public AppHandle {
     main_window_->present_first_time();
 
     const std::string icon_folder = std::string(g_get_user_runtime_dir()) + "/" + ctx_.identifier;
+    terminate_source_ = g_unix_signal_add(SIGTERM, on_terminate, this);
     tray_ = make_system_tray(icon_folder);
     (void)setup(*this, ctx_, *tray_);
   }
@@ -136,6 +192,8 @@ class DesktopApp final : public AppHandle {
   std::unique_ptr<Bridge> bridge_;
   std::unique_ptr<MainWindow> main_window_;
   std::unique_ptr<TrayBuilder> tray_;
+  std::shared_ptr<void> alive_ = std::make_shared<int>(0);
+  guint terminate_source_ = 0;
   bool started_ = false;
   bool restart_ = false;
   int exit_code_ = 0;

@@ -1,0 +1,81 @@
+// Steps of the writer's workspace in the real window, shared by the tests
+// that drive it.
+import { mkdirSync, mkdtempSync, readdirSync } from "node:fs";
+import { join } from "node:path";
+import { Driver, waitFor } from "./webdriver.mjs";
+
+export const BIN = process.env.QUILLORA_BIN;
+if (!BIN) throw new Error("QUILLORA_BIN must name the program to test");
+export const DATA_ROOT_HEADING = "设置小说数据保存目录";
+
+export const bodyText = (driver) => driver.run(() => document.body.innerText);
+export const clickButton = (driver, label) =>
+  driver.run((text) => {
+    const button = [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === text && !b.disabled);
+    button?.click();
+    return Boolean(button);
+  }, label);
+export const library = (driver) =>
+  driver.run(() => JSON.parse(localStorage.getItem("scrivetaidwel.mvp.library") ?? "null"));
+
+// An environment whose home and data folders are new and empty, for a first start.
+export function freshHome() {
+  const home = mkdtempSync("/tmp/quillora-fresh-home.");
+  const env = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, ".local/share"), XDG_CONFIG_HOME: join(home, ".config") };
+  mkdirSync(env.XDG_DATA_HOME, { recursive: true });
+  mkdirSync(env.XDG_CONFIG_HOME, { recursive: true });
+  return { home, env };
+}
+
+export async function startProgram(env = process.env) {
+  const driver = await Driver.start({ env });
+  await driver.newSessionOnceFree(BIN);
+  await waitFor(() => driver.run(() => document.querySelector(".app-shell") !== null), { what: "the workspace" });
+  return driver;
+}
+
+// The data-root dialog of a first start: returns the suggested folder.
+export async function dataRootDialog(driver) {
+  await waitFor(async () => (await bodyText(driver)).includes(DATA_ROOT_HEADING), { what: "the data-root dialog" });
+  return waitFor(() => driver.run(() => document.querySelector(".data-root-path")?.textContent ?? ""), {
+    what: "the suggested folder",
+  });
+}
+
+export async function confirmDataRoot(driver) {
+  if (!(await clickButton(driver, "确认使用此目录"))) throw new Error("no confirm button");
+  await waitFor(async () => !(await bodyText(driver)).includes(DATA_ROOT_HEADING), { what: "the dialog to close" });
+}
+
+// Creates a project in the data root with the suggested name; returns the
+// stored library's record of it.
+export async function createProject(driver) {
+  const before = (await library(driver))?.activeProjectId;
+  if (!(await clickButton(driver, "新建小说"))) throw new Error("no new-project button");
+  await waitFor(async () => (await bodyText(driver)).includes("✨ 创建新小说"), { what: "the name dialog" });
+  if (!(await clickButton(driver, "确认"))) throw new Error("no confirm button in the name dialog");
+  return waitFor(
+    async () => {
+      const lib = await library(driver);
+      const active = lib?.activeProjectId !== before && lib?.projects.find((p) => p.id === lib.activeProjectId);
+      return active?.dirPath ? active : null;
+    },
+    { what: "the new project in the stored library" },
+  );
+}
+
+// Types `text` into the editor of the open chapter.
+export async function typeIntoChapter(driver, text) {
+  await waitFor(() => driver.run(() => document.querySelector(".editor-pane .ProseMirror") !== null), { what: "the editor" });
+  const editor = Object.values(await driver.cmd("POST", "/element", { using: "css selector", value: ".editor-pane .ProseMirror" }))[0];
+  await driver.cmd("POST", `/element/${editor}/click`, {});
+  await driver.cmd("POST", `/element/${editor}/value`, { text });
+}
+
+export function filesUnder(dir) {
+  return readdirSync(dir, { withFileTypes: true }).flatMap((e) =>
+    e.isDirectory() ? filesUnder(join(dir, e.name)) : [join(dir, e.name)],
+  );
+}
+
+export const markdownFiles = (dirPath) => filesUnder(join(dirPath, "manuscript")).filter((f) => f.endsWith(".md"));
