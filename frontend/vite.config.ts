@@ -15,5 +15,8 @@ export default defineConfig({
   test: {
     environment: "happy-dom",
     include: ["src/**/*.test.ts", "src/**/*.test.tsx"],
+    // A bound, not a budget: a test rendering the editor can take seconds on
+    // a small CI machine under load; one that hangs still fails.
+    testTimeout: 20_000,
   },
 });

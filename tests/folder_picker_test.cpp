@@ -28,9 +28,10 @@ gboolean answer_when_shown(gpointer) {
   }
   g_list_free(windows);
   if (!dialog) return G_SOURCE_CONTINUE;
-  // The dialog reads its folder after it shows; answer once it has one.
+  // The dialog reads its folder after it shows; answer once it has one (a
+  // busy machine may take seconds, so the wait is bounded at 30 s).
   gchar* folder = gtk_file_chooser_get_current_folder(GTK_FILE_CHOOSER(dialog));
-  if (!folder && g_answer == GTK_RESPONSE_ACCEPT && ++g_polls < 100) return G_SOURCE_CONTINUE;
+  if (!folder && g_answer == GTK_RESPONSE_ACCEPT && ++g_polls < 600) return G_SOURCE_CONTINUE;
   g_seen.shown = true;
   g_seen.title = gtk_window_get_title(GTK_WINDOW(dialog));
   if (folder) g_seen.current_folder = folder;

@@ -5,6 +5,7 @@
 import assert from "node:assert/strict";
 import { describe, it } from "node:test";
 import { document, entity, item, openEditorPage, project } from "./editorPage.mjs";
+import { assertEventually } from "./harness.mjs";
 
 async function withPage(state, body) {
   const app = await openEditorPage(state);
@@ -83,25 +84,22 @@ describe("formats written in the editor", () => {
       await page.keyboard.press("Enter");
       await page.keyboard.type("a<b &nbsp; 2*3*4 x==y # z");
 
-      await page.waitForTimeout(100);
-      const stored = await app.stored("c1");
-      assert.equal(
-        stored,
+      const stored =
         "# 雨夜\n\n" +
           "**他猛地*转身*离开**\n\n" +
           '<comment value="说&quot;引&quot; &gt; *星*&#10;第二行">批注词</comment>\n\n' +
           '<mark data-color="#bfdbfe" style="background-color: #bfdbfe; color: inherit;">彩色高亮</mark>\n\n' +
           "> 引用之言\n\n" +
-          "a&lt;b &amp;nbsp; 2&#42;3&#42;4 x&#61;&#61;y # z",
-      );
+          "a&lt;b &amp;nbsp; 2&#42;3&#42;4 x&#61;&#61;y # z";
+      await assertEventually(() => app.stored("c1"), stored);
       const before = await editorHtml(app);
       await app.screenshot("editor-formats");
       await app.flush();
 
       await page.reload();
       await editor.waitFor();
-      await page.waitForTimeout(200);
-      assert.equal(await editorHtml(app), before);
+      await assertEventually(() => editorHtml(app), before);
+      await page.waitForTimeout(200); // time for a write-back, which must not come
       assert.equal(await app.stored("c1"), stored);
       assert.equal(await app.edits(), 0, "opening a chapter writes nothing back");
       assert.equal(await editor.locator(".editor-comment").getAttribute("data-comment"), '说"引" > *星*\n第二行');
@@ -117,16 +115,15 @@ describe("formats written in the editor", () => {
       await page.keyboard.type("\u3000\u3000正文");
       await page.keyboard.press("Enter");
       await page.keyboard.type("  两个空格 ");
-      await page.waitForTimeout(100);
-      const stored = await app.stored("c1");
-      assert.equal(stored, "第一段。\n\n&#12288;&#12288;正文\n\n&#32;&#32;两个空格&#32;");
+      const stored = "第一段。\n\n&#12288;&#12288;正文\n\n&#32;&#32;两个空格&#32;";
+      await assertEventually(() => app.stored("c1"), stored);
       await app.flush();
 
       await page.reload();
       await editor.waitFor();
-      await page.waitForTimeout(200);
       const paragraphs = () => editor.locator("p").evaluateAll((ps) => ps.map((p) => p.textContent));
-      assert.deepEqual(await paragraphs(), ["第一段。", "\u3000\u3000正文", "  两个空格 "]);
+      await assertEventually(paragraphs, ["第一段。", "\u3000\u3000正文", "  两个空格 "]);
+      await page.waitForTimeout(200); // time for a write-back, which must not come
       assert.equal(await app.stored("c1"), stored);
       assert.equal(await app.edits(), 0, "opening a chapter writes nothing back");
       // The indent is visible: the first ideograph sits two characters in.
@@ -172,14 +169,12 @@ describe("chapters in one editor", () => {
         await editor.click();
         await page.keyboard.press(`${mod}+End`);
         await page.keyboard.type("添加的字");
-        await page.waitForTimeout(50);
-        assert.equal(await app.stored("c1"), "甲添加的字");
+        await assertEventually(() => app.stored("c1"), "甲添加的字");
         await page.locator('[data-item="c2"]').click();
         await editor.click();
         await page.keyboard.press(`${mod}+z`);
         await page.keyboard.press(`${mod}+z`);
-        await page.waitForTimeout(50);
-        assert.equal(await editor.innerText(), "乙章原文");
+        await assertEventually(() => editor.innerText(), "乙章原文");
         assert.equal(await app.stored("c2"), "乙章原文");
         assert.equal(await app.stored("c1"), "甲添加的字");
         assert.equal(await page.getByTitle("撤销 (Cmd+Z)").isDisabled(), true);
@@ -205,8 +200,7 @@ describe("mentions", () => {
       assert.deepEqual(await menu.locator(".mention-name").allInnerTexts(), ["林照"]);
       await page.keyboard.press("Enter");
       await page.keyboard.type("走来");
-      await page.waitForTimeout(50);
-      assert.equal(await app.stored("c1"), '见到<entity id="entity-linzhao" type="character">林照</entity> 走来');
+      await assertEventually(() => app.stored("c1"), '见到<entity id="entity-linzhao" type="character">林照</entity> 走来');
       assert.equal(await menu.count(), 0);
     }));
 
@@ -218,12 +212,11 @@ describe("mentions", () => {
       const menu = page.locator(".mention-menu");
       await menu.waitFor();
       await page.keyboard.type(" ");
-      assert.equal(await menu.count(), 0);
+      await assertEventually(() => menu.count(), 0);
       await page.keyboard.type("@无此人");
       await menu.getByText("🔍 未找到匹配设定").waitFor();
       await page.keyboard.press("Enter");
-      await page.waitForTimeout(50);
-      assert.equal(await app.stored("c1"), "[[旧 @无此人");
+      await assertEventually(() => app.stored("c1"), "[[旧 @无此人");
     }));
 
   it("Enter that confirms an input method's composition links nothing", () =>
@@ -237,7 +230,7 @@ describe("mentions", () => {
       await cdp.send("Input.dispatchKeyEvent", { type: "rawKeyDown", key: "Enter", code: "Enter", windowsVirtualKeyCode: 229 });
       await cdp.send("Input.dispatchKeyEvent", { type: "keyUp", key: "Enter", code: "Enter", windowsVirtualKeyCode: 229 });
       await cdp.send("Input.insertText", { text: "先" });
-      await page.waitForTimeout(100);
+      await page.waitForFunction(() => window.__harness.storedText("c1").includes("先"));
       const stored = await app.stored("c1");
       assert.doesNotMatch(stored, /<entity/);
       assert.match(stored, /^@林/);
@@ -278,9 +271,8 @@ describe("whole-book replace-all without an editor", () => {
         await page.getByTitle("整本书全局检索范围 (Global Search)").click();
         await page.getByPlaceholder("替换为...").fill("烛");
         await page.getByRole("button", { name: "全部替换" }).click();
-        await page.waitForTimeout(100);
-        assert.equal(await app.stored("c1"), "烛与**烛**");
-        assert.equal(await app.stored("c2"), "烛");
+        await assertEventually(() => app.stored("c1"), "烛与**烛**");
+        await assertEventually(() => app.stored("c2"), "烛");
         assert.equal(await page.locator("textarea.manuscript-editor").inputValue(), "烛与**烛**");
       },
     ));
@@ -322,8 +314,7 @@ describe("input methods", () => {
       assert.equal(await input.inputValue(), "注批", "the composition ended in the input, which stays open");
       assert.equal(await app.stored("c1"), "一句话");
       await input.press("Enter");
-      await page.waitForTimeout(50);
-      assert.equal(await app.stored("c1"), '<comment value="注批">一句话</comment>');
+      await assertEventually(() => app.stored("c1"), '<comment value="注批">一句话</comment>');
     }));
 });
 
@@ -349,17 +340,20 @@ describe("find and replace", () => {
     withPage(threeMatches(), async (app) => {
       const { page } = app;
       await openFind(page, "灯");
-      assert.equal(await counter(page).innerText(), "1/3");
-      assert.equal(await page.locator(".search-match").count(), 3);
+      await assertEventually(() => counter(page).innerText(), "1/3");
+      await assertEventually(() => page.locator(".search-match").count(), 3);
       const next = page.getByTitle("下一个匹配项");
       const seen = [];
       for (let i = 0; i < 3; i++) {
+        // Each click's count, once the bar has redrawn.
+        const before = await counter(page).innerText();
         await next.click();
+        await page.waitForFunction((old) => document.querySelector('[data-testid="find-counter"]').innerText !== old, before);
         seen.push(await counter(page).innerText());
       }
       assert.deepEqual(seen, ["2/3", "3/3", "1/3"]);
       await page.getByTitle("上一个匹配项").click();
-      assert.equal(await counter(page).innerText(), "3/3");
+      await assertEventually(() => counter(page).innerText(), "3/3");
       assert.equal(await page.locator(".search-match-current").innerText(), "灯");
       await app.screenshot("find-bar");
     }));
@@ -380,14 +374,14 @@ describe("find and replace", () => {
       const { page, editor } = app;
       await openFind(page, "灯");
       await page.getByTitle("整本书全局检索范围 (Global Search)").click();
-      assert.equal(await counter(page).innerText(), "1/7");
+      await assertEventually(() => counter(page).innerText(), "1/7");
       await page.getByTitle("下一个匹配项").click();
       await page.getByTitle("下一个匹配项").click();
       await page.getByTitle("下一个匹配项").click();
-      assert.equal(await counter(page).innerText(), "4/7");
-      assert.equal(await page.locator(".manuscript-title").inputValue(), "第二章");
+      await assertEventually(() => counter(page).innerText(), "4/7");
+      await assertEventually(() => page.locator(".manuscript-title").inputValue(), "第二章");
       await editor.locator(".search-match-current").waitFor();
-      assert.equal(await editor.locator(".search-match").count(), 1);
+      await assertEventually(() => editor.locator(".search-match").count(), 1);
     }));
 
   it("whole-book replace-all keeps entity tags and comments and inserts the text literally", () =>
@@ -397,11 +391,10 @@ describe("find and replace", () => {
       await page.getByTitle("整本书全局检索范围 (Global Search)").click();
       await page.getByPlaceholder("替换为...").fill("$&");
       await page.getByRole("button", { name: "全部替换" }).click();
-      await page.waitForTimeout(100);
-      assert.equal(await app.stored("c1"), "$&amp;下的$&amp;，$&amp;影。");
-      assert.equal(await app.stored("c2"), '没有。<entity id="lin" type="character">林照</entity>说$&amp;。');
-      assert.equal(await app.stored("c3"), '$&amp;火。**$&amp;**与<comment value="灯的批注">$&amp;</comment>');
-      assert.equal(await counter(page).innerText(), "0/0");
+      await assertEventually(() => app.stored("c1"), "$&amp;下的$&amp;，$&amp;影。");
+      await assertEventually(() => app.stored("c2"), '没有。<entity id="lin" type="character">林照</entity>说$&amp;。');
+      await assertEventually(() => app.stored("c3"), '$&amp;火。**$&amp;**与<comment value="灯的批注">$&amp;</comment>');
+      await assertEventually(() => counter(page).innerText(), "0/0");
     }));
 
   it("whole-book replace in another chapter opens it and replaces the highlighted match", () => {
@@ -415,12 +408,11 @@ describe("find and replace", () => {
       await page.getByTitle("整本书全局检索范围 (Global Search)").click();
       await page.getByTitle("下一个匹配项").click();
       await page.locator('[data-item="c0"]').click();
-      assert.equal(await counter(page).innerText(), "1/7", "the open chapter has no match: the first entry is current");
+      await assertEventually(() => counter(page).innerText(), "1/7", "the open chapter has no match: the first entry is current");
       await page.getByPlaceholder("替换为...").fill("烛");
       await page.getByRole("button", { name: "替换", exact: true }).click();
-      await page.waitForTimeout(300);
-      assert.equal(await page.locator(".manuscript-title").inputValue(), "第一章");
-      assert.equal(await app.stored("c1"), "烛下的灯，灯影。");
+      await assertEventually(() => page.locator(".manuscript-title").inputValue(), "第一章");
+      await assertEventually(() => app.stored("c1"), "烛下的灯，灯影。");
       assert.equal(await app.stored("c0"), "无匹配。");
     });
   });

@@ -11,11 +11,13 @@
 //   await app.close();
 //
 // Without `bridge` the page runs in web debug mode (no shell present).
+import assert from "node:assert/strict";
 import { createReadStream, existsSync, mkdirSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import path from "node:path";
 import { after } from "node:test";
 import { fileURLToPath } from "node:url";
+import { isDeepStrictEqual } from "node:util";
 import { chromium } from "playwright-core";
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -183,4 +185,21 @@ export function pageEnds(page, context, server) {
       await server.close();
     },
   };
+}
+
+/**
+ * Reads `read()` until it gives `expected`, then asserts it: a page renders,
+ * stores and counts after the input that caused it, later on a busy machine.
+ * Fails with the last value read once `timeoutMs` of real time have passed.
+ */
+export async function assertEventually(read, expected, message, timeoutMs = 15000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const actual = await read();
+    if (isDeepStrictEqual(actual, expected) || Date.now() > end) {
+      assert.deepEqual(actual, expected, message);
+      return;
+    }
+    await new Promise((resolve) => setTimeout(resolve, 25));
+  }
 }

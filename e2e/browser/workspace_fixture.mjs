@@ -134,7 +134,7 @@ export const saveState = (page) => page.locator('[data-testid="save-state"], .sa
 export const names = (calls) => calls.map(([name]) => name);
 
 /** Waits (in real time) until `check()` holds; the fake back end answers asynchronously. */
-export async function until(check, what = "condition", timeoutMs = 5000) {
+export async function until(check, what = "condition", timeoutMs = 15000) {
   const end = Date.now() + timeoutMs;
   while (!check()) {
     if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);

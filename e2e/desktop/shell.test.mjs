@@ -110,7 +110,8 @@ describe("desktop shell", () => {
       document.addEventListener("securitypolicyviolation", (e) => violations.push(e.blockedURI));
       const local = await fetch(`${loopback}/model`).then((r) => r.text(), (e) => `failed: ${e}`);
       const remote = await fetch("http://192.0.2.1/model").then(() => "reached", () => "blocked");
-      await new Promise((r) => setTimeout(r, 100));
+      // The violation event comes after the refusal; a busy machine may take a while.
+      for (let waited = 0; violations.length === 0 && waited < 10000; waited += 50) await new Promise((r) => setTimeout(r, 50));
       return { local, remote, violations };
     }, foreignOrigin);
     assert.deepEqual(result, { local: "<p>another origin</p>", remote: "blocked", violations: ["http://192.0.2.1/model"] });
@@ -174,14 +175,17 @@ describe("desktop shell", () => {
     );
 
     // A frame of an opaque origin (sandboxed) reaches the handler but not the bridge.
-    await driver.run(() => {
-      const f = document.createElement("iframe");
-      f.setAttribute("sandbox", "allow-scripts");
-      f.srcdoc = "<p>sandboxed</p>";
-      f.id = "sandboxed";
-      document.body.appendChild(f);
-    });
-    await sleep(300);
+    await driver.runAsync(
+      () =>
+        new Promise((resolve) => {
+          const f = document.createElement("iframe");
+          f.setAttribute("sandbox", "allow-scripts");
+          f.srcdoc = "<p>sandboxed</p>";
+          f.id = "sandboxed";
+          f.onload = () => resolve(true);
+          document.body.appendChild(f);
+        }),
+    );
     await driver.cmd("POST", "/frame", { id: { "element-6066-11e4-a52e-4f735466cecf": (await driver.cmd("POST", "/element", { using: "css selector", value: "#sandboxed" }))["element-6066-11e4-a52e-4f735466cecf"] } });
     const framed = await driver.runAsync(async () => ({
       origin: self.origin,

@@ -17,7 +17,7 @@ export async function freePort() {
   });
 }
 
-export async function waitFor(check, { timeout = 10000, interval = 100, what = "condition" } = {}) {
+export async function waitFor(check, { timeout = 30000, interval = 100, what = "condition" } = {}) {
   const end = Date.now() + timeout;
   let last;
   while (Date.now() < end) {

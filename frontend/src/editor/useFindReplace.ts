@@ -17,9 +17,6 @@ import {
   type FindState,
 } from "./findReplace";
 
-// A replace in another chapter waits for the writing pane to show it.
-const REPLACE_AFTER_SELECT_MS = 50;
-
 export interface FindReplaceWiring {
   project: ProjectState;
   /** Selects an item as a click in the binder does. */
@@ -59,6 +56,18 @@ export function useFindReplace(wiring: FindReplaceWiring) {
   const latest = useRef({ find, list, selectedItemId });
   latest.current = { find, list, selectedItemId };
 
+  // A replace in another chapter waits until that chapter is the selected
+  // one: the writing pane loads it while committing the same render, so this
+  // effect (which runs after the pane's) replaces in the chapter now shown,
+  // however long the switch took.
+  const pendingReplace = useRef<{ docId: string; replacement: string } | null>(null);
+  useEffect(() => {
+    const pending = pendingReplace.current;
+    if (!pending) return;
+    pendingReplace.current = null;
+    if (pending.docId === selectedItemId) writingPane.current?.replaceCurrent(pending.replacement);
+  }, [selectedItemId, writingPane]);
+
   const step = useCallback(
     (dir: 1 | -1) => {
       const { find: f, list: l, selectedItemId: sel } = latest.current;
@@ -87,8 +96,8 @@ export function useFindReplace(wiring: FindReplaceWiring) {
     if (entry.docId === sel) {
       writingPane.current?.replaceCurrent(f.replacement);
     } else {
+      pendingReplace.current = { docId: entry.docId, replacement: f.replacement };
       selectItem(entry.docId);
-      window.setTimeout(() => writingPane.current?.replaceCurrent(f.replacement), REPLACE_AFTER_SELECT_MS);
     }
   }, [selectItem, writingPane]);
 
