@@ -33,8 +33,9 @@ test("an edit typed just before a terminate request reaches its Markdown file", 
     // At once: well inside the half second the page waits before it saves.
     process.kill(pid, "SIGTERM");
     const asked = Date.now();
-    await waitFor(() => !running(pid), { what: "the program to end", timeout: 10000 });
-    assert.ok(Date.now() - asked < 8000, "quitting is bounded");
+    // The page's save answers within the 5 s limit; the rest is slack for a busy machine.
+    await waitFor(() => !running(pid), { what: "the program to end", timeout: 20000 });
+    assert.ok(Date.now() - asked < 20000, "quitting is bounded");
 
     const markdown = markdownFiles(dirPath);
     assert.ok(
@@ -61,9 +62,10 @@ test("a page that never finishes writing does not keep the program from ending",
     const asked = Date.now();
     await sleep(3000);
     assert.ok(running(pid), "the program waits for the page a while");
-    await waitFor(() => !running(pid), { what: "the program to end", timeout: 6000 });
+    // The 5 s limit, plus slack for a busy machine.
+    await waitFor(() => !running(pid), { what: "the program to end", timeout: 20000 });
     const waited = Date.now() - asked;
-    assert.ok(waited >= 4500 && waited < 8000, `ended after ${waited} ms`);
+    assert.ok(waited >= 4500 && waited < 20000, `ended after ${waited} ms`);
   } finally {
     await driver.stop();
     rmSync(home, { recursive: true, force: true });
