@@ -45,7 +45,7 @@ function saveStateText(status: SaveStatus, lastSavedAt: string): string {
     case "error":
       return "⚠️ 写入失败，请检查目录权限";
     default:
-      return "自动保存于 " + (lastSavedAt ? new Date(lastSavedAt).toLocaleTimeString() : "");
+      return "自动保存于 " + (lastSavedAt ? new Date(lastSavedAt).toLocaleTimeString("zh-CN", { hour12: false }) : "");
   }
 }
 
@@ -147,7 +147,7 @@ export const ManuscriptPane = forwardRef<ManuscriptPaneHandle, ManuscriptPanePro
               {saveStateText(props.saveStatus, props.lastSavedAt)}
             </span>
             <span className="word-count">
-              {props.selectedWords.toLocaleString()} /{" "}{(item?.targetWordCount ?? 0).toLocaleString()} 字
+              {props.selectedWords.toLocaleString("zh-CN")} /{" "}{(item?.targetWordCount ?? 0).toLocaleString("zh-CN")} 字
             </span>
           </div>
         )}
