@@ -269,6 +269,63 @@ TEST(SaveProject, AFailingStatementRollsEverythingBack) {
   EXPECT_EQ(logs.lines(kLog), Rows{});  // a failing statement logs nothing
 }
 
+// The index is emptied by dropping it and running the file's own CREATE
+// statement again; a row that fails after that brings the old table and
+// its rows back with everything else.
+TEST(SaveProject, TheIndexIsRecreatedByItsOwnDefinitionAndRolledBackWithTheSave) {
+  TempDir t;
+  ASSERT_TRUE(cmd::save_project(t.str(), kState).has_value());
+  const std::string own_definition = "CREATE TABLE search_index (item_id, type, title, body CHECK (body <> '坏'))";
+  {
+    RawDb raw(t.path() / "project.sqlite");
+    raw.exec("DROP TABLE search_index; " + own_definition + "; INSERT INTO search_index VALUES ('old', 't', '旧', '')");
+  }
+  const Rows before = all_rows(t);
+
+  std::string state = kState;
+  state.replace(state.find("\"synopsis\": \"摘要\""), 20, "\"synopsis\": \"坏\"");
+  auto r = cmd::save_project(t.str(), state);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), "CHECK constraint failed: body <> '坏'");
+  EXPECT_EQ(all_rows(t), before);
+
+  ASSERT_TRUE(cmd::save_project(t.str(), kState).has_value());
+  RawDb raw(t.path() / "project.sqlite");
+  EXPECT_EQ(raw.rows("SELECT sql FROM sqlite_master WHERE name = 'search_index'"), Rows{own_definition});
+  EXPECT_EQ(raw.rows("SELECT count(*) FROM search_index WHERE item_id = 'old'"), Rows{"0"});
+  EXPECT_EQ(raw.rows("SELECT count(*) FROM search_index"), Rows{"7"});
+}
+
+// A state with a sizeable full-text index: 30 chapters of 2,000 words drawn
+// from 3,000 different ones.
+std::string wordy_state() {
+  app::Json binder = app::Json::array(), documents = app::Json::array();
+  std::uint32_t seed = 12345;
+  for (int i = 1; i <= 30; ++i) {
+    std::string text;
+    for (int w = 0; w < 2000; ++w) {
+      seed = seed * 1103515245u + 12345u;
+      text += "w" + std::to_string((seed >> 16) % 3000) + (w % 12 == 11 ? ".\n" : " ");
+    }
+    binder.push_back({{"id", "c" + std::to_string(i)}, {"type", "chapter"}, {"title", "章" + std::to_string(i)},
+                      {"sortOrder", i}});
+    documents.push_back({{"id", "d" + std::to_string(i)}, {"binderItemId", "c" + std::to_string(i)}, {"content", text}});
+  }
+  return app::dump_compact(app::Json{{"id", "p"}, {"binder", binder}, {"documents", documents}});
+}
+
+TEST(SaveProject, SavingTheSameStateAgainKeepsTheDatabaseSize) {
+  TempDir t;
+  const std::string state = wordy_state();
+  ASSERT_TRUE(cmd::save_project(t.str(), state).has_value());
+  const Rows rows = all_rows(t);
+  const auto first = std::filesystem::file_size(t.path() / "project.sqlite");
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(cmd::save_project(t.str(), state).has_value());
+  const auto last = std::filesystem::file_size(t.path() / "project.sqlite");
+  EXPECT_LE(last * 10, first * 11) << first << " bytes after one save, " << last << " after eleven";
+  EXPECT_EQ(all_rows(t), rows);
+}
+
 TEST(SaveProject, ManuscriptFailureAfterTheCommitStopsAtThatDocument) {
   const char* state = R"({"id":"p","binder":[
       {"id":"a","type":"chapter","title":"甲","sortOrder":1},

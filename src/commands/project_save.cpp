@@ -86,6 +86,29 @@ std::string storage_path_for(const Json& document, const Json* item, const fs::B
   return "manuscript/" + json_text_or(document, "binderItemId", "") + ".md";
 }
 
+// Empties search_index by dropping it and running its own CREATE statement
+// again. An FTS5 table deletes row by row: it reads every stored row back to
+// find the terms to take out of the index and writes delete markers that
+// stay in the index until merged away, so a DELETE of a whole book costs
+// more than writing it and leaves the file larger after every save. The
+// dropped pages are free for the rows inserted next in the same
+// transaction, and a rollback brings the old table back.
+Status empty_search_index(const db::ProjectDb& db) {
+  std::string create_sql;
+  {
+    auto read = Statement::prepare(
+        db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'search_index' COLLATE NOCASE");
+    if (!read) return fail(read.error());
+    const int rc = read->step();
+    if (rc == SQLITE_ROW) create_sql = read->column_text(0);
+    else if (rc != SQLITE_DONE) return fail(db.error_message());
+  }
+  // Without a row the table is missing, and DROP says so in the database's
+  // own words.
+  if (auto st = db.exec("DROP TABLE search_index"); !st) return st;
+  return db.exec(create_sql.c_str());
+}
+
 Result<Json> parse_state(const std::string& state_json) {
   try {
     return Json::parse(state_json);
@@ -223,7 +246,7 @@ Status write_state_rows(const db::ProjectDb& db, const Json& state) {
     if (auto st = e.run(); !st) return st;
   }
 
-  if (auto st = db.exec("DELETE FROM search_index"); !st) return st;
+  if (auto st = empty_search_index(db); !st) return st;
   for (const Json& item : binder) {
     Statement& r = s.index_row;
     r.bind_text(1, text_view_or(item, "id", ""));
