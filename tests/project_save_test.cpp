@@ -233,6 +233,51 @@ TEST(SaveProject, ALongestFileNameSavesAndReplaces) {
   EXPECT_EQ(entries(t.path() / "manuscript"), (std::vector<std::string>{name}));  // no temporary file left
 }
 
+// A title too long for one file name is cut to fit: the chapter, its unit
+// and the chapters after it save, and all load back with their texts.
+TEST(SaveProject, AVeryLongTitleSavesAndLoadsBack) {
+  std::string title;
+  for (int i = 0; i < 10; ++i) title += "山雨欲来风满楼，夜";  // 90 characters, with punctuation
+  const std::string state =
+      R"({"id":"p","binder":[{"id":"u","type":"scene","title":")" + title + R"(","sortOrder":1},
+      {"id":"c1","parentId":"u","type":"chapter","title":")" + title + R"(","sortOrder":1},
+      {"id":"c2","type":"chapter","title":"第二章","sortOrder":2},
+      {"id":"c3","type":"chapter","title":")" + title + R"(","sortOrder":3}],
+    "documents":[{"id":"d0","binderItemId":"u","content":"单元正文"},{"id":"d1","binderItemId":"c1","content":"第一章正文"},
+                 {"id":"d2","binderItemId":"c2","content":"第二章正文"},{"id":"d3","binderItemId":"c3","content":"第三章正文"}]})";
+  TempDir t;
+  auto saved = cmd::save_project(t.str(), state);
+  ASSERT_TRUE(saved) << saved.error();
+  std::size_t files = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(t.path() / "manuscript")) {
+    EXPECT_LE(e.path().filename().string().size(), 255u) << e.path();
+    files += e.is_regular_file();
+  }
+  EXPECT_EQ(files, 4u);
+
+  auto loaded = cmd::load_project(t.str());
+  ASSERT_TRUE(loaded.has_value()) << loaded.error();
+  const app::Json state_back = *app::parse_json(*loaded);
+  Rows texts;
+  for (const auto& d : state_back["documents"])
+    texts.push_back(d["id"].get<std::string>() + "|" + d["content"].get<std::string>());
+  EXPECT_EQ(texts, (Rows{"d0|单元正文", "d1|第一章正文", "d2|第二章正文", "d3|第三章正文"}));
+  const std::string unit_path = state_back["documents"][1]["storagePath"];
+  EXPECT_TRUE(unit_path.starts_with("manuscript\\单元_1_山雨欲来风满楼_夜")) << unit_path;
+  EXPECT_TRUE(unit_path.ends_with(".md")) << unit_path;
+
+  // The cut names are the same on the next save: the edit lands in the same file.
+  std::string edited = state;
+  edited.replace(edited.find("第一章正文"), std::string("第一章正文").size(), "改过的正文");
+  ASSERT_TRUE(cmd::save_project(t.str(), edited).has_value());
+  loaded = cmd::load_project(t.str());
+  ASSERT_TRUE(loaded.has_value());
+  EXPECT_EQ((*app::parse_json(*loaded))["documents"][1]["content"], "改过的正文");
+  files = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(t.path() / "manuscript")) files += e.is_regular_file();
+  EXPECT_EQ(files, 4u);
+}
+
 TEST(SaveProject, EarlyFailuresChangeNoRow) {
   TempDir t;
   LogCapture logs;
