@@ -371,14 +371,22 @@ TEST(SaveProject, SavingTheSameStateAgainKeepsTheDatabaseSize) {
   EXPECT_EQ(all_rows(t), rows);
 }
 
-TEST(SaveProject, ManuscriptFailureAfterTheCommitStopsAtThatDocument) {
+// A document whose file fails after the commit does not keep the later
+// documents from their files; the first failure's text is returned, every
+// failure is logged, and project.json keeps its old text.
+TEST(SaveProject, ManuscriptFailureAfterTheCommitSkipsOnlyThatDocument) {
   const char* state = R"({"id":"p","binder":[
       {"id":"a","type":"chapter","title":"甲","sortOrder":1},
       {"id":"b","type":"chapter","title":"乙","sortOrder":2},
       {"id":"c","type":"chapter","title":"丙","sortOrder":3},
-      {"id":"d","type":"chapter","title":"丁","sortOrder":4}],
+      {"id":"d","type":"chapter","title":"丁","sortOrder":4},
+      {"id":"v","type":"volume","title":"戊","sortOrder":5},
+      {"id":"w","parentId":"v","type":"volume","title":"内","sortOrder":1},
+      {"id":"e","parentId":"w","type":"chapter","title":"戊","sortOrder":1},
+      {"id":"f","type":"chapter","title":"己","sortOrder":6}],
     "documents":[{"id":"1","binderItemId":"a","content":"new1"},{"id":"2","binderItemId":"b","content":"new2"},
-                 {"id":"3","binderItemId":"c","content":"new3"},{"id":"4","binderItemId":"d","content":"new4"}]})";
+                 {"id":"3","binderItemId":"c","content":"new3"},{"id":"4","binderItemId":"d","content":"new4"},
+                 {"id":"5","binderItemId":"e","content":"new5"},{"id":"6","binderItemId":"f","content":"new6"}]})";
   struct Case {
     const char* name;
     std::function<void(const std::filesystem::path&)> block;  // makes document 3 fail
@@ -397,24 +405,40 @@ TEST(SaveProject, ManuscriptFailureAfterTheCommitStopsAtThatDocument) {
     SCOPED_TRACE(c.name);
     TempDir t;
     std::string old_state = state;
-    for (int i = 1; i <= 4; ++i) old_state.replace(old_state.find("new" + std::to_string(i)), 4, "old" + std::to_string(i));
+    for (int i = 1; i <= 6; ++i) old_state.replace(old_state.find("new" + std::to_string(i)), 4, "old" + std::to_string(i));
     ASSERT_TRUE(cmd::save_project(t.str(), old_state).has_value());
     const std::string json_before = read_file(t.path() / "project.json");
-    c.block(t.path() / "manuscript");
+    auto m = t.path() / "manuscript";
+    c.block(m);
+    // Document 5 fails later, at its folder: a file stands where the folder
+    // above it goes.
+    std::filesystem::remove_all(m / "卷_5_戊");
+    test_support::write_file(m / "卷_5_戊", "a file where the folder should be");
 
     LogCapture logs;
     auto r = cmd::save_project(t.str(), state);
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error(), c.error);
     EXPECT_TRUE(logs.contains(kLog, "error", c.log_start)) << testing::PrintToString(logs.lines(kLog));
-    auto m = t.path() / "manuscript";
+    EXPECT_EQ(logs.lines(kLog).size(), 2u) << testing::PrintToString(logs.lines(kLog));
+    EXPECT_TRUE(logs.contains(kLog, "error", "无法创建物理手稿父文件夹 \"" + (m / "卷_5_戊" / "卷_1_内").string() +
+                                                 "\": Not a directory (os error 20)"));
     EXPECT_EQ(read_file(m / "章_1_甲.md"), "new1");
     EXPECT_EQ(read_file(m / "章_2_乙.md"), "new2");
-    EXPECT_EQ(read_file(m / "章_4_丁.md"), "old4");
+    EXPECT_EQ(read_file(m / "章_4_丁.md"), "new4");
+    EXPECT_EQ(read_file(m / "章_6_己.md"), "new6");
     EXPECT_EQ(read_file(t.path() / "project.json"), json_before);
     RawDb raw(t.path() / "project.sqlite");  // the database holds the new state
     EXPECT_EQ(raw.rows("SELECT content_hash FROM documents WHERE id = '4'"),
               Rows{app::fs::compute_content_hash("new4")});
+
+    auto loaded = cmd::load_project(t.str());
+    ASSERT_TRUE(loaded.has_value()) << loaded.error();
+    const app::Json state_back = *app::parse_json(*loaded);
+    Rows texts;
+    for (const auto& d : state_back["documents"])
+      texts.push_back(d["id"].get<std::string>() + "|" + d["content"].get<std::string>());
+    EXPECT_EQ(texts, (Rows{"1|new1", "2|new2", "3|", "4|new4", "5|", "6|new6"}));
   }
 }
 

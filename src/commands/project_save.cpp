@@ -117,35 +117,45 @@ Result<Json> parse_state(const std::string& state_json) {
   }
 }
 
-// Writes each document's text to its item's file, in array order; the first
-// failure ends the save with its error text.
-Status write_manuscripts(const std::string& dir_path, const Json& state, const fs::BinderIndex& index) {
+// Writes one document's text to its item's file; logs and returns the
+// error text of a failure.
+Status write_manuscript(const std::string& dir_path, const Json& item, const fs::BinderIndex& index,
+                        std::string_view content) {
   auto log = logger(kProjectLog);
+  auto path = fs::binder_item_physical_path(dir_path, item, index);
+  if (!path) {
+    log->error("保存正文路径校验拒绝: {}", path.error());
+    return fail(path.error());
+  }
+  if (auto st = fs::ensure_parent_dir(*path); !st) {
+    log->error("无法创建物理手稿父文件夹 {}: {}", fs::quoted_path(path->parent_path()), st.error());
+    return fail("无法创建手稿卷目录: " + st.error());
+  }
+  if (auto st = fs::write_file_replacing(*path, content); !st) {
+    if (st.error().stage == fs::WriteFailure::kCreate) {
+      log->error("创建章节文件失败 {}: {}", fs::quoted_path(*path), st.error().cause);
+      return fail("创建物理手稿章节文件失败: " + st.error().cause);
+    }
+    log->error("无法写入物理手稿正文 {}: {}", fs::quoted_path(*path), st.error().cause);
+    return fail("保存手稿章节文件失败: " + st.error().cause);
+  }
+  return {};
+}
+
+// Writes each document's text to its item's file, in array order. A file
+// that fails does not keep the later documents from their files: all are
+// tried, and the first failure's error text is returned.
+Status write_manuscripts(const std::string& dir_path, const Json& state, const fs::BinderIndex& index) {
+  Status first = {};
   for (const Json& document : array_or_empty(state, "documents")) {
     auto item_id = json_text(document, "binderItemId");
     if (!item_id) continue;
     const Json* item = index.find(*item_id);
     if (!item) continue;
-
-    auto path = fs::binder_item_physical_path(dir_path, *item, index);
-    if (!path) {
-      log->error("保存正文路径校验拒绝: {}", path.error());
-      return fail(path.error());
-    }
-    if (auto st = fs::ensure_parent_dir(*path); !st) {
-      log->error("无法创建物理手稿父文件夹 {}: {}", fs::quoted_path(path->parent_path()), st.error());
-      return fail("无法创建手稿卷目录: " + st.error());
-    }
-    if (auto st = fs::write_file_replacing(*path, text_view_or(document, "content", "")); !st) {
-      if (st.error().stage == fs::WriteFailure::kCreate) {
-        log->error("创建章节文件失败 {}: {}", fs::quoted_path(*path), st.error().cause);
-        return fail("创建物理手稿章节文件失败: " + st.error().cause);
-      }
-      log->error("无法写入物理手稿正文 {}: {}", fs::quoted_path(*path), st.error().cause);
-      return fail("保存手稿章节文件失败: " + st.error().cause);
-    }
+    auto st = write_manuscript(dir_path, *item, index, text_view_or(document, "content", ""));
+    if (!st && first) first = std::move(st);
   }
-  return {};
+  return first;
 }
 
 }  // namespace
