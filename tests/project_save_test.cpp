@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <map>
+
 #include "commands/bodies.hpp"
 #include "fs/project_files.hpp"
 #include "support/ops_fixtures.hpp"
@@ -440,6 +445,47 @@ TEST(SaveProject, ManuscriptFailureAfterTheCommitSkipsOnlyThatDocument) {
       texts.push_back(d["id"].get<std::string>() + "|" + d["content"].get<std::string>());
     EXPECT_EQ(texts, (Rows{"1|new1", "2|new2", "3|", "4|new4", "5|", "6|new6"}));
   }
+}
+
+// Only files whose bytes differ from the text are written again: an
+// unchanged file keeps its inode and modification time.
+TEST(SaveProject, RewritesOnlyTheFilesWhoseBytesDiffer) {
+  auto state = [](const char* b, const char* c) {
+    return std::string(R"({"id":"p","binder":[{"id":"a","type":"chapter","title":"甲","sortOrder":1},
+      {"id":"b","type":"chapter","title":"乙","sortOrder":2},{"id":"c","type":"chapter","title":"丙","sortOrder":3}],
+      "documents":[{"id":"1","binderItemId":"a","content":"不变的正文"},{"id":"2","binderItemId":"b","content":")") +
+           b + R"("},{"id":"3","binderItemId":"c","content":")" + c + R"("}]})";
+  };
+  TempDir t;
+  ASSERT_TRUE(cmd::save_project(t.str(), state("旧文", "短")).has_value());
+  const auto m = t.path() / "manuscript";
+  const auto long_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+  struct Seen {
+    ino_t inode;
+    std::filesystem::file_time_type mtime;
+  };
+  std::map<std::string, Seen> before;
+  for (const char* name : {"章_1_甲.md", "章_2_乙.md", "章_3_丙.md"}) {
+    std::filesystem::last_write_time(m / name, long_ago);
+    struct stat st;
+    ASSERT_EQ(::stat((m / name).c_str(), &st), 0);
+    before[name] = {st.st_ino, std::filesystem::last_write_time(m / name)};
+  }
+
+  // 新文 has as many bytes as 旧文: only the bytes tell them apart.
+  ASSERT_TRUE(cmd::save_project(t.str(), state("新文", "长了一些")).has_value());
+  for (const auto& [name, seen] : before) {
+    SCOPED_TRACE(name);
+    struct stat st;
+    ASSERT_EQ(::stat((m / name).c_str(), &st), 0);
+    const bool unchanged = name == "章_1_甲.md";
+    EXPECT_EQ(st.st_ino == seen.inode, unchanged);
+    EXPECT_EQ(std::filesystem::last_write_time(m / name) == seen.mtime, unchanged);
+  }
+  EXPECT_EQ(read_file(m / "章_1_甲.md"), "不变的正文");
+  EXPECT_EQ(read_file(m / "章_2_乙.md"), "新文");
+  EXPECT_EQ(read_file(m / "章_3_丙.md"), "长了一些");
+  EXPECT_EQ(entries(m), (std::vector<std::string>{"章_1_甲.md", "章_2_乙.md", "章_3_丙.md"}));
 }
 
 TEST(SaveProject, ManuscriptFolderFailures) {

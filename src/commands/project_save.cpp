@@ -117,8 +117,8 @@ Result<Json> parse_state(const std::string& state_json) {
   }
 }
 
-// Writes one document's text to its item's file; logs and returns the
-// error text of a failure.
+// Writes one document's text to its item's file, unless the file already
+// holds exactly that text; logs and returns the error text of a failure.
 Status write_manuscript(const std::string& dir_path, const Json& item, const fs::BinderIndex& index,
                         std::string_view content) {
   auto log = logger(kProjectLog);
@@ -131,6 +131,7 @@ Status write_manuscript(const std::string& dir_path, const Json& item, const fs:
     log->error("无法创建物理手稿父文件夹 {}: {}", fs::quoted_path(path->parent_path()), st.error());
     return fail("无法创建手稿卷目录: " + st.error());
   }
+  if (fs::file_holds_bytes(*path, content)) return {};
   if (auto st = fs::write_file_replacing(*path, content); !st) {
     if (st.error().stage == fs::WriteFailure::kCreate) {
       log->error("创建章节文件失败 {}: {}", fs::quoted_path(*path), st.error().cause);

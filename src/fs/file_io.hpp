@@ -35,6 +35,10 @@ TextRead read_text_file(const stdfs::path& p);
 // The raw bytes of a regular file; the cause text on failure.
 Result<std::string> read_file_bytes(const stdfs::path& p);
 
+// True when `p` is a regular file (not a link) whose bytes are exactly
+// `bytes`: the sizes are compared first, then the content.
+bool file_holds_bytes(const stdfs::path& p, std::string_view bytes);
+
 // Replacing a file's content. The bytes go to a temporary file in the same
 // folder, which is then renamed over `p`: an interrupted or failed write
 // leaves the previous file whole. `stage` tells which step failed: creating
