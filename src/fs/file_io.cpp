@@ -115,7 +115,6 @@ bool file_holds_bytes(const stdfs::path& p, std::string_view bytes) {
 }
 
 stdfs::path temporary_beside(const stdfs::path& p, std::string_view suffix) {
-  constexpr std::size_t kMaxNameBytes = 255;
   std::string name = "." + p.filename().string() + std::string(suffix);
   if (name.size() > kMaxNameBytes) name = "." + std::string(suffix.substr(suffix.starts_with('.') ? 1 : 0));
   return p.parent_path() / name;

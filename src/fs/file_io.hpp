@@ -12,6 +12,9 @@ namespace app::fs {
 
 namespace stdfs = std::filesystem;
 
+// Longest name of one file or folder on the file systems Linux uses.
+inline constexpr std::size_t kMaxNameBytes = 255;
+
 // True when stat() (following links) succeeds.
 bool path_metadata_readable(const stdfs::path& p);
 

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <unordered_set>
 
+#include "fs/file_io.hpp"
 #include "util/siphash.hpp"
 #include "util/unicode_tables.hpp"
 #include "util/utf8.hpp"
@@ -28,8 +29,6 @@ bool all_white_space(std::string_view s) {
   return true;
 }
 
-// Longest name of one file or folder on the file systems Linux uses.
-constexpr std::size_t kMaxNameBytes = 255;
 constexpr std::string_view kFileExtension = ".md";
 
 std::uint64_t content_hash_value(std::string_view text) {
