@@ -1,7 +1,7 @@
 // save_project and load_project on a large project against their floors:
 //   save floor: parse the same stateJson with simdjson, write the same
-//     manuscript bytes, insert the same rows in one transaction with reused
-//     statements;
+//     manuscript bytes where a file does not hold them yet, insert the same
+//     rows in one transaction with reused statements;
 //   load floor: read the same manuscript files and select the same rows.
 // Each is run several times in this one process; the median is reported
 // with its ratio to the floor, and the peak memory (getrusage) at the end.
@@ -227,7 +227,14 @@ void save_floor(const std::string& dir, const simdjson::padded_string& state_jso
     run(db.h, entity);
     entity_bodies.push_back(aliases + " " + std::string(str(e, "description")) + " " + fields);
   }
-  db.exec("DELETE FROM search_index");
+  // The index is emptied the way the save empties it: dropped and created
+  // again by its own statement (an FTS5 DELETE reads every row back).
+  sqlite3_stmt* create = db.prepare("SELECT sql FROM sqlite_master WHERE name = 'search_index'");
+  if (sqlite3_step(create) != SQLITE_ROW) die("no search_index");
+  const std::string create_sql = reinterpret_cast<const char*>(sqlite3_column_text(create, 0));
+  sqlite3_finalize(create);
+  db.exec("DROP TABLE search_index");
+  db.exec(create_sql.c_str());
   for (simdjson::dom::element b : root["binder"].get_array()) {
     bind_sv(index, 1, str(b, "id"));
     bind_sv(index, 2, str(b, "type"));
@@ -257,10 +264,22 @@ void save_floor(const std::string& dir, const simdjson::padded_string& state_jso
   for (auto* s : {project, meta, binder, document, snapshot, entity, index}) sqlite3_finalize(s);
   db.exec("COMMIT");
 
+  // Files that already hold their text are left alone, as the save leaves
+  // them; the others are written in place.
   k = 0;
+  std::string on_disk;
   for (simdjson::dom::element d : root["documents"].get_array()) {
     std::string_view content = str(d, "content");
-    int fd = ::open(plan[k++].file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    const stdfs::path& file = plan[k++].file;
+    struct stat st;
+    if (::stat(file.c_str(), &st) == 0 && static_cast<std::size_t>(st.st_size) == content.size()) {
+      int in = ::open(file.c_str(), O_RDONLY);
+      on_disk.resize(content.size());
+      bool same = in >= 0 && ::read(in, on_disk.data(), on_disk.size()) == st.st_size && on_disk == content;
+      if (in >= 0) ::close(in);
+      if (same) continue;
+    }
+    int fd = ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (fd < 0 || ::write(fd, content.data(), content.size()) != static_cast<ssize_t>(content.size())) die("write");
     ::close(fd);
   }

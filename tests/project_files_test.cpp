@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <regex>
 
 #include "fs/project_files.hpp"
@@ -83,6 +84,77 @@ TEST(BinderPath, FollowsTheParentChain) {
   }
   auto rel = fs::binder_item_relative_path(*index.find("c"), index);
   EXPECT_EQ(fs::storage_path_text(*rel), "manuscript\\卷_2_上卷\\单元_1_开端\\章_3_雨夜.md");
+}
+
+// Every name of a path fits in the file system's 255 bytes: a longer title
+// is cut at a character boundary and marked with the first 8 hex digits of
+// the whole cleaned title's content hash; prefix, number and extension stay.
+TEST(BinderPath, LongTitlesAreCutToFitOneName) {
+  auto repeat = [](std::string_view s, int n) {
+    std::string out;
+    for (int i = 0; i < n; ++i) out += s;
+    return out;
+  };
+  auto mark = [](const std::string& cleaned_title) {
+    std::string hash = fs::compute_content_hash(cleaned_title);
+    return "_" + (std::string(16 - hash.size(), '0') + hash).substr(0, 8);
+  };
+  const std::string han90 = repeat("风起云涌", 22) + "终章";  // 90 characters
+  const std::string han90_other = repeat("风起云涌", 22) + "终局";
+  const std::string ascii300 = repeat("abcdefghij", 30);
+  const std::string odd = "a" + han90;  // the cut falls inside a character
+  const std::string fits82 = repeat("长", 82);
+  const std::string fits83 = repeat("卷", 83);
+
+  Json binder = Json::array();
+  auto add = [&](const char* id, const char* type, const std::string& title, std::int64_t sort,
+                 const char* parent = nullptr) {
+    binder.push_back({{"id", id}, {"type", type}, {"title", title}, {"sortOrder", sort},
+                      {"parentId", parent ? Json(parent) : Json()}});
+  };
+  add("han", "chapter", han90, 1);
+  add("han2", "chapter", han90_other, 1);
+  add("ascii", "chapter", ascii300, 12);
+  add("odd", "note", odd, -3);
+  add("fits", "chapter", fits82, 1);
+  add("volume", "volume", fits83, 1);
+  add("volume84", "volume", fits83 + "卷", 1);
+  add("unit", "scene", han90, 2);
+  add("inside", "chapter", "开端", 1, "unit");
+  add("punct", "chapter", repeat("《", 300), 1);
+  add("sort", "chapter", han90, std::numeric_limits<std::int64_t>::min());
+  fs::BinderIndex index(binder);
+
+  struct Case {
+    const char* id;
+    std::vector<std::string> names;  // relative to the project folder
+  };
+  // Name bytes: prefix_n_ + the cut title + 9 for the mark + 3 for ".md".
+  const std::string u = "单元_2_" + han90.substr(0, 78 * 3) + mark(han90);  // 9 + 234 + 9, and 3 for its file
+  const Case cases[] = {
+      {"han", {"manuscript", "章_1_" + han90.substr(0, 79 * 3) + mark(han90) + ".md"}},
+      {"han2", {"manuscript", "章_1_" + han90.substr(0, 79 * 3) + mark(han90_other) + ".md"}},
+      {"ascii", {"manuscript", "章_12_" + ascii300.substr(0, 236) + mark(ascii300) + ".md"}},
+      // 233 bytes of title would end inside a character: 232 are kept.
+      {"odd", {"notes", "笔记_-3_" + odd.substr(0, 1 + 77 * 3) + mark(odd) + ".md"}},
+      {"fits", {"manuscript", "章_1_" + fits82 + ".md"}},
+      {"volume", {"manuscript", "卷_1_" + fits83}},
+      {"volume84", {"manuscript", "卷_1_" + fits83.substr(0, 240) + mark(fits83 + "卷")}},
+      {"unit", {"manuscript", u, u + ".md"}},
+      {"inside", {"manuscript", u, "章_1_开端.md"}},
+      {"punct", {"manuscript", "章_1_" + std::string(237, '_') + mark(std::string(300, '_')) + ".md"}},
+      {"sort", {"manuscript", "章_-9223372036854775808_" + han90.substr(0, 72 * 3) + mark(han90) + ".md"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.id);
+    auto names = fs::binder_item_relative_path(*index.find(c.id), index);
+    ASSERT_TRUE(names.has_value()) << names.error();
+    EXPECT_EQ(*names, c.names);
+    for (const auto& name : *names) EXPECT_LE(name.size(), 255u) << name;
+  }
+  EXPECT_EQ(fs::binder_item_relative_path(*index.find("han"), index)->back().size(), 255u);
+  EXPECT_EQ(fs::binder_item_relative_path(*index.find("fits"), index)->back().size(), 255u);
+  EXPECT_EQ(fs::binder_item_relative_path(*index.find("odd"), index)->back().size(), 254u);
 }
 
 TEST(BinderPath, RefusesParentCycles) {

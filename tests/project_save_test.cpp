@@ -1,5 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <chrono>
+#include <map>
+
 #include "commands/bodies.hpp"
 #include "fs/project_files.hpp"
 #include "support/ops_fixtures.hpp"
@@ -233,6 +238,51 @@ TEST(SaveProject, ALongestFileNameSavesAndReplaces) {
   EXPECT_EQ(entries(t.path() / "manuscript"), (std::vector<std::string>{name}));  // no temporary file left
 }
 
+// A title too long for one file name is cut to fit: the chapter, its unit
+// and the chapters after it save, and all load back with their texts.
+TEST(SaveProject, AVeryLongTitleSavesAndLoadsBack) {
+  std::string title;
+  for (int i = 0; i < 10; ++i) title += "山雨欲来风满楼，夜";  // 90 characters, with punctuation
+  const std::string state =
+      R"({"id":"p","binder":[{"id":"u","type":"scene","title":")" + title + R"(","sortOrder":1},
+      {"id":"c1","parentId":"u","type":"chapter","title":")" + title + R"(","sortOrder":1},
+      {"id":"c2","type":"chapter","title":"第二章","sortOrder":2},
+      {"id":"c3","type":"chapter","title":")" + title + R"(","sortOrder":3}],
+    "documents":[{"id":"d0","binderItemId":"u","content":"单元正文"},{"id":"d1","binderItemId":"c1","content":"第一章正文"},
+                 {"id":"d2","binderItemId":"c2","content":"第二章正文"},{"id":"d3","binderItemId":"c3","content":"第三章正文"}]})";
+  TempDir t;
+  auto saved = cmd::save_project(t.str(), state);
+  ASSERT_TRUE(saved) << saved.error();
+  std::size_t files = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(t.path() / "manuscript")) {
+    EXPECT_LE(e.path().filename().string().size(), 255u) << e.path();
+    files += e.is_regular_file();
+  }
+  EXPECT_EQ(files, 4u);
+
+  auto loaded = cmd::load_project(t.str());
+  ASSERT_TRUE(loaded.has_value()) << loaded.error();
+  const app::Json state_back = *app::parse_json(*loaded);
+  Rows texts;
+  for (const auto& d : state_back["documents"])
+    texts.push_back(d["id"].get<std::string>() + "|" + d["content"].get<std::string>());
+  EXPECT_EQ(texts, (Rows{"d0|单元正文", "d1|第一章正文", "d2|第二章正文", "d3|第三章正文"}));
+  const std::string unit_path = state_back["documents"][1]["storagePath"];
+  EXPECT_TRUE(unit_path.starts_with("manuscript\\单元_1_山雨欲来风满楼_夜")) << unit_path;
+  EXPECT_TRUE(unit_path.ends_with(".md")) << unit_path;
+
+  // The cut names are the same on the next save: the edit lands in the same file.
+  std::string edited = state;
+  edited.replace(edited.find("第一章正文"), std::string("第一章正文").size(), "改过的正文");
+  ASSERT_TRUE(cmd::save_project(t.str(), edited).has_value());
+  loaded = cmd::load_project(t.str());
+  ASSERT_TRUE(loaded.has_value());
+  EXPECT_EQ((*app::parse_json(*loaded))["documents"][1]["content"], "改过的正文");
+  files = 0;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(t.path() / "manuscript")) files += e.is_regular_file();
+  EXPECT_EQ(files, 4u);
+}
+
 TEST(SaveProject, EarlyFailuresChangeNoRow) {
   TempDir t;
   LogCapture logs;
@@ -269,14 +319,79 @@ TEST(SaveProject, AFailingStatementRollsEverythingBack) {
   EXPECT_EQ(logs.lines(kLog), Rows{});  // a failing statement logs nothing
 }
 
-TEST(SaveProject, ManuscriptFailureAfterTheCommitStopsAtThatDocument) {
+// The index is emptied by dropping it and running the file's own CREATE
+// statement again; a row that fails after that brings the old table and
+// its rows back with everything else.
+TEST(SaveProject, TheIndexIsRecreatedByItsOwnDefinitionAndRolledBackWithTheSave) {
+  TempDir t;
+  ASSERT_TRUE(cmd::save_project(t.str(), kState).has_value());
+  const std::string own_definition = "CREATE TABLE search_index (item_id, type, title, body CHECK (body <> '坏'))";
+  {
+    RawDb raw(t.path() / "project.sqlite");
+    raw.exec("DROP TABLE search_index; " + own_definition + "; INSERT INTO search_index VALUES ('old', 't', '旧', '')");
+  }
+  const Rows before = all_rows(t);
+
+  std::string state = kState;
+  state.replace(state.find("\"synopsis\": \"摘要\""), 20, "\"synopsis\": \"坏\"");
+  auto r = cmd::save_project(t.str(), state);
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), "CHECK constraint failed: body <> '坏'");
+  EXPECT_EQ(all_rows(t), before);
+
+  ASSERT_TRUE(cmd::save_project(t.str(), kState).has_value());
+  RawDb raw(t.path() / "project.sqlite");
+  EXPECT_EQ(raw.rows("SELECT sql FROM sqlite_master WHERE name = 'search_index'"), Rows{own_definition});
+  EXPECT_EQ(raw.rows("SELECT count(*) FROM search_index WHERE item_id = 'old'"), Rows{"0"});
+  EXPECT_EQ(raw.rows("SELECT count(*) FROM search_index"), Rows{"7"});
+}
+
+// A state with a sizeable full-text index: 30 chapters of 2,000 words drawn
+// from 3,000 different ones.
+std::string wordy_state() {
+  app::Json binder = app::Json::array(), documents = app::Json::array();
+  std::uint32_t seed = 12345;
+  for (int i = 1; i <= 30; ++i) {
+    std::string text;
+    for (int w = 0; w < 2000; ++w) {
+      seed = seed * 1103515245u + 12345u;
+      text += "w" + std::to_string((seed >> 16) % 3000) + (w % 12 == 11 ? ".\n" : " ");
+    }
+    binder.push_back({{"id", "c" + std::to_string(i)}, {"type", "chapter"}, {"title", "章" + std::to_string(i)},
+                      {"sortOrder", i}});
+    documents.push_back({{"id", "d" + std::to_string(i)}, {"binderItemId", "c" + std::to_string(i)}, {"content", text}});
+  }
+  return app::dump_compact(app::Json{{"id", "p"}, {"binder", binder}, {"documents", documents}});
+}
+
+TEST(SaveProject, SavingTheSameStateAgainKeepsTheDatabaseSize) {
+  TempDir t;
+  const std::string state = wordy_state();
+  ASSERT_TRUE(cmd::save_project(t.str(), state).has_value());
+  const Rows rows = all_rows(t);
+  const auto first = std::filesystem::file_size(t.path() / "project.sqlite");
+  for (int i = 0; i < 10; ++i) ASSERT_TRUE(cmd::save_project(t.str(), state).has_value());
+  const auto last = std::filesystem::file_size(t.path() / "project.sqlite");
+  EXPECT_LE(last * 10, first * 11) << first << " bytes after one save, " << last << " after eleven";
+  EXPECT_EQ(all_rows(t), rows);
+}
+
+// A document whose file fails after the commit does not keep the later
+// documents from their files; the first failure's text is returned, every
+// failure is logged, and project.json keeps its old text.
+TEST(SaveProject, ManuscriptFailureAfterTheCommitSkipsOnlyThatDocument) {
   const char* state = R"({"id":"p","binder":[
       {"id":"a","type":"chapter","title":"甲","sortOrder":1},
       {"id":"b","type":"chapter","title":"乙","sortOrder":2},
       {"id":"c","type":"chapter","title":"丙","sortOrder":3},
-      {"id":"d","type":"chapter","title":"丁","sortOrder":4}],
+      {"id":"d","type":"chapter","title":"丁","sortOrder":4},
+      {"id":"v","type":"volume","title":"戊","sortOrder":5},
+      {"id":"w","parentId":"v","type":"volume","title":"内","sortOrder":1},
+      {"id":"e","parentId":"w","type":"chapter","title":"戊","sortOrder":1},
+      {"id":"f","type":"chapter","title":"己","sortOrder":6}],
     "documents":[{"id":"1","binderItemId":"a","content":"new1"},{"id":"2","binderItemId":"b","content":"new2"},
-                 {"id":"3","binderItemId":"c","content":"new3"},{"id":"4","binderItemId":"d","content":"new4"}]})";
+                 {"id":"3","binderItemId":"c","content":"new3"},{"id":"4","binderItemId":"d","content":"new4"},
+                 {"id":"5","binderItemId":"e","content":"new5"},{"id":"6","binderItemId":"f","content":"new6"}]})";
   struct Case {
     const char* name;
     std::function<void(const std::filesystem::path&)> block;  // makes document 3 fail
@@ -295,25 +410,82 @@ TEST(SaveProject, ManuscriptFailureAfterTheCommitStopsAtThatDocument) {
     SCOPED_TRACE(c.name);
     TempDir t;
     std::string old_state = state;
-    for (int i = 1; i <= 4; ++i) old_state.replace(old_state.find("new" + std::to_string(i)), 4, "old" + std::to_string(i));
+    for (int i = 1; i <= 6; ++i) old_state.replace(old_state.find("new" + std::to_string(i)), 4, "old" + std::to_string(i));
     ASSERT_TRUE(cmd::save_project(t.str(), old_state).has_value());
     const std::string json_before = read_file(t.path() / "project.json");
-    c.block(t.path() / "manuscript");
+    auto m = t.path() / "manuscript";
+    c.block(m);
+    // Document 5 fails later, at its folder: a file stands where the folder
+    // above it goes.
+    std::filesystem::remove_all(m / "卷_5_戊");
+    test_support::write_file(m / "卷_5_戊", "a file where the folder should be");
 
     LogCapture logs;
     auto r = cmd::save_project(t.str(), state);
     ASSERT_FALSE(r.has_value());
     EXPECT_EQ(r.error(), c.error);
     EXPECT_TRUE(logs.contains(kLog, "error", c.log_start)) << testing::PrintToString(logs.lines(kLog));
-    auto m = t.path() / "manuscript";
+    EXPECT_EQ(logs.lines(kLog).size(), 2u) << testing::PrintToString(logs.lines(kLog));
+    EXPECT_TRUE(logs.contains(kLog, "error", "无法创建物理手稿父文件夹 \"" + (m / "卷_5_戊" / "卷_1_内").string() +
+                                                 "\": Not a directory (os error 20)"));
     EXPECT_EQ(read_file(m / "章_1_甲.md"), "new1");
     EXPECT_EQ(read_file(m / "章_2_乙.md"), "new2");
-    EXPECT_EQ(read_file(m / "章_4_丁.md"), "old4");
+    EXPECT_EQ(read_file(m / "章_4_丁.md"), "new4");
+    EXPECT_EQ(read_file(m / "章_6_己.md"), "new6");
     EXPECT_EQ(read_file(t.path() / "project.json"), json_before);
     RawDb raw(t.path() / "project.sqlite");  // the database holds the new state
     EXPECT_EQ(raw.rows("SELECT content_hash FROM documents WHERE id = '4'"),
               Rows{app::fs::compute_content_hash("new4")});
+
+    auto loaded = cmd::load_project(t.str());
+    ASSERT_TRUE(loaded.has_value()) << loaded.error();
+    const app::Json state_back = *app::parse_json(*loaded);
+    Rows texts;
+    for (const auto& d : state_back["documents"])
+      texts.push_back(d["id"].get<std::string>() + "|" + d["content"].get<std::string>());
+    EXPECT_EQ(texts, (Rows{"1|new1", "2|new2", "3|", "4|new4", "5|", "6|new6"}));
   }
+}
+
+// Only files whose bytes differ from the text are written again: an
+// unchanged file keeps its inode and modification time.
+TEST(SaveProject, RewritesOnlyTheFilesWhoseBytesDiffer) {
+  auto state = [](const char* b, const char* c) {
+    return std::string(R"({"id":"p","binder":[{"id":"a","type":"chapter","title":"甲","sortOrder":1},
+      {"id":"b","type":"chapter","title":"乙","sortOrder":2},{"id":"c","type":"chapter","title":"丙","sortOrder":3}],
+      "documents":[{"id":"1","binderItemId":"a","content":"不变的正文"},{"id":"2","binderItemId":"b","content":")") +
+           b + R"("},{"id":"3","binderItemId":"c","content":")" + c + R"("}]})";
+  };
+  TempDir t;
+  ASSERT_TRUE(cmd::save_project(t.str(), state("旧文", "短")).has_value());
+  const auto m = t.path() / "manuscript";
+  const auto long_ago = std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+  struct Seen {
+    ino_t inode;
+    std::filesystem::file_time_type mtime;
+  };
+  std::map<std::string, Seen> before;
+  for (const char* name : {"章_1_甲.md", "章_2_乙.md", "章_3_丙.md"}) {
+    std::filesystem::last_write_time(m / name, long_ago);
+    struct stat st;
+    ASSERT_EQ(::stat((m / name).c_str(), &st), 0);
+    before[name] = {st.st_ino, std::filesystem::last_write_time(m / name)};
+  }
+
+  // 新文 has as many bytes as 旧文: only the bytes tell them apart.
+  ASSERT_TRUE(cmd::save_project(t.str(), state("新文", "长了一些")).has_value());
+  for (const auto& [name, seen] : before) {
+    SCOPED_TRACE(name);
+    struct stat st;
+    ASSERT_EQ(::stat((m / name).c_str(), &st), 0);
+    const bool unchanged = name == "章_1_甲.md";
+    EXPECT_EQ(st.st_ino == seen.inode, unchanged);
+    EXPECT_EQ(std::filesystem::last_write_time(m / name) == seen.mtime, unchanged);
+  }
+  EXPECT_EQ(read_file(m / "章_1_甲.md"), "不变的正文");
+  EXPECT_EQ(read_file(m / "章_2_乙.md"), "新文");
+  EXPECT_EQ(read_file(m / "章_3_丙.md"), "长了一些");
+  EXPECT_EQ(entries(m), (std::vector<std::string>{"章_1_甲.md", "章_2_乙.md", "章_3_丙.md"}));
 }
 
 TEST(SaveProject, ManuscriptFolderFailures) {

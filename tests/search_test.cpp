@@ -98,6 +98,39 @@ TEST_F(SearchProject, QueryTextNeverBecomesQuerySyntax) {
   EXPECT_EQ(keys, (std::vector<std::string>{"itemId", "preview", "title", "type"}));
 }
 
+// Every save rebuilds the index: saving the same state again changes no
+// result, and after an edit the results are those of a new project that
+// holds the edited state.
+TEST_F(SearchProject, ResultsFollowEverySave) {
+  const std::string chapter = id(2);
+  const char* const queries[] = {"对白", "灵感", "第一章", "orange", "xylophone", "阿舟", "晨雾"};
+  auto results = [&](const TempDir& dir) {
+    Json all = Json::array();
+    for (const char* q : queries) all.push_back(app::commands::search_project(dir.str(), q).value());
+    return all;
+  };
+  auto index_rows = [](const TempDir& dir) {
+    return test_support::RawDb(dir.path() / "project.sqlite").rows("SELECT rowid, * FROM search_index");
+  };
+  const Json first = results(dir_);
+  const auto first_rows = index_rows(dir_);
+  EXPECT_EQ(ids_and_types(search("orange")), std::vector<std::string>{chapter + "/document"});
+
+  save();
+  EXPECT_EQ(results(dir_), first);
+  EXPECT_EQ(index_rows(dir_), first_rows);
+
+  state_["documents"][0]["content"] = "晨雾散去，门外只剩一句对白。";
+  save();
+  TempDir fresh;
+  auto saved = app::commands::save_project(fresh.str(), app::dump_compact(state_));
+  ASSERT_TRUE(saved) << saved.error();
+  EXPECT_EQ(results(dir_), results(fresh));
+  EXPECT_EQ(index_rows(dir_), index_rows(fresh));
+  EXPECT_EQ(search("orange"), Json::array());
+  EXPECT_EQ(ids_and_types(search("晨雾")), std::vector<std::string>{chapter + "/document"});
+}
+
 TEST_F(SearchProject, BlankQueryRunsNoQuery) {
   test_support::LogCapture log;
   for (const char* blank : {"", "   ", "\t\u3000 "}) EXPECT_EQ(search(blank), Json::array());

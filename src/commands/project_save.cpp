@@ -86,6 +86,29 @@ std::string storage_path_for(const Json& document, const Json* item, const fs::B
   return "manuscript/" + json_text_or(document, "binderItemId", "") + ".md";
 }
 
+// Empties search_index by dropping it and running its own CREATE statement
+// again. An FTS5 table deletes row by row: it reads every stored row back to
+// find the terms to take out of the index and writes delete markers that
+// stay in the index until merged away, so a DELETE of a whole book costs
+// more than writing it and leaves the file larger after every save. The
+// dropped pages are free for the rows inserted next in the same
+// transaction, and a rollback brings the old table back.
+Status empty_search_index(const db::ProjectDb& db) {
+  std::string create_sql;
+  {
+    auto read = Statement::prepare(
+        db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'search_index' COLLATE NOCASE");
+    if (!read) return fail(read.error());
+    const int rc = read->step();
+    if (rc == SQLITE_ROW) create_sql = read->column_text(0);
+    else if (rc != SQLITE_DONE) return fail(db.error_message());
+  }
+  // Without a row the table is missing, and DROP says so in the database's
+  // own words.
+  if (auto st = db.exec("DROP TABLE search_index"); !st) return st;
+  return db.exec(create_sql.c_str());
+}
+
 Result<Json> parse_state(const std::string& state_json) {
   try {
     return Json::parse(state_json);
@@ -94,35 +117,46 @@ Result<Json> parse_state(const std::string& state_json) {
   }
 }
 
-// Writes each document's text to its item's file, in array order; the first
-// failure ends the save with its error text.
-Status write_manuscripts(const std::string& dir_path, const Json& state, const fs::BinderIndex& index) {
+// Writes one document's text to its item's file, unless the file already
+// holds exactly that text; logs and returns the error text of a failure.
+Status write_manuscript(const std::string& dir_path, const Json& item, const fs::BinderIndex& index,
+                        std::string_view content) {
   auto log = logger(kProjectLog);
+  auto path = fs::binder_item_physical_path(dir_path, item, index);
+  if (!path) {
+    log->error("保存正文路径校验拒绝: {}", path.error());
+    return fail(path.error());
+  }
+  if (auto st = fs::ensure_parent_dir(*path); !st) {
+    log->error("无法创建物理手稿父文件夹 {}: {}", fs::quoted_path(path->parent_path()), st.error());
+    return fail("无法创建手稿卷目录: " + st.error());
+  }
+  if (fs::file_holds_bytes(*path, content)) return {};
+  if (auto st = fs::write_file_replacing(*path, content); !st) {
+    if (st.error().stage == fs::WriteFailure::kCreate) {
+      log->error("创建章节文件失败 {}: {}", fs::quoted_path(*path), st.error().cause);
+      return fail("创建物理手稿章节文件失败: " + st.error().cause);
+    }
+    log->error("无法写入物理手稿正文 {}: {}", fs::quoted_path(*path), st.error().cause);
+    return fail("保存手稿章节文件失败: " + st.error().cause);
+  }
+  return {};
+}
+
+// Writes each document's text to its item's file, in array order. A file
+// that fails does not keep the later documents from their files: all are
+// tried, and the first failure's error text is returned.
+Status write_manuscripts(const std::string& dir_path, const Json& state, const fs::BinderIndex& index) {
+  Status first = {};
   for (const Json& document : array_or_empty(state, "documents")) {
     auto item_id = json_text(document, "binderItemId");
     if (!item_id) continue;
     const Json* item = index.find(*item_id);
     if (!item) continue;
-
-    auto path = fs::binder_item_physical_path(dir_path, *item, index);
-    if (!path) {
-      log->error("保存正文路径校验拒绝: {}", path.error());
-      return fail(path.error());
-    }
-    if (auto st = fs::ensure_parent_dir(*path); !st) {
-      log->error("无法创建物理手稿父文件夹 {}: {}", fs::quoted_path(path->parent_path()), st.error());
-      return fail("无法创建手稿卷目录: " + st.error());
-    }
-    if (auto st = fs::write_file_replacing(*path, text_view_or(document, "content", "")); !st) {
-      if (st.error().stage == fs::WriteFailure::kCreate) {
-        log->error("创建章节文件失败 {}: {}", fs::quoted_path(*path), st.error().cause);
-        return fail("创建物理手稿章节文件失败: " + st.error().cause);
-      }
-      log->error("无法写入物理手稿正文 {}: {}", fs::quoted_path(*path), st.error().cause);
-      return fail("保存手稿章节文件失败: " + st.error().cause);
-    }
+    auto st = write_manuscript(dir_path, *item, index, text_view_or(document, "content", ""));
+    if (!st && first) first = std::move(st);
   }
-  return {};
+  return first;
 }
 
 }  // namespace
@@ -223,7 +257,7 @@ Status write_state_rows(const db::ProjectDb& db, const Json& state) {
     if (auto st = e.run(); !st) return st;
   }
 
-  if (auto st = db.exec("DELETE FROM search_index"); !st) return st;
+  if (auto st = empty_search_index(db); !st) return st;
   for (const Json& item : binder) {
     Statement& r = s.index_row;
     r.bind_text(1, text_view_or(item, "id", ""));

@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstring>
 
 #include "platform/os_error.hpp"
 #include "util/json_writer.hpp"
@@ -96,8 +98,23 @@ Result<std::string> read_file_bytes(const stdfs::path& p) {
   return bytes;
 }
 
+bool file_holds_bytes(const stdfs::path& p, std::string_view bytes) {
+  int fd = ::open(p.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && static_cast<std::uintmax_t>(st.st_size) == bytes.size();
+  char buf[65536];
+  for (std::size_t at = 0; same && at < bytes.size();) {
+    ssize_t n = ::read(fd, buf, std::min(sizeof buf, bytes.size() - at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0 || std::memcmp(buf, bytes.data() + at, static_cast<std::size_t>(n)) != 0) same = false;
+    else at += static_cast<std::size_t>(n);
+  }
+  ::close(fd);
+  return same;
+}
+
 stdfs::path temporary_beside(const stdfs::path& p, std::string_view suffix) {
-  constexpr std::size_t kMaxNameBytes = 255;
   std::string name = "." + p.filename().string() + std::string(suffix);
   if (name.size() > kMaxNameBytes) name = "." + std::string(suffix.substr(suffix.starts_with('.') ? 1 : 0));
   return p.parent_path() / name;

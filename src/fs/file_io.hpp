@@ -12,6 +12,9 @@ namespace app::fs {
 
 namespace stdfs = std::filesystem;
 
+// Longest name of one file or folder on the file systems Linux uses.
+inline constexpr std::size_t kMaxNameBytes = 255;
+
 // True when stat() (following links) succeeds.
 bool path_metadata_readable(const stdfs::path& p);
 
@@ -34,6 +37,10 @@ TextRead read_text_file(const stdfs::path& p);
 
 // The raw bytes of a regular file; the cause text on failure.
 Result<std::string> read_file_bytes(const stdfs::path& p);
+
+// True when `p` is a regular file (not a link) whose bytes are exactly
+// `bytes`: the sizes are compared first, then the content.
+bool file_holds_bytes(const stdfs::path& p, std::string_view bytes);
 
 // Replacing a file's content. The bytes go to a temporary file in the same
 // folder, which is then renamed over `p`: an interrupted or failed write

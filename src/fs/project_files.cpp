@@ -5,6 +5,7 @@
 #include <ctime>
 #include <unordered_set>
 
+#include "fs/file_io.hpp"
 #include "util/siphash.hpp"
 #include "util/unicode_tables.hpp"
 #include "util/utf8.hpp"
@@ -28,16 +29,51 @@ bool all_white_space(std::string_view s) {
   return true;
 }
 
+constexpr std::string_view kFileExtension = ".md";
+
+std::uint64_t content_hash_value(std::string_view text) {
+  SipHasher13 hasher(0, 0);
+  hasher.write(text);
+  hasher.write("\xff");
+  return hasher.finish();
+}
+
 struct ItemName {
   std::string type;
-  std::string stem_tail;  // "_n_t"
+  std::string number;  // "_n_"
+  std::string title;   // cleaned
 };
 
 ItemName item_name(const Json& item) {
   std::string type = json_text_or(item, "type", "document");
   std::int64_t n = json_int_or(item, "sortOrder", 1);
   std::string title = json_text_or(item, "title", "未命名");
-  return {std::move(type), "_" + std::to_string(n) + "_" + sanitize_name(title)};
+  return {std::move(type), "_" + std::to_string(n) + "_", sanitize_name(title)};
+}
+
+// The stem prefix_n_t, short enough that the stem followed by `extension`
+// is one name the file system takes. A title that would pass that is cut at
+// a character boundary and followed by "_" and the first 8 hex digits of
+// its full cleaned text's content hash, so titles that differ only past the
+// cut keep distinct names, the same on every machine. Names that fit are
+// left exactly as they are.
+std::string item_stem(std::string_view prefix, const ItemName& name, std::string_view extension) {
+  std::string stem = std::string(prefix) + name.number;
+  if (stem.size() + name.title.size() + extension.size() <= kMaxNameBytes) return stem + name.title;
+
+  char mark[10];
+  std::snprintf(mark, sizeof mark, "_%08llx",
+                static_cast<unsigned long long>(content_hash_value(name.title) >> 32));
+  std::size_t cut = kMaxNameBytes - extension.size() - stem.size() - (sizeof mark - 1);
+  // The cleaned title is valid UTF-8: step back off continuation bytes.
+  while (cut > 0 && (static_cast<unsigned char>(name.title[cut]) & 0xC0) == 0x80) --cut;
+  return stem + name.title.substr(0, cut) + mark;
+}
+
+// A unit's folder holds the unit's own file under the same stem, so both
+// are cut as the file must be.
+std::string folder_stem(std::string_view type, const ItemName& name) {
+  return type == "volume" ? item_stem("卷", name, "") : item_stem("单元", name, kFileExtension);
 }
 
 bool is_plain_name(const std::string& name) {
@@ -67,10 +103,8 @@ std::string sanitize_name(std::string_view text) {
 std::optional<std::string> binder_folder_name(const Json& item) {
   auto type = json_text(item, "type");
   if (!type) return std::nullopt;
-  ItemName name = item_name(item);
-  if (*type == "volume") return "卷" + name.stem_tail;
-  if (*type == "scene") return "单元" + name.stem_tail;
-  return std::nullopt;
+  if (*type != "volume" && *type != "scene") return std::nullopt;
+  return folder_stem(*type, item_name(item));
 }
 
 BinderIndex::BinderIndex(const Json& binder) {
@@ -105,13 +139,14 @@ Result<std::vector<std::string>> binder_item_relative_path(const Json& item, con
   names.push_back(name.type == "note" ? "notes" : "manuscript");
   names.insert(names.end(), std::make_move_iterator(ancestors.rbegin()), std::make_move_iterator(ancestors.rend()));
   if (name.type == "volume") {
-    names.push_back("卷" + name.stem_tail);
+    names.push_back(folder_stem(name.type, name));
   } else if (name.type == "scene") {
-    names.push_back("单元" + name.stem_tail);
-    names.push_back("单元" + name.stem_tail + ".md");
+    std::string stem = folder_stem(name.type, name);
+    names.push_back(stem);
+    names.push_back(std::move(stem) + std::string(kFileExtension));
   } else {
     const char* prefix = name.type == "chapter" ? "章" : name.type == "note" ? "笔记" : "文档";
-    names.push_back(prefix + name.stem_tail + ".md");
+    names.push_back(item_stem(prefix, name, kFileExtension) + std::string(kFileExtension));
   }
   return names;
 }
@@ -174,11 +209,8 @@ std::string storage_path_text(const std::vector<std::string>& names) {
 }
 
 std::string compute_content_hash(std::string_view text) {
-  SipHasher13 hasher(0, 0);
-  hasher.write(text);
-  hasher.write("\xff");
   char buf[17];
-  std::snprintf(buf, sizeof buf, "%llx", static_cast<unsigned long long>(hasher.finish()));
+  std::snprintf(buf, sizeof buf, "%llx", static_cast<unsigned long long>(content_hash_value(text)));
   return buf;
 }
 

@@ -21,6 +21,9 @@ namespace stdfs = std::filesystem;
 std::string sanitize_name(std::string_view text);
 
 // Folder name of a volume ("卷_n_t") or a unit ("单元_n_t"); none otherwise.
+// Every name of an item's path is at most 255 bytes: a title that would
+// pass that is cut, with a short hash of the whole title after the cut (a
+// unit's folder leaves room for its file's ".md").
 std::optional<std::string> binder_folder_name(const Json& item);
 
 // Finds outline items by id: the first element of the binder array whose
