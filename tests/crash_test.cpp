@@ -134,6 +134,7 @@ TEST(CrashReport, EveryUnplannedEndWritesAReportAndExitsWith101) {
       {{"fpe"}, "panicked at unknown:\nfatal signal SIGFPE (arithmetic error)"},
       {{"bus"}, "panicked at unknown:\nfatal signal SIGBUS (bus error)"},
       {{"ill"}, "panicked at unknown:\nfatal signal SIGILL (illegal instruction)"},
+      {{"trap"}, "panicked at unknown:\nfatal signal SIGTRAP (trace/breakpoint trap)"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0]);

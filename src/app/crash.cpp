@@ -81,6 +81,7 @@ const char* signal_text(int sig) {
     case SIGFPE: return "fatal signal SIGFPE (arithmetic error)";
     case SIGILL: return "fatal signal SIGILL (illegal instruction)";
     case SIGABRT: return "fatal signal SIGABRT (aborted)";
+    case SIGTRAP: return "fatal signal SIGTRAP (trace/breakpoint trap)";
   }
   return "fatal signal";
 }
@@ -200,7 +201,7 @@ void install_crash_handlers() {
   action.sa_sigaction = on_fatal_signal;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
   sigemptyset(&action.sa_mask);
-  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) ::sigaction(sig, &action, nullptr);
+  for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP}) ::sigaction(sig, &action, nullptr);
 }
 
 int install_crash_hook(int argc, char** argv) {

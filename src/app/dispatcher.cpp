@@ -113,14 +113,15 @@ std::string describe_value(const Json& value) {
   }
 }
 
-// The argument text for `key`, or the rejection text.
-Result<std::string> decode_key(const Json& args, std::string_view command, std::string_view key) {
+// The argument text for `key`, moved out of `args` (a whole project's text
+// is not copied), or the rejection text.
+Result<std::string> decode_key(Json& args, std::string_view command, std::string_view key) {
   std::string prefix = "invalid args `" + std::string(key) + "` for command `" + std::string(command) + "`: ";
-  const Json* value = json_member(args, key);
-  if (!value)
+  auto value = args.is_object() ? args.find(key) : args.end();
+  if (value == args.end())
     return fail(prefix + "command " + std::string(command) + " missing required key " + std::string(key));
   if (!value->is_string()) return fail(prefix + "invalid type: " + describe_value(*value) + ", expected a string");
-  return value->get<std::string>();
+  return std::move(value->get_ref<std::string&>());
 }
 
 // Bodies answer with error texts; an exception escaping one is a fault of the
@@ -138,7 +139,7 @@ Result<Json> run_body(const Command& command, const Args& texts) {
 
 }  // namespace
 
-bool dispatch_command(const std::string& name, const Json& args, const Reply& reply) {
+bool dispatch_command(const std::string& name, Json args, const Reply& reply) {
   for (const Command& command : command_table()) {
     if (command.name != name) continue;
     Args texts;

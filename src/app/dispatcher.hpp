@@ -18,6 +18,6 @@ struct Reply {
 // decodes the arguments, runs the body on the calling thread, answers through
 // `reply` and returns true. Otherwise it leaves `reply` untouched and returns
 // false; the shell then rejects with "Command <name> not found".
-bool dispatch_command(const std::string& name, const Json& args, const Reply& reply);
+bool dispatch_command(const std::string& name, Json args, const Reply& reply);
 
 }  // namespace app

@@ -77,11 +77,14 @@ std::string executable_path(const char* fallback) {
 
 }  // namespace
 
-int run(int argc, char** argv) {
+int run(int argc, char** argv) { return run_with_test_page_script(argc, argv, {}); }
+
+int run_with_test_page_script(int argc, char** argv, std::string script) {
   log_startup("=== Application starting ===");
   const std::string executable = executable_path(argv[0]);
   std::vector<std::string> args(argv, argv + argc);
   shell::ShellOptions options;
+  options.test_page_script = std::move(script);
   for (const auto& a : args)
     if (a == "--automation") options.automation = true;
 

@@ -6,10 +6,11 @@
 
 #include "app/crash.hpp"
 #include "shell/navigation.hpp"
+#include "shell/script_values.hpp"
 
 namespace app::shell {
 
-void route_call(const std::string& name, const Json& args, const CallOrigin& origin, const AccessTable& access,
+void route_call(const std::string& name, Json args, const CallOrigin& origin, const AccessTable& access,
                 const PluginTable& plugins, const Reply& reply) {
   if (!origin.own_page) return reply.reject(kForeignCaller);
   if (name.starts_with("plugin:")) {
@@ -19,7 +20,7 @@ void route_call(const std::string& name, const Json& args, const CallOrigin& ori
     if (command == plugins.end()) return reply.reject("Command " + name + " not found");
     return command->second(args, reply);
   }
-  if (!dispatch_command(name, args, reply)) reply.reject("Command " + name + " not found");
+  if (!dispatch_command(name, std::move(args), reply)) reply.reject("Command " + name + " not found");
 }
 
 Reply once(Reply reply) {
@@ -50,21 +51,27 @@ std::string random_token() {
 }
 
 // Keeps WebKit's reply handle alive until the call is answered, even when
-// it waits in the queue. Answers are built in the bridge's own script
-// context: the one of the incoming message ends with its signal.
+// it waits in the queue. An answer is built in the script context that the
+// call's message came from, held until then: a value made in a context of
+// our own belongs to another script engine, and handing such values to
+// WebKit's reply broke the engine's allocator after a few large answers.
 Reply webkit_reply(WebKitScriptMessageReply* reply, JSCContext* context) {
   struct Handle {
-    Handle(WebKitScriptMessageReply* r, JSCContext* c) : reply(webkit_script_message_reply_ref(r)), context(c) {}
+    Handle(WebKitScriptMessageReply* r, JSCContext* c)
+        : reply(webkit_script_message_reply_ref(r)), context(JSC_CONTEXT(g_object_ref(c))) {}
     Handle(const Handle&) = delete;
     Handle& operator=(const Handle&) = delete;
-    ~Handle() { webkit_script_message_reply_unref(reply); }
+    ~Handle() {
+      webkit_script_message_reply_unref(reply);
+      g_object_unref(context);
+    }
     WebKitScriptMessageReply* reply;
     JSCContext* context;
   };
   auto handle = std::make_shared<Handle>(reply, context);
   return once(Reply{
       [handle](const Json& value) {
-        JSCValue* result = jsc_value_new_from_json(handle->context, dump_compact(value).c_str());
+        JSCValue* result = script_from_json(handle->context, value);
         webkit_script_message_reply_return_value(handle->reply, result);
         g_object_unref(result);
       },
@@ -75,10 +82,8 @@ Reply webkit_reply(WebKitScriptMessageReply* reply, JSCContext* context) {
 gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
   auto* bridge = static_cast<Bridge*>(data);
   try {
-    Reply answer = webkit_reply(reply, bridge->script_context());
-    char* text = jsc_value_to_json(message, 0);
-    auto call = text ? parse_json(text) : std::nullopt;
-    g_free(text);
+    Reply answer = webkit_reply(reply, jsc_value_get_context(message));
+    auto call = json_from_script(message);
     auto name = call ? json_text(*call, "name") : std::nullopt;
     if (!name) {
       answer.reject("Invalid bridge call");
@@ -88,8 +93,9 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
     CallOrigin origin;
     origin.own_page = json_text(*call, "token") == bridge->token() && uri && is_own_page(uri);
     origin.window_label = bridge->window_label();
-    const Json* args = json_member(*call, "args");
-    bridge->submit({*name, args ? *args : Json(), origin, answer});
+    Json args;
+    if (auto member = call->find("args"); member != call->end()) args = std::move(*member);
+    bridge->submit({*name, std::move(args), origin, answer});
   } catch (const std::exception& e) {
     app::panic(std::string("page bridge failed: ") + e.what());
   } catch (...) {
@@ -103,9 +109,7 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
 Bridge::Bridge(const AppContext& ctx, PluginTable plugins)
     : ctx_(ctx), plugins_(std::move(plugins)), token_(random_token()) {}
 
-Bridge::~Bridge() {
-  if (script_context_) g_object_unref(script_context_);
-}
+Bridge::~Bridge() = default;
 
 std::string Bridge::page_script() const {
   return R"JS((() => {
@@ -123,7 +127,6 @@ std::string Bridge::page_script() const {
 
 void Bridge::attach(WebKitUserContentManager* manager, WebKitWebView* view, std::string window_label) {
   view_ = view;
-  script_context_ = jsc_context_new();
   window_label_ = std::move(window_label);
   const std::string origin_pattern = std::string(kAppOrigin) + "/*";
   const char* allow[] = {origin_pattern.c_str(), nullptr};
@@ -142,7 +145,7 @@ void Bridge::submit(Call call) {
   while (!queue_.empty()) {
     Call next = std::move(queue_.front());
     queue_.pop_front();
-    route_call(next.name, next.args, next.origin, ctx_.access, plugins_, next.reply);
+    route_call(next.name, std::move(next.args), next.origin, ctx_.access, plugins_, next.reply);
   }
   running_ = false;
 }

@@ -19,7 +19,6 @@
 
 typedef struct _WebKitUserContentManager WebKitUserContentManager;
 typedef struct _WebKitWebView WebKitWebView;
-typedef struct _JSCContext JSCContext;
 
 namespace app::shell {
 
@@ -34,7 +33,7 @@ inline constexpr const char* kForeignCaller = "Calls are accepted only from the 
 // Answers one call: plug-in commands pass the access table, the others go
 // to the dispatcher; unknown names are rejected with "Command <name> not
 // found".
-void route_call(const std::string& name, const Json& args, const CallOrigin& origin, const AccessTable& access,
+void route_call(const std::string& name, Json args, const CallOrigin& origin, const AccessTable& access,
                 const PluginTable& plugins, const Reply& reply);
 
 // A reply that answers at most once, whatever its users do.
@@ -65,14 +64,12 @@ class Bridge {
   const std::string& token() const { return token_; }
   WebKitWebView* view() const { return view_; }
   const std::string& window_label() const { return window_label_; }
-  JSCContext* script_context() const { return script_context_; }
 
  private:
   const AppContext& ctx_;
   PluginTable plugins_;
   std::string token_;
   WebKitWebView* view_ = nullptr;
-  JSCContext* script_context_ = nullptr;
   std::string window_label_;
   std::deque<Call> queue_;
   bool running_ = false;

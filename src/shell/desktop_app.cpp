@@ -14,10 +14,21 @@
 #include "shell/bridge.hpp"
 #include "shell/downloads.hpp"
 #include "shell/main_window.hpp"
+#include "shell/navigation.hpp"
 #include "util/log.hpp"
 
 namespace app::shell {
 namespace {
+
+void add_test_page_script(WebKitUserContentManager* content, const std::string& source) {
+  const std::string origin_pattern = std::string(kAppOrigin) + "/*";
+  const char* allow[] = {origin_pattern.c_str(), nullptr};
+  WebKitUserScript* script = webkit_user_script_new(source.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, allow, nullptr);
+  webkit_user_content_manager_add_script(content, script);
+  webkit_user_script_unref(script);
+}
+
 
 class DesktopApp final : public AppHandle {
  public:
@@ -157,6 +168,12 @@ class DesktopApp final : public AppHandle {
 
     main_window_ = std::make_unique<MainWindow>(gtk_app_, web_context_, content_, ctx_, options_.automation);
     bridge_->attach(content_, main_window_->view(), ctx_.window.label);
+    if (!options_.test_page_script.empty()) {
+      add_test_page_script(content_, options_.test_page_script);
+      // The test reads why its script failed from the program's output.
+      webkit_settings_set_enable_write_console_messages_to_stdout(webkit_web_view_get_settings(main_window_->view()),
+                                                                  TRUE);
+    }
     if (options_.automation) main_window_->on_view_closed = [this] { exit(0); };
     main_window_->load_page();
     main_window_->present_first_time();

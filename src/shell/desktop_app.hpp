@@ -15,6 +15,9 @@ struct ShellOptions {
   // Started by a WebDriver: the view may be driven remotely, and the
   // program ends when the driver closes it.
   bool automation = false;
+  // A test's own script, added to the page after the shell's binding so it
+  // can drive the program without a WebDriver. The program never sets it.
+  std::string test_page_script;
 };
 
 struct ShellOutcome {

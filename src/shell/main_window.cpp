@@ -2,6 +2,7 @@
 
 #include <webkit2/webkit2.h>
 
+#include "app/startup_log.hpp"
 #include "app/window_events.hpp"
 #include "commands/bodies.hpp"
 #include "shell/navigation.hpp"
@@ -86,6 +87,19 @@ gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) noexcept {
   return on_close_requested(*static_cast<MainWindow*>(data), WindowEvent::CloseRequested);
 }
 
+const char* termination_text(WebKitWebProcessTerminationReason reason) {
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED: return "crashed";
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: return "exceeded its memory limit";
+    case WEBKIT_WEB_PROCESS_TERMINATED_BY_API: return "was terminated";
+  }
+  return "ended";
+}
+
+void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) noexcept {
+  static_cast<MainWindow*>(data)->reload_after_termination(termination_text(reason));
+}
+
 void on_view_close(WebKitWebView*, gpointer data) noexcept {
   auto* window = static_cast<MainWindow*>(data);
   if (window->on_view_closed) window->on_view_closed();
@@ -130,10 +144,12 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, WebKitUse
   // A WebDriver answers the page's dialogs itself.
   if (!automation) g_signal_connect(view_, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
   g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 }
 
 MainWindow::~MainWindow() {
+  if (delayed_reload_) g_source_remove(delayed_reload_);
   g_signal_handlers_disconnect_by_data(window_, this);
   g_signal_handlers_disconnect_by_data(view_, this);
   gtk_widget_destroy(window_);
@@ -141,6 +157,35 @@ MainWindow::~MainWindow() {
 }
 
 void MainWindow::load_page() { webkit_web_view_load_uri(view_, page_uri_.c_str()); }
+
+// Without a page the window would stay frozen on its last picture. The page
+// keeps its library in local storage and reads it back when it loads. A page
+// that dies again soon after a reload is reloaded after a pause, so a page
+// that cannot live does not spin the machine.
+void MainWindow::reload_after_termination(const std::string& why) {
+  constexpr std::int64_t kSoonUs = 30 * G_USEC_PER_SEC;
+  constexpr guint kPauseSeconds = 5;
+  const std::int64_t now = g_get_monotonic_time();
+  const bool soon_again = last_reload_us_ != 0 && now - last_reload_us_ < kSoonUs;
+  if (delayed_reload_) return;  // a reload is already on its way
+  if (!soon_again) {
+    log_startup("web process " + why + "; reloading the page");
+    last_reload_us_ = now;
+    load_page();
+    return;
+  }
+  log_startup("web process " + why + " again; reloading the page in " + std::to_string(kPauseSeconds) + " s");
+  delayed_reload_ = g_timeout_add_seconds(
+      kPauseSeconds,
+      [](gpointer data) noexcept -> gboolean {
+        auto* window = static_cast<MainWindow*>(data);
+        window->delayed_reload_ = 0;
+        window->last_reload_us_ = g_get_monotonic_time();
+        window->load_page();
+        return G_SOURCE_REMOVE;
+      },
+      this);
+}
 
 void MainWindow::present_first_time() {
   gtk_widget_show_all(window_);

@@ -2,6 +2,7 @@
 // The main window: a GTK window holding the web view that shows the page.
 // The GTK and WebKit callbacks of the shell are noexcept: an exception that
 // would cross into C ends in the crash path instead (terminate handler).
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -37,10 +38,16 @@ class MainWindow final : public WindowHandle {
   // Called when the page or a WebDriver closes the view itself.
   std::function<void()> on_view_closed;
 
+  // The page's web process ended (`why` says how): logs it and loads the
+  // page again, after a pause when it ended soon after the last reload.
+  void reload_after_termination(const std::string& why);
+
  private:
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   std::string page_uri_;
+  std::int64_t last_reload_us_ = 0;  // monotonic time of the last reload, 0 before the first
+  unsigned delayed_reload_ = 0;      // the pending delayed reload's source, 0 when none
 };
 
 // Navigation rules, pop-ups for printing and web links handed to the

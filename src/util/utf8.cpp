@@ -30,4 +30,19 @@ std::optional<char32_t> decode_utf8(std::string_view text, std::size_t& pos) {
   return cp;
 }
 
+std::string to_valid_utf8(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t pos = 0; pos < text.size();) {
+    const std::size_t start = pos;
+    if (decode_utf8(text, pos)) {
+      out.append(text.substr(start, pos - start));
+    } else {
+      out += "\xEF\xBF\xBD";
+      ++pos;
+    }
+  }
+  return out;
+}
+
 }  // namespace app

@@ -32,5 +32,14 @@ int main(int argc, char** argv) {
   if (mode == "fpe") std::raise(SIGFPE);
   if (mode == "bus") std::raise(SIGBUS);
   if (mode == "ill") std::raise(SIGILL);
+  // The script engine ends a process with a trap instruction when it finds
+  // its heap broken.
+  if (mode == "trap") {
+#if defined(__x86_64__) || defined(__i386__)
+    asm volatile("int3");
+#else
+    std::raise(SIGTRAP);
+#endif
+  }
   return 3;
 }
