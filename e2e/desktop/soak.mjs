@@ -48,6 +48,10 @@ function crashWatch(executable) {
   return { crashed, stop: () => clearInterval(timer) };
 }
 
+// Calls per WebDriver request; even, so every batch of switches starts
+// from the small book as the first did.
+const BATCH = 10;
+
 const addPageScript = (driver) => driver.cmd("POST", "/execute/sync", { script: PAGE_SCRIPT, args: [] });
 
 // Under a WebDriver: sets the library up, reloads, then switches and loads
@@ -77,10 +81,21 @@ async function soakSteps(driver, pid, { root, big, switches, rounds }) {
   await waitFor(() => driver.run(() => document.querySelector("#project-chooser") !== null), { what: "the workspace" });
   if ((await bodyText(driver)).includes(DATA_ROOT_HEADING)) throw new Error("the data root was not taken");
   await addPageScript(driver);
-  const switchTimes = await driver.runAsync((p) => window.__quilloraSoak.switches(p), { big, small, count: switches });
-  if (switchTimes.thrown) throw new Error(`switching: ${switchTimes.thrown}`);
-  const trips = await driver.runAsync((p) => window.__quilloraSoak.roundTrips(p), { dirPath: big.dirPath, count: rounds });
-  if (trips.thrown) throw new Error(`loading and saving: ${trips.thrown}`);
+  // In batches: one WebDriver call must answer within the HTTP client's limit.
+  const switchTimes = [];
+  for (let done = 0; done < switches; done += BATCH) {
+    const count = Math.min(BATCH, switches - done);
+    const times = await driver.runAsync((p) => window.__quilloraSoak.switches(p), { big, small, count });
+    if (times.thrown) throw new Error(`switching: ${times.thrown}`);
+    switchTimes.push(...times);
+  }
+  const trips = [];
+  for (let done = 0; done < rounds; done += BATCH) {
+    const count = Math.min(BATCH, rounds - done);
+    const times = await driver.runAsync((p) => window.__quilloraSoak.roundTrips(p), { dirPath: big.dirPath, count });
+    if (times.thrown) throw new Error(`loading and saving: ${times.thrown}`);
+    trips.push(...times);
+  }
   return { pid, switchTimes, trips, alive: isRunning(pid) };
 }
 
