@@ -9,7 +9,7 @@
 #include "fs/file_io.hpp"
 #include "fs/project_files.hpp"
 #include "platform/os_error.hpp"
-#include "util/json_writer.hpp"
+#include "util/utf8.hpp"
 #include "util/log.hpp"
 
 namespace app::commands {

@@ -9,10 +9,10 @@
 
 #include "commands/bodies.hpp"
 #include "commands/file_ops.hpp"
-#include "commands/utf8_text.hpp"
 #include "fs/file_io.hpp"
 #include "platform/os_error.hpp"
 #include "util/log.hpp"
+#include "util/utf8.hpp"
 
 namespace app::commands {
 namespace {

@@ -5,12 +5,12 @@
 
 #include "commands/bodies.hpp"
 #include "commands/file_ops.hpp"
-#include "commands/utf8_text.hpp"
 #include "fs/file_io.hpp"
 #include "fs/project_files.hpp"
 #include "platform/folder_picker.hpp"
 #include "platform/os_error.hpp"
 #include "util/log.hpp"
+#include "util/utf8.hpp"
 
 namespace app::commands {
 namespace {
@@ -27,7 +27,7 @@ bool is_free_name(const std::string& path) {
 }
 
 Result<std::optional<std::string>> chosen_text(Result<std::optional<std::string>> chosen) {
-  if (chosen && *chosen) return std::optional<std::string>(lossy_utf8(**chosen));
+  if (chosen && *chosen) return std::optional<std::string>(to_valid_utf8(**chosen));
   return chosen;
 }
 
@@ -92,13 +92,13 @@ Result<std::optional<std::string>> select_directory_at(const std::string& defaul
 Result<std::string> prepare_data_root(const std::string& root_dir) {
   auto root = ensure_data_root(root_dir);
   if (!root) return root;
-  return lossy_utf8(*root);
+  return to_valid_utf8(*root);
 }
 
 Result<std::string> get_default_projects_root() {
   auto root = ensure_data_root(default_root_candidate(platform::process_environment()));
   if (!root) return root;
-  return lossy_utf8(*root);
+  return to_valid_utf8(*root);
 }
 
 Result<std::string> reserve_project_directory(const std::string& root_dir, const std::string& title) {
@@ -106,7 +106,7 @@ Result<std::string> reserve_project_directory(const std::string& root_dir, const
   if (!dir) return dir;
   if (auto made = fs::create_dir_all(*dir); !made) return fail("创建项目目录失败: " + made.error());
   if (auto subdirs = create_project_subdirs(*dir); !subdirs) return fail(subdirs.error());
-  return lossy_utf8(*dir);
+  return to_valid_utf8(*dir);
 }
 
 Result<std::string> create_project_under_root(const std::string& root_dir, const std::string& title) {
@@ -114,7 +114,7 @@ Result<std::string> create_project_under_root(const std::string& root_dir, const
   if (!dir) return dir;
   auto state = create_project(*dir, title);
   if (!state) return state;
-  Json created = {{"dirPath", lossy_utf8(*dir)}, {"stateJson", *state}};
+  Json created = {{"dirPath", to_valid_utf8(*dir)}, {"stateJson", *state}};
   return dump_compact(created);
 }
 
@@ -135,7 +135,7 @@ Result<std::string> copy_project_to_root(const std::string& source_dir, const st
   if (path_is_within(*target, *canonical_source, env.style)) return fail("目标数据目录不能位于当前项目目录内部。");
   if (auto copied = copy_project_tree(source_dir, *target); !copied) return fail(copied.error());
   if (auto subdirs = create_project_subdirs(*target); !subdirs) return fail(subdirs.error());
-  return lossy_utf8(*target);
+  return to_valid_utf8(*target);
 }
 
 }  // namespace app::commands

@@ -9,7 +9,7 @@
 #include <cstring>
 
 #include "platform/os_error.hpp"
-#include "util/json_writer.hpp"
+#include "util/utf8.hpp"
 
 namespace app::fs {
 namespace {
