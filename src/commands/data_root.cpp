@@ -5,9 +5,8 @@
 
 #include <array>
 
-#include "commands/file_ops.hpp"
 #include "fs/file_io.hpp"
-#include "platform/os_error.hpp"
+#include "fs/file_ops.hpp"
 #include "util/utf8.hpp"
 
 namespace app::commands {
@@ -146,10 +145,9 @@ Status validate_data_root(const std::string& path, const Environment& env) {
 }
 
 Result<std::string> canonical_path_text(const std::string& path) {
-  std::error_code ec;
-  stdfs::path canonical = stdfs::canonical(path, ec);
-  if (ec) return fail("无法解析路径: " + platform::os_error_text(ec));
-  return strip_extended_prefix(canonical.string());
+  auto canonical = fs::canonical_path(path);
+  if (!canonical) return fail("无法解析路径: " + canonical.error());
+  return strip_extended_prefix(canonical->string());
 }
 
 Result<std::string> ensure_data_root(const std::string& path, const Environment& env) {

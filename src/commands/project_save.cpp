@@ -6,6 +6,7 @@
 #include "commands/project_store.hpp"
 #include "db/repository.hpp"
 #include "fs/file_io.hpp"
+#include "fs/file_ops.hpp"
 #include "fs/project_files.hpp"
 #include "util/log.hpp"
 
