@@ -12,8 +12,8 @@
 #include <glib.h>
 
 #include "app/config.hpp"
-#include "app/crash.hpp"
-#include "app/startup_log.hpp"
+#include "platform/panic.hpp"
+#include "platform/startup_log.hpp"
 #include "shell/desktop_app.hpp"
 
 namespace app {

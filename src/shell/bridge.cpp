@@ -4,7 +4,7 @@
 
 #include <webkit2/webkit2.h>
 
-#include "app/crash.hpp"
+#include "platform/panic.hpp"
 #include "shell/navigation.hpp"
 #include "shell/script_values.hpp"
 

@@ -2,8 +2,8 @@
 
 #include <webkit2/webkit2.h>
 
-#include "app/startup_log.hpp"
 #include "app/window_events.hpp"
+#include "platform/startup_log.hpp"
 #include "platform/url_opener.hpp"
 #include "shell/navigation.hpp"
 
