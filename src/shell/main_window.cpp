@@ -2,7 +2,6 @@
 
 #include <webkit2/webkit2.h>
 
-#include "app/window_events.hpp"
 #include "platform/startup_log.hpp"
 #include "platform/url_opener.hpp"
 #include "shell/navigation.hpp"
@@ -86,7 +85,8 @@ gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpoin
 }
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) noexcept {
-  return on_close_requested(*static_cast<MainWindow*>(data), WindowEvent::CloseRequested);
+  auto* window = static_cast<MainWindow*>(data);
+  return window->on_window_event && window->on_window_event(WindowEvent::CloseRequested);
 }
 
 const char* termination_text(WebKitWebProcessTerminationReason reason) {
