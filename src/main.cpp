@@ -1,4 +1,8 @@
 // Process entry: nothing runs before the crash hook is in place.
 #include "app/crash.hpp"
+#include "app/run.hpp"
 
-int main(int argc, char** argv) { return app::install_crash_hook(argc, argv); }
+int main(int argc, char** argv) {
+  app::install_crash_handlers();
+  return app::run(argc, argv);
+}

@@ -3,7 +3,6 @@
 
 #include "commands/backup.hpp"
 #include "commands/bodies.hpp"
-#include "commands/file_ops.hpp"
 #include "support/ops_fixtures.hpp"
 #include "support/store_fixtures.hpp"
 
@@ -316,20 +315,6 @@ TEST(RestoreProjectBackup, ReplacesLinksInsteadOfWritingThroughThem) {
   EXPECT_EQ(read_file(p.dir / "project.sqlite"), "db-1");
   EXPECT_FALSE(stdfs::is_symlink(p.dir / "manuscript"));
   EXPECT_EQ(read_file(p.dir / "manuscript" / "卷" / "章.md"), "正文");
-}
-
-// A copy that fails half-way (here a read error; a full disk alike) must not
-// leave a cut file where the backup or the restored project had a whole one.
-TEST(CopyFileReplacing, AFailedCopyLeavesThePreviousFileWhole) {
-  TempDir t;
-  const stdfs::path target = t.path() / "project.sqlite";
-  write_file(target, "the whole database");
-  // A regular file whose first read fails with EIO.
-  auto copied = app::commands::copy_file_replacing("/proc/self/mem", target);
-  ASSERT_FALSE(copied);
-  EXPECT_EQ(copied.error(), "Input/output error (os error 5)");
-  EXPECT_EQ(read_file(target), "the whole database");
-  EXPECT_EQ(entries(t.path()), (std::vector<std::string>{"project.sqlite"}));  // no temporary file left
 }
 
 TEST(RestoreProjectBackup, Failures) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/config.hpp"
+#include "app/dispatcher.hpp"
 #include "shell/bridge.hpp"
 #include "shell/plugins.hpp"
 
@@ -57,7 +59,7 @@ TEST(BridgeRouting, NamesPluginsAndOrigins) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     Answers answers;
-    app::shell::route_call(c.name, c.args, c.origin, access(), plugins, answers.reply());
+    app::shell::route_call(c.name, c.args, c.origin, access(), plugins, app::dispatch_command, answers.reply());
     EXPECT_EQ(answers.seen, std::vector<std::string>{c.answer});
   }
   EXPECT_TRUE(ran_restart);
@@ -68,7 +70,8 @@ TEST(BridgeRouting, ProcessExitTakesItsCode) {
   auto plugins = app::shell::process_plugin({[&](int code) { exits.push_back(code); }, [] {}});
   Answers answers;
   for (Json args : {Json::parse(R"({"code":3})"), Json::object(), Json::parse(R"({"code":"7"})")})
-    app::shell::route_call("plugin:process|exit", args, kOwnPage, access(), plugins, answers.reply());
+    app::shell::route_call("plugin:process|exit", args, kOwnPage, access(), plugins, app::dispatch_command,
+                           answers.reply());
   EXPECT_EQ(exits, (std::vector<int>{3, 0, 0}));
   EXPECT_EQ(answers.seen, (std::vector<std::string>{"ok:null", "ok:null", "ok:null"}));
 }
@@ -100,7 +103,7 @@ TEST(BridgeQueue, ACallArrivingDuringAnotherRunsAfterIt) {
     reply.resolve(Json("inner"));
   };
   auto ctx = app::build_app_context();
-  app::shell::Bridge b(ctx, plugins);
+  app::shell::Bridge b(ctx, plugins, app::dispatch_command);
   bridge = &b;
   b.submit({"plugin:process|exit", Json::object(), kOwnPage, answers.reply()});
   EXPECT_EQ(events, (std::vector<std::string>{"outer begins", "outer answers", "inner runs"}));
@@ -109,7 +112,7 @@ TEST(BridgeQueue, ACallArrivingDuringAnotherRunsAfterIt) {
 
 TEST(BridgeScript, InjectsInvokeWithTheSecretAndNothingElse) {
   auto ctx = app::build_app_context();
-  app::shell::Bridge a(ctx, {}), b(ctx, {});
+  app::shell::Bridge a(ctx, {}, app::dispatch_command), b(ctx, {}, app::dispatch_command);
   EXPECT_EQ(a.token().size(), 32u);
   EXPECT_NE(a.token(), b.token());
   const std::string script = a.page_script();

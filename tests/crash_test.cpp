@@ -13,10 +13,11 @@
 #include <string>
 #include <vector>
 
-#include "app/app_files.hpp"
 #include "app/crash.hpp"
-#include "app/startup_log.hpp"
+#include "platform/app_files.hpp"
 #include "platform/error_box.hpp"
+#include "platform/panic.hpp"
+#include "platform/startup_log.hpp"
 
 extern char** environ;
 namespace fs = std::filesystem;

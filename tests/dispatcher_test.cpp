@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/dispatcher.hpp"
-#include "app/open_url.hpp"
+#include "platform/url_opener.hpp"
 
 using app::Json;
 
@@ -32,14 +32,13 @@ Outcome dispatch(const std::string& name, const std::string& args_json) {
 struct RecordingOpener {
   std::vector<std::string> opened;
   bool succeed = true;
-  app::UrlOpener previous;
   RecordingOpener() {
-    previous = app::replace_url_opener([this](const std::string& url) {
+    app::platform::set_url_opener([this](const std::string& url) {
       opened.push_back(url);
       return succeed;
     });
   }
-  ~RecordingOpener() { app::replace_url_opener(std::move(previous)); }
+  ~RecordingOpener() { app::platform::set_url_opener(nullptr); }
 };
 
 }  // namespace

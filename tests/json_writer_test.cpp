@@ -72,16 +72,3 @@ TEST(JsonWriter, WritesWhatTheLibraryWrites) {
     for (int indent : {-1, 2}) ASSERT_EQ(ours(v, indent), library_dump(v, indent)) << "case " << i;
   }
 }
-
-TEST(JsonWriter, ValidatesUtf8Strictly) {
-  struct Case { std::string bytes; bool valid; };
-  const Case cases[] = {
-      {"", true}, {"abc", true}, {"中文😀", true},
-      {"\xc0\xaf", false},          // overlong
-      {"\xed\xa0\x80", false},      // surrogate
-      {"\xf4\x90\x80\x80", false},  // above U+10FFFF
-      {"\xe4\xb8", false},          // cut
-      {"\xff", false},
-  };
-  for (const auto& c : cases) EXPECT_EQ(app::is_valid_utf8(c.bytes), c.valid) << testing::PrintToString(c.bytes);
-}

@@ -3,12 +3,12 @@
 #include <string>
 #include <vector>
 
-#include "app/open_url.hpp"
 #include "commands/bodies.hpp"
+#include "platform/url_opener.hpp"
 
 TEST(OpenUrl, OpensOnlyHttpAndHttpsInAnyLetterCase) {
   std::vector<std::string> opened;
-  auto previous = app::replace_url_opener([&](const std::string& url) {
+  app::platform::set_url_opener([&](const std::string& url) {
     opened.push_back(url);
     return true;
   });
@@ -43,13 +43,13 @@ TEST(OpenUrl, OpensOnlyHttpAndHttpsInAnyLetterCase) {
       EXPECT_TRUE(opened.empty());
     }
   }
-  app::replace_url_opener(std::move(previous));
+  app::platform::set_url_opener(nullptr);
 }
 
 TEST(OpenUrl, AFailedHandOverIsOneFixedText) {
-  auto previous = app::replace_url_opener([](const std::string&) { return false; });
+  app::platform::set_url_opener([](const std::string&) { return false; });
   auto result = app::commands::open_url("https://example.com");
-  app::replace_url_opener(std::move(previous));
+  app::platform::set_url_opener(nullptr);
   ASSERT_FALSE(result.has_value());
   EXPECT_EQ(result.error(), "Failed to open browser");
 }

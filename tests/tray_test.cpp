@@ -8,6 +8,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "app/config.hpp"
 #include "app/setup.hpp"
 #include "app/tray.hpp"
 #include "app/window_events.hpp"

@@ -82,10 +82,4 @@ AppContext build_app_context() {
   return ctx;
 }
 
-Status check_plugin_access(const AccessTable& table, const std::string& window_label, bool own_page,
-                           const std::string& command) {
-  if (own_page && window_label == table.window_label && table.commands.contains(command)) return {};
-  return fail("Command " + command + " not allowed by ACL");
-}
-
 }  // namespace app

@@ -7,55 +7,18 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
-#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <memory>
 
-#include "app/app_files.hpp"
-#include "app/run.hpp"
+#include "platform/app_files.hpp"
 #include "platform/error_box.hpp"
+#include "platform/fd_write.hpp"
+#include "platform/panic.hpp"
 
 namespace app {
 namespace {
-
-constexpr int kPanicExitCode = 101;
-
-void write_all(int fd, std::string_view bytes) {
-  while (!bytes.empty()) {
-    ssize_t n = ::write(fd, bytes.data(), bytes.size());
-    if (n <= 0) return;
-    bytes.remove_prefix(static_cast<size_t>(n));
-  }
-}
-
-void default_panic_hook(const std::string& description) { write_all(STDERR_FILENO, description + "\n"); }
-
-PanicHook& hook_slot() {
-  static PanicHook hook = default_panic_hook;
-  return hook;
-}
-
-// The thread that is running the panic hook, 0 while none is.
-std::atomic<pid_t> g_panicking_thread{0};
-
-// Runs the hook once and ends the process. A second panic on the same thread
-// (the hook itself failed) ends the process at once; a panic on another
-// thread waits for the first one to end the process.
-[[noreturn]] void run_panic_hook(const std::string& description) {
-  pid_t self = ::gettid();
-  pid_t idle = 0;
-  if (!g_panicking_thread.compare_exchange_strong(idle, self)) {
-    if (idle == self) {
-      write_all(STDERR_FILENO, "panicked while processing a panic; aborting with exit code 101\n");
-      ::_exit(kPanicExitCode);
-    }
-    for (;;) ::pause();
-  }
-  if (const auto& hook = hook_slot()) hook(description);
-  ::_exit(kPanicExitCode);
-}
 
 void on_terminate() {
   std::optional<std::string> message;
@@ -116,17 +79,6 @@ std::string demangled_frame(const char* symbol) {
 
 }  // namespace
 
-std::string source_location_text(const std::source_location& where) {
-  return std::string(where.file_name()) + ":" + std::to_string(where.line()) + ":" + std::to_string(where.column());
-}
-
-std::string panic_description(std::string_view location, const std::optional<std::string>& message) {
-  std::string text = "panicked at ";
-  text.append(location);
-  if (message) text += ":\n" + *message;
-  return text;
-}
-
 std::string crash_report_text(std::optional<std::int64_t> seconds, const std::string& description,
                               const std::string& backtrace) {
   return "=== Quillora Crash Report ===\nTimestamp (unix): " + (seconds ? std::to_string(*seconds) : "unknown") +
@@ -164,23 +116,10 @@ void write_crash_report(const std::string& description, const std::filesystem::p
   std::string text = crash_report_text(unix_seconds(now), description, capture_backtrace());
   int fd = ::open(report.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd >= 0) {
-    write_all(fd, text);
+    platform::write_all_or_stop(fd, text);
     ::close(fd);
   }
   platform::show_error_box(kErrorBoxCaption, error_box_text(report));
-}
-
-PanicHook take_panic_hook() {
-  PanicHook hook = std::move(hook_slot());
-  hook_slot() = default_panic_hook;
-  return hook ? hook : PanicHook(default_panic_hook);
-}
-
-void set_panic_hook(PanicHook hook) { hook_slot() = std::move(hook); }
-
-void panic(std::string_view message, std::source_location where) {
-  std::fflush(nullptr);
-  run_panic_hook(panic_description(source_location_text(where), std::string(message)));
 }
 
 void install_crash_handlers() {
@@ -202,11 +141,6 @@ void install_crash_handlers() {
   action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
   sigemptyset(&action.sa_mask);
   for (int sig : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGTRAP}) ::sigaction(sig, &action, nullptr);
-}
-
-int install_crash_hook(int argc, char** argv) {
-  install_crash_handlers();
-  return run(argc, argv);
 }
 
 }  // namespace app

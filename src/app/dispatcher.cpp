@@ -6,8 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "app/crash.hpp"
 #include "commands/bodies.hpp"
+#include "platform/panic.hpp"
 
 namespace app {
 namespace {

@@ -1,18 +1,11 @@
 #pragma once
 // The back end's one entry for the page's named commands.
-#include <functional>
 #include <string>
 
+#include "shell/reply.hpp"
 #include "util/json.hpp"
 
 namespace app {
-
-// Answers one page call exactly once: resolve with a JSON value, or reject
-// with an error text.
-struct Reply {
-  std::function<void(const Json&)> resolve;
-  std::function<void(const std::string&)> reject;
-};
 
 // Looks the command up by its exact name. When the name is one of ours it
 // decodes the arguments, runs the body on the calling thread, answers through

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,8 +13,12 @@
 #include <glib.h>
 
 #include "app/config.hpp"
-#include "app/crash.hpp"
-#include "app/startup_log.hpp"
+#include "app/dispatcher.hpp"
+#include "app/setup.hpp"
+#include "app/tray.hpp"
+#include "app/window_events.hpp"
+#include "platform/panic.hpp"
+#include "platform/startup_log.hpp"
 #include "shell/desktop_app.hpp"
 
 namespace app {
@@ -89,7 +94,20 @@ int run_with_test_page_script(int argc, char** argv, std::string script) {
     if (a == "--automation") options.automation = true;
 
   AppContext ctx = build_context_on_thread();
-  shell::ShellOutcome outcome = shell::run_desktop(ctx, args, options);
+  // The tray stays for the life of the application: its menu calls the
+  // handlers with the running shell.
+  std::unique_ptr<TrayBuilder> tray;
+  shell::AppHooks hooks;
+  hooks.commands = dispatch_command;
+  hooks.setup = [&ctx, &tray](AppHandle& handle) {
+    tray = make_system_tray(std::string(g_get_user_runtime_dir()) + "/" + ctx.identifier);
+    (void)setup(handle, ctx, *tray);
+  };
+  hooks.window_event = on_close_requested;
+  hooks.second_instance = on_second_instance;
+  // A request to terminate quits as the tray does, writing pending edits first.
+  hooks.terminate_requested = [](AppHandle& handle) { quit_after_flush(handle); };
+  shell::ShellOutcome outcome = shell::run_desktop(ctx, hooks, args, options);
   if (outcome.error) {
     log_startup("Running the application returned an error: " + *outcome.error);
     panic(*outcome.error);

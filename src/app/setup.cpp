@@ -1,6 +1,6 @@
 #include "app/setup.hpp"
 
-#include "app/startup_log.hpp"
+#include "platform/startup_log.hpp"
 
 namespace app {
 

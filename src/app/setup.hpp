@@ -1,7 +1,7 @@
 #pragma once
-#include "app/app_handle.hpp"
-#include "app/config.hpp"
 #include "app/tray.hpp"
+#include "shell/app_context.hpp"
+#include "shell/app_handle.hpp"
 
 namespace app {
 // The setup step, run once the main window exists: puts the icon in the

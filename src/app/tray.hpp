@@ -6,8 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "app/app_handle.hpp"
-#include "app/config.hpp"
+#include "shell/app_context.hpp"
+#include "shell/app_handle.hpp"
+#include "util/result.hpp"
 
 namespace app {
 

@@ -1,6 +1,6 @@
 #include "app/window_events.hpp"
 
-#include "app/startup_log.hpp"
+#include "platform/startup_log.hpp"
 
 namespace app {
 

@@ -4,11 +4,9 @@
 #include <string>
 #include <vector>
 
-#include "app/app_handle.hpp"
+#include "shell/app_handle.hpp"
 
 namespace app {
-
-enum class WindowEvent { CloseRequested, Other };
 
 // Returns true when the close must be prevented (it always is: the window
 // is hidden instead).

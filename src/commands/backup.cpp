@@ -7,9 +7,9 @@
 
 #include "commands/bodies.hpp"
 #include "fs/file_io.hpp"
+#include "fs/file_ops.hpp"
 #include "fs/project_files.hpp"
-#include "platform/os_error.hpp"
-#include "util/json_writer.hpp"
+#include "util/utf8.hpp"
 #include "util/log.hpp"
 
 namespace app::commands {
@@ -22,8 +22,8 @@ constexpr std::size_t kRollingKept = 20;
 auto log() { return logger("app_lib::commands::backup"); }
 
 // A folder the backup or restore takes: present and not a link.
-bool holds_file(const stdfs::path& p) { return fs::path_metadata_readable(p) && !is_link(p); }
-bool holds_folder(const stdfs::path& p) { return is_folder(p) && !is_link(p); }
+bool holds_file(const stdfs::path& p) { return fs::path_metadata_readable(p) && !fs::is_link(p); }
+bool holds_folder(const stdfs::path& p) { return fs::is_folder(p) && !fs::is_link(p); }
 
 bool is_ascii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
@@ -32,13 +32,8 @@ bool is_ascii(std::string_view text) {
 // "backup_auto_" names, sorted oldest first, that pruning may delete.
 std::vector<std::string> rolling_backups(const stdfs::path& backups) {
   std::vector<std::string> names;
-  std::error_code ec;
-  stdfs::directory_iterator it(backups, ec);
-  if (ec) return names;
-  for (; it != stdfs::directory_iterator(); it.increment(ec)) {
-    if (ec) break;
-    std::string name = it->path().filename().string();
-    if (app::is_valid_utf8(name) && name.starts_with(kAutoPrefix) && is_folder(it->path())) names.push_back(name);
+  for (std::string& name : fs::subfolder_names(backups)) {
+    if (app::is_valid_utf8(name) && name.starts_with(kAutoPrefix)) names.push_back(std::move(name));
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -51,7 +46,7 @@ void prune_rolling_backups(const stdfs::path& backups) {
   log()->info("自动备份数超出 20，自动清理最老备份，需删除数: {}", excess);
   for (std::size_t i = 0; i < excess; ++i) {
     stdfs::path folder = backups / names[i];
-    if (auto removed = remove_tree(folder); !removed) {
+    if (auto removed = fs::remove_tree(folder); !removed) {
       log()->error("滚动淘汰删除备份文件夹失败 {}: {}", fs::quoted_path(folder), removed.error());
     } else {
       log()->info("已成功清理过期自动备份: {}", folder.string());
@@ -80,46 +75,29 @@ bool starts_with_components(const stdfs::path& inner, const stdfs::path& outer) 
 Status remove_database_sidecars(const stdfs::path& database) {
   for (const char* suffix : {"-journal", "-wal", "-shm"}) {
     stdfs::path sidecar = database.string() + suffix;
-    if (!entry_exists(sidecar)) continue;
-    std::error_code ec;
-    stdfs::remove(sidecar, ec);
-    if (ec) return std::unexpected(platform::os_error_text(ec));
+    if (!fs::entry_exists(sidecar)) continue;
+    if (auto removed = fs::remove_entry(sidecar); !removed) return removed;
   }
+  return {};
+}
+
+// A folder tree copied into `to`; the bare cause of a failure.
+Status copy_folder(const stdfs::path& from, const stdfs::path& to) {
+  auto copied = fs::copy_tree(from, to);
+  if (!copied) return fail(std::move(copied.error().cause));
   return {};
 }
 
 // Deletes the project's folder of that name, then copies the backup's.
 Status restore_folder(const stdfs::path& from, const stdfs::path& to, const char* clean_text, const char* copy_text) {
-  if (entry_exists(to)) {
-    if (auto removed = remove_tree(to); !removed) return fail(clean_text + removed.error());
+  if (fs::entry_exists(to)) {
+    if (auto removed = fs::remove_tree(to); !removed) return fail(clean_text + removed.error());
   }
-  if (auto copied = copy_dir_recursive(from, to); !copied) return fail(copy_text + copied.error());
+  if (auto copied = copy_folder(from, to); !copied) return fail(copy_text + copied.error());
   return {};
 }
 
 }  // namespace
-
-Status copy_dir_recursive(const stdfs::path& from, const stdfs::path& to) {
-  if (is_link(to)) {
-    if (auto removed = remove_tree(to); !removed) return removed;
-  }
-  if (auto made = fs::create_dir_all(to); !made) return made;
-  std::error_code ec;
-  stdfs::directory_iterator it(from, ec);
-  if (ec) return std::unexpected(platform::os_error_text(ec));
-  for (; it != stdfs::directory_iterator(); it.increment(ec)) {
-    if (ec) return std::unexpected(platform::os_error_text(ec));
-    stdfs::file_status status = it->symlink_status(ec);
-    if (ec) return std::unexpected(platform::os_error_text(ec));
-    const stdfs::path target = to / it->path().filename();
-    if (stdfs::is_symlink(status)) continue;
-    Status step = stdfs::is_directory(status) ? copy_dir_recursive(it->path(), target)
-                                             : copy_file_replacing(it->path(), target);
-    if (!step) return step;
-  }
-  if (ec) return std::unexpected(platform::os_error_text(ec));
-  return {};
-}
 
 Status copy_project_into_backup(const stdfs::path& project, const stdfs::path& backup) {
   if (!fs::path_metadata_readable(backup)) {
@@ -127,13 +105,13 @@ Status copy_project_into_backup(const stdfs::path& project, const stdfs::path& b
   }
   for (const char* file : {"project.json", "project.sqlite"}) {
     if (!holds_file(project / file)) continue;
-    if (auto copied = copy_file_replacing(project / file, backup / file); !copied) {
+    if (auto copied = fs::copy_file_replacing(project / file, backup / file); !copied) {
       return fail(std::string("备份 ") + file + " 失败: " + copied.error());
     }
   }
   for (const char* folder : {"manuscript", "notes"}) {
     if (!holds_folder(project / folder)) continue;
-    if (auto copied = copy_dir_recursive(project / folder, backup / folder); !copied) {
+    if (auto copied = copy_folder(project / folder, backup / folder); !copied) {
       return fail(std::string("备份 ") + folder + " 目录失败: " + copied.error());
     }
   }
@@ -201,18 +179,12 @@ Result<Json> list_project_backups(const std::string& dir_path) {
     const char* type;
   };
   std::vector<Entry> entries;
-  std::error_code ec;
-  stdfs::directory_iterator it(stdfs::path(dir_path) / "backups", ec);
-  if (!ec) {
-    for (; it != stdfs::directory_iterator(); it.increment(ec)) {
-      if (ec) break;
-      std::string name = it->path().filename().string();
-      if (!app::is_valid_utf8(name) || !is_folder(it->path())) continue;
-      if (name.starts_with(kAutoPrefix)) {
-        entries.push_back({name, "auto"});
-      } else if (name.starts_with(kDailyPrefix)) {
-        entries.push_back({name, "daily"});
-      }
+  for (std::string& name : fs::subfolder_names(stdfs::path(dir_path) / "backups")) {
+    if (!app::is_valid_utf8(name)) continue;
+    if (name.starts_with(kAutoPrefix)) {
+      entries.push_back({std::move(name), "auto"});
+    } else if (name.starts_with(kDailyPrefix)) {
+      entries.push_back({std::move(name), "daily"});
     }
   }
   std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.name > b.name; });
@@ -227,22 +199,22 @@ Status restore_project_backup(const std::string& dir_path, const std::string& ba
   log()->info("正在从备份恢复项目: {}, 路径: {}", backup_name, dir_path);
   if (!is_restorable_name(backup_name)) return fail("非法备份名称，已拒绝恢复。");
   const stdfs::path project(dir_path);
-  std::error_code ec;
-  const stdfs::path backups = stdfs::canonical(project / "backups", ec);
-  if (ec) return fail("无法解析备份目录: " + platform::os_error_text(ec));
-  const stdfs::path backup = stdfs::canonical(project / "backups" / backup_name, ec);
-  if (ec) return fail("备份文件夹不存在！");
-  if (!starts_with_components(backup, backups)) return fail("备份路径越界，已拒绝恢复。");
+  auto backups = fs::canonical_path(project / "backups");
+  if (!backups) return fail("无法解析备份目录: " + backups.error());
+  auto canonical_backup = fs::canonical_path(project / "backups" / backup_name);
+  if (!canonical_backup) return fail("备份文件夹不存在！");
+  const stdfs::path& backup = *canonical_backup;
+  if (!starts_with_components(backup, *backups)) return fail("备份路径越界，已拒绝恢复。");
   if (!fs::path_metadata_readable(project / "backups" / backup_name)) return fail("备份文件夹不存在！");
 
   if (holds_file(backup / "project.sqlite")) {
     const stdfs::path database = project / "project.sqlite";
-    auto copied = copy_file_replacing(backup / "project.sqlite", database);
+    auto copied = fs::copy_file_replacing(backup / "project.sqlite", database);
     if (copied) copied = remove_database_sidecars(database);
     if (!copied) return fail("还原 project.sqlite 失败: " + copied.error());
   }
   if (holds_file(backup / "project.json")) {
-    if (auto copied = copy_file_replacing(backup / "project.json", project / "project.json"); !copied) {
+    if (auto copied = fs::copy_file_replacing(backup / "project.json", project / "project.json"); !copied) {
       return fail("还原 project.json 失败: " + copied.error());
     }
   }

@@ -3,18 +3,15 @@
 // (the newest 20 are kept) and one folder per UTC day
 // "backup_daily_YYYYMMDD", both inside the project's `backups` folder.
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 
-#include "commands/file_ops.hpp"
 #include "util/result.hpp"
 
 namespace app::commands {
 
-// Copies a folder tree into `to` (created when missing), replacing files of
-// the same name and leaving other files there alone. Links are skipped. The
-// bare cause on failure.
-Status copy_dir_recursive(const stdfs::path& from, const stdfs::path& to);
+namespace stdfs = std::filesystem;
 
 // Fills one backup folder from the project folder; the error text on failure.
 Status copy_project_into_backup(const stdfs::path& project, const stdfs::path& backup);

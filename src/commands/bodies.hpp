@@ -38,10 +38,11 @@ Status backup_project(const std::string& dir_path);
 Result<Json> list_project_backups(const std::string& dir_path);
 Status restore_project_backup(const std::string& dir_path, const std::string& backup_name);
 
-// Opening a web page in the default browser (app/open_url.cpp).
+// Opening a web page in the default browser (commands/open_url.cpp).
 Status open_url(const std::string& url);
 
-// The AI provider key in the system's credential store (platform layer).
+// The AI provider key in the system's credential store
+// (commands/provider_key.cpp).
 Result<std::string> read_provider_key();
 Status store_provider_key(const std::string& key);
 

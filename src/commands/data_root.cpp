@@ -5,33 +5,14 @@
 
 #include <array>
 
-#include "commands/file_ops.hpp"
-#include "commands/utf8_text.hpp"
 #include "fs/file_io.hpp"
-#include "platform/os_error.hpp"
+#include "fs/file_ops.hpp"
+#include "util/utf8.hpp"
 
 namespace app::commands {
 namespace {
 
 bool is_separator(char c, PathStyle style) { return c == '/' || (style == PathStyle::windows && c == '\\'); }
-
-void append_utf8(std::string& out, char32_t c) {
-  if (c < 0x80) {
-    out += static_cast<char>(c);
-  } else if (c < 0x800) {
-    out += static_cast<char>(0xC0 | (c >> 6));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else if (c < 0x10000) {
-    out += static_cast<char>(0xE0 | (c >> 12));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (c >> 18));
-    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (c & 0x3F));
-  }
-}
 
 // Unicode simple lower-case mapping, from the C library's UTF-8 tables.
 char32_t to_lower(char32_t c) {
@@ -164,10 +145,9 @@ Status validate_data_root(const std::string& path, const Environment& env) {
 }
 
 Result<std::string> canonical_path_text(const std::string& path) {
-  std::error_code ec;
-  stdfs::path canonical = stdfs::canonical(path, ec);
-  if (ec) return fail("无法解析路径: " + platform::os_error_text(ec));
-  return strip_extended_prefix(canonical.string());
+  auto canonical = fs::canonical_path(path);
+  if (!canonical) return fail("无法解析路径: " + canonical.error());
+  return strip_extended_prefix(canonical->string());
 }
 
 Result<std::string> ensure_data_root(const std::string& path, const Environment& env) {

@@ -1,21 +1,19 @@
 #include "commands/export.hpp"
 
-#include <sys/stat.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <array>
 #include <string>
 
 #include "commands/bodies.hpp"
-#include "commands/file_ops.hpp"
-#include "commands/utf8_text.hpp"
 #include "fs/file_io.hpp"
-#include "platform/os_error.hpp"
+#include "fs/file_ops.hpp"
 #include "util/log.hpp"
+#include "util/utf8.hpp"
 
 namespace app::commands {
 namespace {
+
+namespace stdfs = std::filesystem;
 
 constexpr std::size_t kMaxNameBytes = 180;
 
@@ -72,13 +70,10 @@ Status export_txt(const std::string& dir_path, const std::string& file_name, con
   // Exports go only into a project folder that exists, named by an
   // absolute path; the folder itself is never created here.
   std::string refusal;
-  struct stat st;
   if (!project.is_absolute()) {
     refusal = "项目目录必须是绝对路径";
-  } else if (::stat(project.c_str(), &st) != 0) {
-    refusal = platform::os_error_text(errno);
-  } else if (!S_ISDIR(st.st_mode)) {
-    refusal = platform::os_error_text(ENOTDIR);
+  } else if (auto folder = fs::require_folder(project); !folder) {
+    refusal = folder.error();
   } else if (!fs::path_metadata_readable(project / "project.sqlite") &&
              !fs::path_metadata_readable(project / "project.json")) {
     refusal = "目录中没有 project.sqlite 或 project.json";

@@ -7,16 +7,18 @@
 
 #include "commands/bodies.hpp"
 #include "commands/data_root.hpp"
-#include "commands/file_ops.hpp"
 #include "commands/project_folders.hpp"
 #include "commands/project_store.hpp"
 #include "db/repository.hpp"
 #include "fs/file_io.hpp"
+#include "fs/file_ops.hpp"
 #include "fs/project_files.hpp"
 #include "util/log.hpp"
 
 namespace app::commands {
 namespace {
+
+namespace stdfs = std::filesystem;
 
 constexpr const char* kVolumeTitle = "第一卷";
 constexpr const char* kUnitTitle = "第一单元";

@@ -1,33 +1,24 @@
 #include "commands/project_folders.hpp"
 
-#include <cerrno>
-#include <sys/stat.h>
-
 #include "commands/bodies.hpp"
-#include "commands/file_ops.hpp"
-#include "commands/utf8_text.hpp"
 #include "fs/file_io.hpp"
+#include "fs/file_ops.hpp"
 #include "fs/project_files.hpp"
 #include "platform/folder_picker.hpp"
-#include "platform/os_error.hpp"
 #include "util/log.hpp"
+#include "util/utf8.hpp"
 
 namespace app::commands {
 namespace {
+
+namespace stdfs = std::filesystem;
 
 constexpr int kMaxNumberedCandidate = 500;
 
 auto log() { return logger("app_lib::commands::project"); }
 
-// Only a name that does not exist is free: a dangling link or an entry that
-// cannot be examined is taken.
-bool is_free_name(const std::string& path) {
-  struct stat st;
-  return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
-}
-
 Result<std::optional<std::string>> chosen_text(Result<std::optional<std::string>> chosen) {
-  if (chosen && *chosen) return std::optional<std::string>(lossy_utf8(**chosen));
+  if (chosen && *chosen) return std::optional<std::string>(to_valid_utf8(**chosen));
   return chosen;
 }
 
@@ -40,7 +31,7 @@ Result<std::string> unique_project_dir(const std::string& root_dir, const std::s
   if (name.empty()) name = "未命名小说项目";
   for (int n = 1; n <= kMaxNumberedCandidate; ++n) {
     std::string candidate = join_path(*root, n == 1 ? name : name + " " + std::to_string(n), env.style);
-    if (is_free_name(candidate)) return candidate;
+    if (fs::is_free_name(candidate)) return candidate;
   }
   return fail("无法生成唯一项目目录，请清理同名目录后重试。");
 }
@@ -57,24 +48,16 @@ Status create_project_subdirs(const std::string& dir) {
 }
 
 Status copy_project_tree(const std::string& from, const std::string& to) {
-  if (auto made = fs::create_dir_all(to); !made) return fail("创建目标目录失败: " + made.error());
-  std::error_code ec;
-  stdfs::directory_iterator it(from, ec);
-  if (ec) return fail("读取源目录失败: " + platform::os_error_text(ec));
-  for (; it != stdfs::directory_iterator(); it.increment(ec)) {
-    if (ec) return fail("读取目录项失败: " + platform::os_error_text(ec));
-    stdfs::file_status status = it->symlink_status(ec);
-    if (ec) return fail("读取目录项失败: " + platform::os_error_text(ec));
-    if (stdfs::is_symlink(status)) continue;
-    const stdfs::path target = stdfs::path(to) / it->path().filename();
-    if (stdfs::is_directory(status)) {
-      if (auto copied = copy_project_tree(it->path().string(), target.string()); !copied) return copied;
-    } else if (auto copied = copy_file_replacing(it->path(), target); !copied) {
-      return fail("复制文件失败: " + copied.error());
-    }
+  auto copied = fs::copy_tree(from, to);
+  if (copied) return {};
+  const char* step = "";
+  switch (copied.error().stage) {
+    case fs::TreeCopyFailure::kMakeFolder: step = "创建目标目录失败: "; break;
+    case fs::TreeCopyFailure::kOpenFolder: step = "读取源目录失败: "; break;
+    case fs::TreeCopyFailure::kReadEntry: step = "读取目录项失败: "; break;
+    case fs::TreeCopyFailure::kCopyFile: step = "复制文件失败: "; break;
   }
-  if (ec) return fail("读取目录项失败: " + platform::os_error_text(ec));
-  return {};
+  return fail(step + copied.error().cause);
 }
 
 Result<std::optional<std::string>> select_directory() {
@@ -92,13 +75,13 @@ Result<std::optional<std::string>> select_directory_at(const std::string& defaul
 Result<std::string> prepare_data_root(const std::string& root_dir) {
   auto root = ensure_data_root(root_dir);
   if (!root) return root;
-  return lossy_utf8(*root);
+  return to_valid_utf8(*root);
 }
 
 Result<std::string> get_default_projects_root() {
   auto root = ensure_data_root(default_root_candidate(platform::process_environment()));
   if (!root) return root;
-  return lossy_utf8(*root);
+  return to_valid_utf8(*root);
 }
 
 Result<std::string> reserve_project_directory(const std::string& root_dir, const std::string& title) {
@@ -106,7 +89,7 @@ Result<std::string> reserve_project_directory(const std::string& root_dir, const
   if (!dir) return dir;
   if (auto made = fs::create_dir_all(*dir); !made) return fail("创建项目目录失败: " + made.error());
   if (auto subdirs = create_project_subdirs(*dir); !subdirs) return fail(subdirs.error());
-  return lossy_utf8(*dir);
+  return to_valid_utf8(*dir);
 }
 
 Result<std::string> create_project_under_root(const std::string& root_dir, const std::string& title) {
@@ -114,14 +97,14 @@ Result<std::string> create_project_under_root(const std::string& root_dir, const
   if (!dir) return dir;
   auto state = create_project(*dir, title);
   if (!state) return state;
-  Json created = {{"dirPath", lossy_utf8(*dir)}, {"stateJson", *state}};
+  Json created = {{"dirPath", to_valid_utf8(*dir)}, {"stateJson", *state}};
   return dump_compact(created);
 }
 
 Result<std::string> copy_project_to_root(const std::string& source_dir, const std::string& root_dir,
                                          const std::string& title) {
   const stdfs::path source(source_dir);
-  if (!is_folder(source)) return fail("源项目目录不存在。");
+  if (!fs::is_folder(source)) return fail("源项目目录不存在。");
   if (!fs::path_metadata_readable(source / "project.sqlite") && !fs::path_metadata_readable(source / "project.json")) {
     return fail("源目录不像一个有效的小说项目目录。");
   }
@@ -135,7 +118,7 @@ Result<std::string> copy_project_to_root(const std::string& source_dir, const st
   if (path_is_within(*target, *canonical_source, env.style)) return fail("目标数据目录不能位于当前项目目录内部。");
   if (auto copied = copy_project_tree(source_dir, *target); !copied) return fail(copied.error());
   if (auto subdirs = create_project_subdirs(*target); !subdirs) return fail(subdirs.error());
-  return lossy_utf8(*target);
+  return to_valid_utf8(*target);
 }
 
 }  // namespace app::commands

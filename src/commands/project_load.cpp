@@ -1,8 +1,6 @@
 // load_project: the whole project folder as one ProjectState JSON text, each
 // manuscript read from its file and restored from its latest snapshot when
 // the file is missing, empty or unreadable.
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstdlib>
 #include <string>
@@ -11,6 +9,7 @@
 #include "commands/project_store.hpp"
 #include "db/repository.hpp"
 #include "fs/file_io.hpp"
+#include "fs/file_ops.hpp"
 #include "fs/project_files.hpp"
 #include "util/big_string.hpp"
 #include "util/json_writer.hpp"
@@ -149,11 +148,6 @@ Result<Json> read_binder(const db::ProjectDb& db) {
   return binder;
 }
 
-bool is_plain_file(const stdfs::path& p) {
-  struct stat st;
-  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-}
-
 // One row of `documents`, and the text the load gives it.
 struct DocumentRow {
   std::string id, binder_item_id, storage_path, format, content_hash, updated_at;
@@ -180,8 +174,8 @@ class DocumentReader {
     if (auto p = fs::binder_item_physical_path(dir_path_, *item, binder_)) item_path = std::move(*p);
 
     std::optional<stdfs::path> chosen;
-    if (item_path && is_plain_file(*item_path)) chosen = item_path;
-    else if (stored_path && is_plain_file(*stored_path)) chosen = stored_path;
+    if (item_path && fs::is_plain_file(*item_path)) chosen = item_path;
+    else if (stored_path && fs::is_plain_file(*stored_path)) chosen = stored_path;
     else if (item_path) chosen = item_path;
     else chosen = stored_path;
     if (!chosen) {
@@ -221,7 +215,7 @@ class DocumentReader {
     // An unreadable file (another encoding, say) may hold the writer's only
     // copy of this text: its bytes are kept beside it before the snapshot
     // replaces it, and nothing is replaced when they cannot be kept.
-    if (read.outcome == fs::ReadOutcome::kFailed && is_plain_file(path)) {
+    if (read.outcome == fs::ReadOutcome::kFailed && fs::is_plain_file(path)) {
       auto bytes = fs::read_file_bytes(path);
       if (!bytes) return;
       if (!bytes->empty() && !fs::write_file_beside(path, ".unreadable", *bytes)) return;
@@ -370,8 +364,8 @@ Result<std::string> load_project(const std::string& dir_path) {
   log->info("尝试加载项目，物理目录: {}", dir_path);
 
   stdfs::path db_path = stdfs::path(dir_path) / "project.sqlite";
-  struct stat db_stat;
-  if (::stat(db_path.c_str(), &db_stat) != 0) {
+  const auto db_size = fs::metadata_size(db_path);
+  if (!db_size) {
     log->warn("目录不存在有效的 SQLite 数据库: {}", db_path.string());
     return fail("当前文件夹不包含有效的 project.sqlite 数据库，请选择正确的项目目录。");
   }
@@ -388,7 +382,7 @@ Result<std::string> load_project(const std::string& dir_path) {
   // The result is about as large as the database (snapshot texts) plus the
   // manuscript texts; reserving the first avoids most regrowth.
   std::string out;
-  reserve_big_string(out, static_cast<std::size_t>(db_stat.st_size) + (1u << 16));
+  reserve_big_string(out, static_cast<std::size_t>(*db_size) + (1u << 16));
   append_member(out, "{\"author\":", project.author);
   out += ",\"binder\":";
   append_json(out, *binder);

@@ -6,6 +6,7 @@
 #include "commands/project_store.hpp"
 #include "db/repository.hpp"
 #include "fs/file_io.hpp"
+#include "fs/file_ops.hpp"
 #include "fs/project_files.hpp"
 #include "util/log.hpp"
 
@@ -109,6 +110,153 @@ Status empty_search_index(const db::ProjectDb& db) {
   return db.exec(create_sql.c_str());
 }
 
+// The project's own values in a state, with the defaults of missing keys.
+struct ProjectFields {
+  std::string id, title, author, selected, updated;
+  std::int64_t target;
+
+  static ProjectFields of(const Json& state) {
+    return {json_text_or(state, "id", ""),
+            json_text_or(state, "title", "未命名小说"),
+            json_text_or(state, "author", "未命名作者"),
+            json_text_or(state, "selectedItemId", ""),
+            json_text_or(state, "updatedAt", ""),
+            json_int_or(state, "targetWordCount", 100000)};
+  }
+};
+
+Status write_project_row(Statement& insert, const ProjectFields& p) {
+  insert.bind_text(1, p.id);
+  insert.bind_text(2, p.title);
+  insert.bind_text(3, p.author);
+  insert.bind_int(4, p.target);
+  insert.bind_text(5, p.updated);
+  return insert.run();
+}
+
+// The six key-value pairs that repeat the project row.
+Status write_metadata(SaveStatements& s, const ProjectFields& p) {
+  const std::pair<Statement*, std::string> pairs[] = {
+      {&s.meta_id, p.id},         {&s.meta_title, p.title},       {&s.meta_author, p.author},
+      {&s.meta_target, std::to_string(p.target)}, {&s.meta_selected, p.selected}, {&s.meta_updated, p.updated}};
+  for (const auto& [stmt, value] : pairs) {
+    stmt->bind_text(1, value);
+    if (auto st = stmt->run(); !st) return st;
+  }
+  return {};
+}
+
+Status write_binder_items(const db::ProjectDb& db, Statement& insert, const Json& binder, const ProjectFields& p) {
+  if (auto st = db.exec("DELETE FROM binder_items"); !st) return st;
+  for (const Json& item : binder) {
+    insert.bind_text(1, text_view_or(item, "id", ""));
+    insert.bind_text(2, text_view_or(item, "projectId", p.id));
+    if (auto parent = json_text(item, "parentId")) insert.bind_text(3, *parent);
+    else insert.bind_null(3);
+    insert.bind_text(4, text_view_or(item, "type", "document"));
+    insert.bind_text(5, text_view_or(item, "title", "未命名"));
+    insert.bind_text(6, text_view_or(item, "synopsis", ""));
+    insert.bind_text(7, text_view_or(item, "status", "todo"));
+    insert.bind_int(8, json_int_or(item, "targetWordCount", 0));
+    insert.bind_int(9, json_int_or(item, "sortOrder", 1));
+    insert.bind_int(10, json_bool_or(item, "includeInCompile", true) ? 1 : 0);
+    insert.bind_text(11, text_view_or(item, "metadataJson", "{}"));
+    insert.bind_text(12, text_view_or(item, "createdAt", p.updated));
+    insert.bind_text(13, text_view_or(item, "updatedAt", p.updated));
+    if (auto st = insert.run(); !st) return st;
+  }
+  return {};
+}
+
+// Document rows keep the content hash, not the content: the text lives in
+// the manuscript files and the search index.
+Status write_documents(const db::ProjectDb& db, Statement& insert, const Json& documents,
+                       const fs::BinderIndex& index) {
+  if (auto st = db.exec("DELETE FROM documents"); !st) return st;
+  for (const Json& document : documents) {
+    const std::string item_id = json_text_or(document, "binderItemId", "");
+    const std::string edited = json_text_or(document, "updatedAt", "");
+    insert.bind_text(1, text_view_or(document, "id", ""));
+    insert.bind_text(2, item_id);
+    insert.bind_text(3, storage_path_for(document, index.find(item_id), index));
+    insert.bind_text(4, text_view_or(document, "format", "markdown"));
+    insert.bind_text(5, fs::compute_content_hash(text_view_or(document, "content", "")));
+    insert.bind_text(6, edited);
+    insert.bind_text(7, edited);
+    if (auto st = insert.run(); !st) return st;
+  }
+  return {};
+}
+
+Status write_snapshots(const db::ProjectDb& db, Statement& insert, const Json& snapshots) {
+  if (auto st = db.exec("DELETE FROM snapshots"); !st) return st;
+  for (const Json& snapshot : snapshots) {
+    insert.bind_text(1, text_view_or(snapshot, "id", ""));
+    insert.bind_text(2, text_view_or(snapshot, "documentId", ""));
+    insert.bind_text(3, text_view_or(snapshot, "title", ""));
+    insert.bind_text(4, text_view_or(snapshot, "content", ""));
+    insert.bind_text(5, text_view_or(snapshot, "note", ""));
+    insert.bind_text(6, text_view_or(snapshot, "createdAt", ""));
+    if (auto st = insert.run(); !st) return st;
+  }
+  return {};
+}
+
+Status write_story_entities(const db::ProjectDb& db, Statement& insert, const Json& entities,
+                            const std::string& project_id) {
+  if (auto st = db.exec("DELETE FROM story_entities"); !st) return st;
+  for (const Json& entity : entities) {
+    const std::string entity_updated = json_text_or(entity, "updatedAt", "");
+    insert.bind_text(1, text_view_or(entity, "id", ""));
+    insert.bind_text(2, text_view_or(entity, "projectId", project_id));
+    insert.bind_text(3, text_view_or(entity, "type", "character"));
+    insert.bind_text(4, text_view_or(entity, "name", ""));
+    insert.bind_text(5, compact_or_null(entity, "aliases"));
+    insert.bind_text(6, text_view_or(entity, "description", ""));
+    insert.bind_text(7, compact_or_null(entity, "fields"));
+    insert.bind_text(8, text_view_or(entity, "createdAt", entity_updated));
+    insert.bind_text(9, entity_updated);
+    if (auto st = insert.run(); !st) return st;
+  }
+  return {};
+}
+
+// The whole index anew: one row per outline item (its synopsis), per story
+// entity (aliases, description and fields) and per document of an item
+// (its text under the item's title).
+Status write_search_index(const db::ProjectDb& db, SaveStatements& s, const Json& binder, const Json& entities,
+                          const Json& documents, const fs::BinderIndex& index) {
+  if (auto st = empty_search_index(db); !st) return st;
+  for (const Json& item : binder) {
+    Statement& r = s.index_row;
+    r.bind_text(1, text_view_or(item, "id", ""));
+    r.bind_text(2, text_view_or(item, "type", ""));
+    r.bind_text(3, text_view_or(item, "title", ""));
+    r.bind_text(4, text_view_or(item, "synopsis", ""));
+    if (auto st = r.run(); !st) return st;
+  }
+  for (const Json& entity : entities) {
+    Statement& r = s.index_row;
+    r.bind_text(1, text_view_or(entity, "id", ""));
+    r.bind_text(2, text_view_or(entity, "type", "entity"));
+    r.bind_text(3, text_view_or(entity, "name", ""));
+    r.bind_text(4, compact_or_null(entity, "aliases") + " " + json_text_or(entity, "description", "") + " " +
+                       compact_or_null(entity, "fields"));
+    if (auto st = r.run(); !st) return st;
+  }
+  for (const Json& document : documents) {
+    const std::string item_id = json_text_or(document, "binderItemId", "");
+    const Json* item = index.find(item_id);
+    if (!item) continue;
+    Statement& r = s.index_document;
+    r.bind_text(1, item_id);
+    r.bind_text(2, text_view_or(*item, "title", ""));
+    r.bind_text(3, text_view_or(document, "content", ""));
+    if (auto st = r.run(); !st) return st;
+  }
+  return {};
+}
+
 Result<Json> parse_state(const std::string& state_json) {
   try {
     return Json::parse(state_json);
@@ -166,126 +314,20 @@ Status write_state_rows(const db::ProjectDb& db, const Json& state) {
   if (!prepared) return fail(prepared.error());
   SaveStatements& s = *prepared;
 
-  const std::string id = json_text_or(state, "id", "");
-  const std::string title = json_text_or(state, "title", "未命名小说");
-  const std::string author = json_text_or(state, "author", "未命名作者");
-  const std::int64_t target = json_int_or(state, "targetWordCount", 100000);
-  const std::string selected = json_text_or(state, "selectedItemId", "");
-  const std::string updated = json_text_or(state, "updatedAt", "");
-
-  s.project.bind_text(1, id);
-  s.project.bind_text(2, title);
-  s.project.bind_text(3, author);
-  s.project.bind_int(4, target);
-  s.project.bind_text(5, updated);
-  if (auto st = s.project.run(); !st) return st;
-
-  const std::pair<Statement*, std::string> pairs[] = {
-      {&s.meta_id, id},         {&s.meta_title, title},       {&s.meta_author, author},
-      {&s.meta_target, std::to_string(target)}, {&s.meta_selected, selected}, {&s.meta_updated, updated}};
-  for (const auto& [stmt, value] : pairs) {
-    stmt->bind_text(1, value);
-    if (auto st = stmt->run(); !st) return st;
-  }
-
+  const ProjectFields project = ProjectFields::of(state);
   const Json& binder = array_or_empty(state, "binder");
   const Json& documents = array_or_empty(state, "documents");
   const Json& snapshots = array_or_empty(state, "snapshots");
   const Json& entities = array_or_empty(state, "storyEntities");
   const fs::BinderIndex index(binder);
 
-  if (auto st = db.exec("DELETE FROM binder_items"); !st) return st;
-  for (const Json& item : binder) {
-    Statement& b = s.binder;
-    b.bind_text(1, text_view_or(item, "id", ""));
-    b.bind_text(2, text_view_or(item, "projectId", id));
-    if (auto parent = json_text(item, "parentId")) b.bind_text(3, *parent);
-    else b.bind_null(3);
-    b.bind_text(4, text_view_or(item, "type", "document"));
-    b.bind_text(5, text_view_or(item, "title", "未命名"));
-    b.bind_text(6, text_view_or(item, "synopsis", ""));
-    b.bind_text(7, text_view_or(item, "status", "todo"));
-    b.bind_int(8, json_int_or(item, "targetWordCount", 0));
-    b.bind_int(9, json_int_or(item, "sortOrder", 1));
-    b.bind_int(10, json_bool_or(item, "includeInCompile", true) ? 1 : 0);
-    b.bind_text(11, text_view_or(item, "metadataJson", "{}"));
-    b.bind_text(12, text_view_or(item, "createdAt", updated));
-    b.bind_text(13, text_view_or(item, "updatedAt", updated));
-    if (auto st = b.run(); !st) return st;
-  }
-
-  if (auto st = db.exec("DELETE FROM documents"); !st) return st;
-  for (const Json& document : documents) {
-    Statement& d = s.document;
-    const std::string item_id = json_text_or(document, "binderItemId", "");
-    const std::string edited = json_text_or(document, "updatedAt", "");
-    d.bind_text(1, text_view_or(document, "id", ""));
-    d.bind_text(2, item_id);
-    d.bind_text(3, storage_path_for(document, index.find(item_id), index));
-    d.bind_text(4, text_view_or(document, "format", "markdown"));
-    d.bind_text(5, fs::compute_content_hash(text_view_or(document, "content", "")));
-    d.bind_text(6, edited);
-    d.bind_text(7, edited);
-    if (auto st = d.run(); !st) return st;
-  }
-
-  if (auto st = db.exec("DELETE FROM snapshots"); !st) return st;
-  for (const Json& snapshot : snapshots) {
-    Statement& r = s.snapshot;
-    r.bind_text(1, text_view_or(snapshot, "id", ""));
-    r.bind_text(2, text_view_or(snapshot, "documentId", ""));
-    r.bind_text(3, text_view_or(snapshot, "title", ""));
-    r.bind_text(4, text_view_or(snapshot, "content", ""));
-    r.bind_text(5, text_view_or(snapshot, "note", ""));
-    r.bind_text(6, text_view_or(snapshot, "createdAt", ""));
-    if (auto st = r.run(); !st) return st;
-  }
-
-  if (auto st = db.exec("DELETE FROM story_entities"); !st) return st;
-  for (const Json& entity : entities) {
-    Statement& e = s.entity;
-    const std::string entity_updated = json_text_or(entity, "updatedAt", "");
-    e.bind_text(1, text_view_or(entity, "id", ""));
-    e.bind_text(2, text_view_or(entity, "projectId", id));
-    e.bind_text(3, text_view_or(entity, "type", "character"));
-    e.bind_text(4, text_view_or(entity, "name", ""));
-    e.bind_text(5, compact_or_null(entity, "aliases"));
-    e.bind_text(6, text_view_or(entity, "description", ""));
-    e.bind_text(7, compact_or_null(entity, "fields"));
-    e.bind_text(8, text_view_or(entity, "createdAt", entity_updated));
-    e.bind_text(9, entity_updated);
-    if (auto st = e.run(); !st) return st;
-  }
-
-  if (auto st = empty_search_index(db); !st) return st;
-  for (const Json& item : binder) {
-    Statement& r = s.index_row;
-    r.bind_text(1, text_view_or(item, "id", ""));
-    r.bind_text(2, text_view_or(item, "type", ""));
-    r.bind_text(3, text_view_or(item, "title", ""));
-    r.bind_text(4, text_view_or(item, "synopsis", ""));
-    if (auto st = r.run(); !st) return st;
-  }
-  for (const Json& entity : entities) {
-    Statement& r = s.index_row;
-    r.bind_text(1, text_view_or(entity, "id", ""));
-    r.bind_text(2, text_view_or(entity, "type", "entity"));
-    r.bind_text(3, text_view_or(entity, "name", ""));
-    r.bind_text(4, compact_or_null(entity, "aliases") + " " + json_text_or(entity, "description", "") + " " +
-                       compact_or_null(entity, "fields"));
-    if (auto st = r.run(); !st) return st;
-  }
-  for (const Json& document : documents) {
-    const std::string item_id = json_text_or(document, "binderItemId", "");
-    const Json* item = index.find(item_id);
-    if (!item) continue;
-    Statement& r = s.index_document;
-    r.bind_text(1, item_id);
-    r.bind_text(2, text_view_or(*item, "title", ""));
-    r.bind_text(3, text_view_or(document, "content", ""));
-    if (auto st = r.run(); !st) return st;
-  }
-  return {};
+  if (auto st = write_project_row(s.project, project); !st) return st;
+  if (auto st = write_metadata(s, project); !st) return st;
+  if (auto st = write_binder_items(db, s.binder, binder, project); !st) return st;
+  if (auto st = write_documents(db, s.document, documents, index); !st) return st;
+  if (auto st = write_snapshots(db, s.snapshot, snapshots); !st) return st;
+  if (auto st = write_story_entities(db, s.entity, entities, project.id); !st) return st;
+  return write_search_index(db, s, binder, entities, documents, index);
 }
 
 std::string project_json_text(Json state) {

@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "commands/bodies.hpp"
-#include "commands/utf8_text.hpp"
 #include "db/repository.hpp"
 #include "util/log.hpp"
+#include "util/utf8.hpp"
 
 namespace app::commands {
 namespace {

@@ -8,8 +8,9 @@
 #include <cerrno>
 #include <cstring>
 
+#include "fs/file_ops.hpp"
 #include "platform/os_error.hpp"
-#include "util/json_writer.hpp"
+#include "util/utf8.hpp"
 
 namespace app::fs {
 namespace {
@@ -51,12 +52,53 @@ int read_all(int fd, std::size_t size_hint, std::string& out) {
   }
 }
 
-}  // namespace
-
-bool path_metadata_readable(const stdfs::path& p) {
-  struct stat st;
-  return ::stat(p.c_str(), &st) == 0;
+// Copies what is left to read of `in` to `out`; errno on failure, 0 on
+// success.
+int copy_bytes(int in, int out) {
+  char buffer[1 << 16];
+  for (;;) {
+    ssize_t n = ::read(in, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return errno;
+    if (n == 0) return 0;
+    if (int err = write_all(out, std::string_view(buffer, static_cast<std::size_t>(n))); err != 0) return err;
+  }
 }
+
+// A file the user made read-only stays as it is, as an in-place write would
+// leave it: the cause when `p` (or what a link there names) exists and may
+// not be written.
+std::optional<std::string> read_only_refusal(const stdfs::path& p) {
+  if (::access(p.c_str(), F_OK) == 0 && ::access(p.c_str(), W_OK) != 0) return platform::os_error_text(errno);
+  return std::nullopt;
+}
+
+// The one way a file is replaced: `fill` writes the new content to a
+// temporary file beside `p` (returning 0, or the errno of its failure), which
+// is then renamed over `p`. An interrupted or failed write leaves the
+// previous file whole; the rename replaces a link at `p` itself, and the
+// temporary file is never opened through a link.
+template <class Fill>
+std::expected<void, WriteFailure> replace_file(const stdfs::path& p, std::string_view suffix, mode_t mode,
+                                               Fill&& fill) {
+  const stdfs::path tmp = temporary_beside(p, suffix);
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
+  if (fd < 0) return std::unexpected(WriteFailure{WriteFailure::kCreate, platform::os_error_text(errno)});
+  int err = fill(fd);
+  if (::close(fd) != 0 && err == 0) err = errno;
+  if (err != 0) {
+    ::unlink(tmp.c_str());
+    return std::unexpected(WriteFailure{WriteFailure::kWrite, platform::os_error_text(err)});
+  }
+  if (::rename(tmp.c_str(), p.c_str()) != 0) {
+    err = errno;
+    ::unlink(tmp.c_str());
+    return std::unexpected(WriteFailure{WriteFailure::kCreate, platform::os_error_text(err)});
+  }
+  return {};
+}
+
+}  // namespace
 
 Status create_dir_all(const stdfs::path& dir) {
   std::error_code ec;
@@ -121,25 +163,58 @@ stdfs::path temporary_beside(const stdfs::path& p, std::string_view suffix) {
 }
 
 std::expected<void, WriteFailure> write_file_replacing(const stdfs::path& p, std::string_view bytes) {
-  // A file the user made read-only stays as it is, as an in-place write
-  // would leave it.
-  if (::access(p.c_str(), F_OK) == 0 && ::access(p.c_str(), W_OK) != 0)
-    return std::unexpected(WriteFailure{WriteFailure::kCreate, platform::os_error_text(errno)});
+  if (auto refused = read_only_refusal(p)) return std::unexpected(WriteFailure{WriteFailure::kCreate, *refused});
+  return replace_file(p, ".saving", 0666, [bytes](int fd) { return write_all(fd, bytes); });
+}
 
-  const stdfs::path tmp = temporary_beside(p, ".saving");
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return std::unexpected(WriteFailure{WriteFailure::kCreate, platform::os_error_text(errno)});
-  int err = write_all(fd, bytes);
-  if (::close(fd) != 0 && err == 0) err = errno;
-  if (err != 0) {
-    ::unlink(tmp.c_str());
-    return std::unexpected(WriteFailure{WriteFailure::kWrite, platform::os_error_text(err)});
+Status copy_file_replacing(const stdfs::path& from, const stdfs::path& to) {
+  // Our own copy rather than std::filesystem::copy_file, which reports its
+  // own invented errors (EINVAL for a folder in the way) instead of the
+  // system's. Non-blocking, so a named pipe in the tree is refused instead
+  // of waited on.
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (in < 0) return fail(platform::os_error_text(errno));
+  struct Closer {
+    int fd;
+    ~Closer() { ::close(fd); }
+  } closer{in};
+  struct stat st;
+  if (::fstat(in, &st) != 0) return fail(platform::os_error_text(errno));
+  if (!S_ISREG(st.st_mode)) return fail(platform::os_error_text(S_ISDIR(st.st_mode) ? EISDIR : EINVAL));
+  // The rename replaces a link at `to` itself, so only a file there can
+  // refuse the copy.
+  if (!is_link(to)) {
+    if (auto refused = read_only_refusal(to)) return fail(std::move(*refused));
   }
-  if (::rename(tmp.c_str(), p.c_str()) != 0) {
-    err = errno;
-    ::unlink(tmp.c_str());
-    return std::unexpected(WriteFailure{WriteFailure::kCreate, platform::os_error_text(err)});
+  auto copied = replace_file(to, ".copying", st.st_mode & 0777, [in](int out) { return copy_bytes(in, out); });
+  if (!copied) return fail(std::move(copied.error().cause));
+  return {};
+}
+
+std::expected<void, TreeCopyFailure> copy_tree(const stdfs::path& from, const stdfs::path& to) {
+  auto failed = [](TreeCopyFailure::Stage stage, std::string cause) {
+    return std::unexpected(TreeCopyFailure{stage, std::move(cause)});
+  };
+  if (is_link(to)) {
+    if (auto removed = remove_tree(to); !removed) return failed(TreeCopyFailure::kMakeFolder, removed.error());
   }
+  if (auto made = create_dir_all(to); !made) return failed(TreeCopyFailure::kMakeFolder, made.error());
+  std::error_code ec;
+  stdfs::directory_iterator it(from, ec);
+  if (ec) return failed(TreeCopyFailure::kOpenFolder, platform::os_error_text(ec));
+  for (; it != stdfs::directory_iterator(); it.increment(ec)) {
+    if (ec) return failed(TreeCopyFailure::kReadEntry, platform::os_error_text(ec));
+    stdfs::file_status status = it->symlink_status(ec);
+    if (ec) return failed(TreeCopyFailure::kReadEntry, platform::os_error_text(ec));
+    if (stdfs::is_symlink(status)) continue;
+    const stdfs::path target = to / it->path().filename();
+    if (stdfs::is_directory(status)) {
+      if (auto copied = copy_tree(it->path(), target); !copied) return copied;
+    } else if (auto copied = copy_file_replacing(it->path(), target); !copied) {
+      return failed(TreeCopyFailure::kCopyFile, copied.error());
+    }
+  }
+  if (ec) return failed(TreeCopyFailure::kReadEntry, platform::os_error_text(ec));
   return {};
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-// Whole-file reads and replacing writes for project files.
+// Whole-file reads, replacing writes and copies of project files.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -14,9 +14,6 @@ namespace stdfs = std::filesystem;
 
 // Longest name of one file or folder on the file systems Linux uses.
 inline constexpr std::size_t kMaxNameBytes = 255;
-
-// True when stat() (following links) succeeds.
-bool path_metadata_readable(const stdfs::path& p);
 
 // Creates `dir` and every missing ancestor; the cause text on failure.
 Status create_dir_all(const stdfs::path& dir);
@@ -44,19 +41,39 @@ bool file_holds_bytes(const stdfs::path& p, std::string_view bytes);
 
 // Replacing a file's content. The bytes go to a temporary file in the same
 // folder, which is then renamed over `p`: an interrupted or failed write
-// leaves the previous file whole. `stage` tells which step failed: creating
-// the file (the temporary file, or putting it in place) or writing it.
+// leaves the previous file whole. A file the user made read-only (through a
+// link too) is refused, as an in-place write would be. `stage` tells which
+// step failed: creating the file (the temporary file, or putting it in
+// place) or writing it.
 struct WriteFailure {
   enum Stage { kCreate, kWrite } stage;
   std::string cause;
 };
 std::expected<void, WriteFailure> write_file_replacing(const stdfs::path& p, std::string_view bytes);
 
+// Copies a regular file to `to` the same way a replacing write puts its
+// bytes there, with the source's permissions: a failed copy leaves the old
+// file whole. A link at `to` is replaced itself, so the copy never lands in
+// the file the link names. The cause text on failure.
+Status copy_file_replacing(const stdfs::path& from, const stdfs::path& to);
+
 // The hidden temporary file beside `p` that a replacing write fills before
 // renaming it over `p`: "." + name + suffix, or "." + suffix alone when that
 // would pass the file system's 255-byte limit on one name (a long chapter
 // title), so a name that fits can always be written.
 stdfs::path temporary_beside(const stdfs::path& p, std::string_view suffix);
+
+// Copying a folder tree; `stage` tells which step failed: making a folder
+// of the copy, opening a folder of the source, reading its entries, or
+// copying a file.
+struct TreeCopyFailure {
+  enum Stage { kMakeFolder, kOpenFolder, kReadEntry, kCopyFile } stage;
+  std::string cause;
+};
+// Copies the tree of `from` into `to` (created when missing; a link there is
+// replaced by a folder), replacing files of the same name and leaving other
+// files there alone. Links inside `from` are skipped.
+std::expected<void, TreeCopyFailure> copy_tree(const stdfs::path& from, const stdfs::path& to);
 
 // Writes `bytes` to a new file beside `p` named after it with `suffix`
 // (and "-2", "-3"... when taken), never replacing an existing file.

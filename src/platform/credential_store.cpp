@@ -1,15 +1,16 @@
-// The AI provider key in the desktop's Secret Service (libsecret), under the
-// application's identifier. Failures come back as error texts: the caller
-// never receives an empty key in place of a failed read, and nothing falls
-// back to storing the key in clear. The key itself is never logged.
+#include "platform/credential_store.hpp"
+
 #include <libsecret/secret.h>
 
-#include "commands/bodies.hpp"
-
-namespace app::commands {
+namespace app::platform {
 namespace {
 
-const SecretSchema* provider_key_schema() {
+SecretStore& injected_store() {
+  static SecretStore store;
+  return store;
+}
+
+const SecretSchema* schema() {
   static const SecretSchema schema = {
       "com.korvane.scrivetaidwel",
       SECRET_SCHEMA_NONE,
@@ -21,43 +22,58 @@ const SecretSchema* provider_key_schema() {
   return &schema;
 }
 
-constexpr const char* kEntry = "ai-provider-key";
-constexpr const char* kLabel = "Quillora AI provider key";
-
-std::string failure(const char* what, GError* error) {
-  std::string text = std::string(what) + ": " + (error && error->message ? error->message : "unknown error");
+// The message of `error` (freed here), or a fixed text when there is none.
+std::string cause(GError* error) {
+  std::string text = error && error->message ? error->message : "unknown error";
   if (error) g_error_free(error);
   return text;
 }
 
-}  // namespace
-
-Result<std::string> read_provider_key() {
+Result<std::optional<std::string>> service_read(const std::string& entry) {
   GError* error = nullptr;
-  gchar* secret = secret_password_lookup_sync(provider_key_schema(), nullptr, &error, "entry", kEntry, nullptr);
+  gchar* secret = secret_password_lookup_sync(schema(), nullptr, &error, "entry", entry.c_str(), nullptr);
   if (error) {
     if (secret) secret_password_free(secret);
-    return fail(failure("读取 AI 密钥失败", error));
+    return fail(cause(error));
   }
-  if (!secret) return std::string();  // nothing stored
-  std::string key(secret);
+  if (!secret) return std::nullopt;
+  std::string text(secret);
   secret_password_free(secret);  // wipes the copy libsecret handed us
-  return key;
+  return text;
 }
 
-Status store_provider_key(const std::string& key) {
+Status service_store(const std::string& entry, const std::string& label, const std::string& secret) {
   GError* error = nullptr;
-  if (key.empty()) {
-    // Removing an entry that does not exist is no failure.
-    secret_password_clear_sync(provider_key_schema(), nullptr, &error, "entry", kEntry, nullptr);
-    if (error) return fail(failure("删除 AI 密钥失败", error));
-    return {};
-  }
-  gboolean ok = secret_password_store_sync(provider_key_schema(), SECRET_COLLECTION_DEFAULT, kLabel, key.c_str(),
-                                           nullptr, &error, "entry", kEntry, nullptr);
-  if (error) return fail(failure("保存 AI 密钥失败", error));
-  if (!ok) return fail(failure("保存 AI 密钥失败", nullptr));
+  gboolean ok = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), secret.c_str(), nullptr,
+                                           &error, "entry", entry.c_str(), nullptr);
+  if (error || !ok) return fail(cause(error));
   return {};
 }
 
-}  // namespace app::commands
+Status service_clear(const std::string& entry) {
+  GError* error = nullptr;
+  secret_password_clear_sync(schema(), nullptr, &error, "entry", entry.c_str(), nullptr);
+  if (error) return fail(cause(error));
+  return {};
+}
+
+}  // namespace
+
+Result<std::optional<std::string>> read_secret(const std::string& entry) {
+  if (injected_store().read) return injected_store().read(entry);
+  return service_read(entry);
+}
+
+Status store_secret(const std::string& entry, const std::string& label, const std::string& secret) {
+  if (injected_store().store) return injected_store().store(entry, label, secret);
+  return service_store(entry, label, secret);
+}
+
+Status clear_secret(const std::string& entry) {
+  if (injected_store().clear) return injected_store().clear(entry);
+  return service_clear(entry);
+}
+
+void set_secret_store(SecretStore store) { injected_store() = std::move(store); }
+
+}  // namespace app::platform

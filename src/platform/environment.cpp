@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "platform/folders.hpp"
-#include "util/json_writer.hpp"
+#include "util/utf8.hpp"
 
 namespace app::platform {
 namespace {

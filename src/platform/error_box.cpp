@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+#include "platform/fd_write.hpp"
+
 namespace app::platform {
 namespace {
 
@@ -14,21 +16,10 @@ ErrorBoxRecorder& recorder_slot() {
   return recorder;
 }
 
-void write_all(int fd, const std::string& bytes) {
-  const char* p = bytes.data();
-  size_t left = bytes.size();
-  while (left > 0) {
-    ssize_t n = ::write(fd, p, left);
-    if (n <= 0) return;
-    p += n;
-    left -= static_cast<size_t>(n);
-  }
-}
-
 void append_to_file(const char* path, const std::string& bytes) {
   int fd = ::open(path, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
   if (fd < 0) return;
-  write_all(fd, bytes);
+  write_all_or_stop(fd, bytes);
   ::close(fd);
 }
 
@@ -69,7 +60,7 @@ void show_error_box(const std::string& caption, const std::string& text) {
     show_dialog(caption, text);
     return;
   }
-  write_all(STDERR_FILENO, recorded_error_box(caption, text));
+  write_all_or_stop(STDERR_FILENO, recorded_error_box(caption, text));
 }
 
 ErrorBoxRecorder replace_error_box_recorder(ErrorBoxRecorder recorder) {

@@ -1,7 +1,7 @@
 #pragma once
 // The `app` URI scheme: app://main/<path> serves the embedded page's files,
 // decompressed, with their content type and the content security policy.
-#include "app/config.hpp"
+#include "shell/app_context.hpp"
 
 typedef struct _WebKitWebContext WebKitWebContext;
 

@@ -4,14 +4,14 @@
 
 #include <webkit2/webkit2.h>
 
-#include "app/crash.hpp"
+#include "platform/panic.hpp"
 #include "shell/navigation.hpp"
 #include "shell/script_values.hpp"
 
 namespace app::shell {
 
 void route_call(const std::string& name, Json args, const CallOrigin& origin, const AccessTable& access,
-                const PluginTable& plugins, const Reply& reply) {
+                const PluginTable& plugins, const CommandDispatcher& commands, const Reply& reply) {
   if (!origin.own_page) return reply.reject(kForeignCaller);
   if (name.starts_with("plugin:")) {
     if (auto allowed = check_plugin_access(access, origin.window_label, origin.own_page, name); !allowed)
@@ -20,7 +20,7 @@ void route_call(const std::string& name, Json args, const CallOrigin& origin, co
     if (command == plugins.end()) return reply.reject("Command " + name + " not found");
     return command->second(args, reply);
   }
-  if (!dispatch_command(name, std::move(args), reply)) reply.reject("Command " + name + " not found");
+  if (!commands || !commands(name, std::move(args), reply)) reply.reject("Command " + name + " not found");
 }
 
 Reply once(Reply reply) {
@@ -106,8 +106,8 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
 
 }  // namespace
 
-Bridge::Bridge(const AppContext& ctx, PluginTable plugins)
-    : ctx_(ctx), plugins_(std::move(plugins)), token_(random_token()) {}
+Bridge::Bridge(const AppContext& ctx, PluginTable plugins, CommandDispatcher commands)
+    : ctx_(ctx), plugins_(std::move(plugins)), commands_(std::move(commands)), token_(random_token()) {}
 
 Bridge::~Bridge() = default;
 
@@ -145,7 +145,7 @@ void Bridge::submit(Call call) {
   while (!queue_.empty()) {
     Call next = std::move(queue_.front());
     queue_.pop_front();
-    route_call(next.name, std::move(next.args), next.origin, ctx_.access, plugins_, next.reply);
+    route_call(next.name, std::move(next.args), next.origin, ctx_.access, plugins_, commands_, next.reply);
   }
   running_ = false;
 }

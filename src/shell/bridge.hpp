@@ -10,12 +10,14 @@
 // time; a call that arrives while another runs (say inside a folder
 // picker's nested main loop) waits for it to finish.
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 
-#include "app/config.hpp"
-#include "app/dispatcher.hpp"
+#include "shell/app_context.hpp"
 #include "shell/plugins.hpp"
+#include "shell/reply.hpp"
+#include "util/json.hpp"
 
 typedef struct _WebKitUserContentManager WebKitUserContentManager;
 typedef struct _WebKitWebView WebKitWebView;
@@ -30,18 +32,23 @@ struct CallOrigin {
 
 inline constexpr const char* kForeignCaller = "Calls are accepted only from the application's own page";
 
+// The application's named commands: when `name` is one of them, answers
+// through `reply` and returns true; otherwise returns false without
+// answering.
+using CommandDispatcher = std::function<bool(const std::string& name, Json args, const Reply& reply)>;
+
 // Answers one call: plug-in commands pass the access table, the others go
-// to the dispatcher; unknown names are rejected with "Command <name> not
-// found".
+// to the application's commands; unknown names are rejected with "Command
+// <name> not found".
 void route_call(const std::string& name, Json args, const CallOrigin& origin, const AccessTable& access,
-                const PluginTable& plugins, const Reply& reply);
+                const PluginTable& plugins, const CommandDispatcher& commands, const Reply& reply);
 
 // A reply that answers at most once, whatever its users do.
 Reply once(Reply reply);
 
 class Bridge {
  public:
-  Bridge(const AppContext& ctx, PluginTable plugins);
+  Bridge(const AppContext& ctx, PluginTable plugins, CommandDispatcher commands);
   ~Bridge();
   Bridge(const Bridge&) = delete;
   Bridge& operator=(const Bridge&) = delete;
@@ -68,6 +75,7 @@ class Bridge {
  private:
   const AppContext& ctx_;
   PluginTable plugins_;
+  CommandDispatcher commands_;
   std::string token_;
   WebKitWebView* view_ = nullptr;
   std::string window_label_;

@@ -7,9 +7,6 @@
 #include <glib-unix.h>
 #include <webkit2/webkit2.h>
 
-#include "app/setup.hpp"
-#include "app/tray.hpp"
-#include "app/window_events.hpp"
 #include "shell/app_scheme.hpp"
 #include "shell/bridge.hpp"
 #include "shell/downloads.hpp"
@@ -32,7 +29,8 @@ void add_test_page_script(WebKitUserContentManager* content, const std::string& 
 
 class DesktopApp final : public AppHandle {
  public:
-  DesktopApp(const AppContext& ctx, const ShellOptions& options) : ctx_(ctx), options_(options) {
+  DesktopApp(const AppContext& ctx, const AppHooks& hooks, const ShellOptions& options)
+      : ctx_(ctx), hooks_(hooks), options_(options) {
     gtk_app_ = gtk_application_new(ctx.identifier.c_str(), G_APPLICATION_HANDLES_COMMAND_LINE);
     g_signal_connect(gtk_app_, "command-line", G_CALLBACK(on_command_line), this);
   }
@@ -116,10 +114,11 @@ class DesktopApp final : public AppHandle {
     pending->run();
   }
 
-  // A request to terminate (log-out, shutdown, `kill`) quits as the tray
-  // does, writing pending edits first.
+  // A request to terminate (log-out, shutdown, `kill`) goes to the
+  // application, which decides how to end.
   static gboolean on_terminate(gpointer data) noexcept {
-    quit_after_flush(*static_cast<DesktopApp*>(data));
+    auto* self = static_cast<DesktopApp*>(data);
+    self->hooks_.terminate_requested(*self);
     return G_SOURCE_CONTINUE;
   }
 
@@ -131,7 +130,7 @@ class DesktopApp final : public AppHandle {
       std::vector<std::string> args(argv, argv + argc);
       g_strfreev(argv);
       const gchar* cwd = g_application_command_line_get_cwd(command_line);
-      on_second_instance(*self, args, cwd ? cwd : "");
+      self->hooks_.second_instance(*self, args, cwd ? cwd : "");
       return 0;
     }
     if (!self->started_) self->start();
@@ -164,9 +163,10 @@ class DesktopApp final : public AppHandle {
                                             exit(0);
                                           }});
     plugins.merge(updater_plugin(ctx_.updater));
-    bridge_ = std::make_unique<Bridge>(ctx_, std::move(plugins));
+    bridge_ = std::make_unique<Bridge>(ctx_, std::move(plugins), hooks_.commands);
 
     main_window_ = std::make_unique<MainWindow>(gtk_app_, web_context_, content_, ctx_, options_.automation);
+    main_window_->on_window_event = [this](WindowEvent event) { return hooks_.window_event(*main_window_, event); };
     bridge_->attach(content_, main_window_->view(), ctx_.window.label);
     if (!options_.test_page_script.empty()) {
       add_test_page_script(content_, options_.test_page_script);
@@ -178,10 +178,8 @@ class DesktopApp final : public AppHandle {
     main_window_->load_page();
     main_window_->present_first_time();
 
-    const std::string icon_folder = std::string(g_get_user_runtime_dir()) + "/" + ctx_.identifier;
     terminate_source_ = g_unix_signal_add(SIGTERM, on_terminate, this);
-    tray_ = make_system_tray(icon_folder);
-    (void)setup(*this, ctx_, *tray_);
+    hooks_.setup(*this);
   }
 
   static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer data) noexcept {
@@ -202,13 +200,13 @@ class DesktopApp final : public AppHandle {
   }
 
   const AppContext& ctx_;
+  AppHooks hooks_;
   ShellOptions options_;
   GtkApplication* gtk_app_ = nullptr;
   WebKitWebContext* web_context_ = nullptr;
   WebKitUserContentManager* content_ = nullptr;
   std::unique_ptr<Bridge> bridge_;
   std::unique_ptr<MainWindow> main_window_;
-  std::unique_ptr<TrayBuilder> tray_;
   std::shared_ptr<void> alive_ = std::make_shared<int>(0);
   guint terminate_source_ = 0;
   bool started_ = false;
@@ -218,10 +216,11 @@ class DesktopApp final : public AppHandle {
 
 }  // namespace
 
-ShellOutcome run_desktop(const AppContext& ctx, const std::vector<std::string>& args, const ShellOptions& options) {
+ShellOutcome run_desktop(const AppContext& ctx, const AppHooks& hooks, const std::vector<std::string>& args,
+                         const ShellOptions& options) {
   ShellOutcome outcome;
   {
-    DesktopApp app(ctx, options);
+    DesktopApp app(ctx, hooks, options);
     outcome = app.run(args);
   }
   if (outcome.restart) {

@@ -2,15 +2,16 @@
 
 #include <webkit2/webkit2.h>
 
-#include "app/startup_log.hpp"
-#include "app/window_events.hpp"
-#include "commands/bodies.hpp"
+#include "platform/startup_log.hpp"
+#include "platform/url_opener.hpp"
 #include "shell/navigation.hpp"
 
 namespace app::shell {
 namespace {
 
-void open_in_browser(const char* uri) { (void)app::commands::open_url(uri); }
+// Only web addresses get here (the verdict OpenInBrowser says so); a
+// browser that cannot be started leaves the page as it is.
+void open_in_browser(const char* uri) { (void)platform::open_in_default_browser(uri); }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) noexcept {
   if (type != WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION && type != WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION)
@@ -84,7 +85,8 @@ gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpoin
 }
 
 gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) noexcept {
-  return on_close_requested(*static_cast<MainWindow*>(data), WindowEvent::CloseRequested);
+  auto* window = static_cast<MainWindow*>(data);
+  return window->on_window_event && window->on_window_event(WindowEvent::CloseRequested);
 }
 
 const char* termination_text(WebKitWebProcessTerminationReason reason) {

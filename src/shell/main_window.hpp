@@ -6,8 +6,8 @@
 #include <functional>
 #include <string>
 
-#include "app/app_handle.hpp"
-#include "app/config.hpp"
+#include "shell/app_context.hpp"
+#include "shell/app_handle.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GtkApplication GtkApplication;
@@ -37,6 +37,10 @@ class MainWindow final : public WindowHandle {
 
   // Called when the page or a WebDriver closes the view itself.
   std::function<void()> on_view_closed;
+
+  // Told of the window's events; returns true when a close must be
+  // prevented.
+  std::function<bool(WindowEvent event)> on_window_event;
 
   // The page's web process ended (`why` says how): logs it and loads the
   // page again, after a pause when it ended soon after the last reload.

@@ -1,6 +1,6 @@
 #include "shell/navigation.hpp"
 
-#include "app/open_url.hpp"
+#include "platform/url_opener.hpp"
 
 namespace app::shell {
 namespace {
@@ -20,13 +20,13 @@ bool is_own_page(std::string_view uri) {
 
 Verdict judge_navigation(std::string_view uri, bool link_click) {
   if (is_own_page(uri) || is_blank(uri) || is_own_blob(uri)) return Verdict::Allow;
-  if (link_click && is_web_address(uri)) return Verdict::OpenInBrowser;
+  if (link_click && platform::is_web_address(uri)) return Verdict::OpenInBrowser;
   return Verdict::Refuse;
 }
 
 Verdict judge_new_window(std::string_view uri) {
   if (is_blank(uri)) return Verdict::Allow;  // window.open('') for printing
-  if (is_web_address(uri)) return Verdict::OpenInBrowser;
+  if (platform::is_web_address(uri)) return Verdict::OpenInBrowser;
   return Verdict::Refuse;
 }
 

@@ -5,8 +5,9 @@
 #include <map>
 #include <string>
 
-#include "app/config.hpp"
-#include "app/dispatcher.hpp"
+#include "shell/app_context.hpp"
+#include "shell/reply.hpp"
+#include "util/json.hpp"
 
 namespace app::shell {
 

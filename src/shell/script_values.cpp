@@ -4,7 +4,6 @@
 
 #include <jsc/jsc.h>
 
-#include "util/json_writer.hpp"
 #include "util/utf8.hpp"
 
 namespace app::shell {

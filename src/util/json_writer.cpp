@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include <simdjson.h>
+#include "util/utf8.hpp"
 
 namespace app {
 namespace {
@@ -40,11 +40,6 @@ void append_escape(std::string& out, unsigned char c) {
 
 void append_indent(std::string& out, int spaces) { out.append(static_cast<std::size_t>(spaces), ' '); }
 
-}  // namespace
-
-bool is_valid_utf8(std::string_view bytes) { return simdjson::validate_utf8(bytes.data(), bytes.size()); }
-
-namespace {
 void append_valid_json_string(std::string& out, std::string_view text) {
   out += '"';
   const char* p = text.data();
@@ -77,6 +72,7 @@ void append_valid_json_string(std::string& out, std::string_view text) {
   out.append(p + done, n - done);
   out += '"';
 }
+
 }  // namespace
 
 void append_json_string(std::string& out, std::string_view text) {

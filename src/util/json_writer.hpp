@@ -10,8 +10,6 @@
 
 namespace app {
 
-bool is_valid_utf8(std::string_view bytes);
-
 // A quoted, escaped JSON string.
 void append_json_string(std::string& out, std::string_view text);
 

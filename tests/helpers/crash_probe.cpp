@@ -7,7 +7,8 @@
 #include <thread>
 
 #include "app/crash.hpp"
-#include "app/startup_log.hpp"
+#include "platform/panic.hpp"
+#include "platform/startup_log.hpp"
 
 namespace {
 volatile int* volatile g_null = nullptr;

@@ -9,6 +9,9 @@
 
 namespace app {
 
+// What happened to a window, as its event handler is told.
+enum class WindowEvent { CloseRequested, Other };
+
 class WindowHandle {
  public:
   virtual ~WindowHandle() = default;

@@ -1,4 +1,4 @@
-#include "app/app_files.hpp"
+#include "platform/app_files.hpp"
 
 #include "platform/folders.hpp"
 

@@ -1,9 +1,9 @@
-#include "app/startup_log.hpp"
+#include "platform/startup_log.hpp"
 
 #include <fcntl.h>
 #include <unistd.h>
 
-#include "app/app_files.hpp"
+#include "platform/app_files.hpp"
 
 namespace app {
 

@@ -1,0 +1,87 @@
+#include "fs/file_ops.hpp"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+
+#include "platform/os_error.hpp"
+
+namespace app::fs {
+
+bool path_metadata_readable(const stdfs::path& p) {
+  struct stat st;
+  return ::stat(p.c_str(), &st) == 0;
+}
+
+std::optional<std::uintmax_t> metadata_size(const stdfs::path& p) {
+  struct stat st;
+  if (::stat(p.c_str(), &st) != 0) return std::nullopt;
+  return static_cast<std::uintmax_t>(st.st_size);
+}
+
+bool is_folder(const stdfs::path& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+Status require_folder(const stdfs::path& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return fail(platform::os_error_text(errno));
+  if (!S_ISDIR(st.st_mode)) return fail(platform::os_error_text(ENOTDIR));
+  return {};
+}
+
+bool is_plain_file(const stdfs::path& path) {
+  struct stat st;
+  return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool is_link(const stdfs::path& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool entry_exists(const stdfs::path& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool is_free_name(const stdfs::path& path) {
+  struct stat st;
+  return ::lstat(path.c_str(), &st) != 0 && errno == ENOENT;
+}
+
+std::vector<std::string> subfolder_names(const stdfs::path& folder) {
+  std::vector<std::string> names;
+  std::error_code ec;
+  stdfs::directory_iterator it(folder, ec);
+  if (ec) return names;
+  for (; it != stdfs::directory_iterator(); it.increment(ec)) {
+    if (ec) break;
+    if (is_folder(it->path())) names.push_back(it->path().filename().string());
+  }
+  return names;
+}
+
+Result<stdfs::path> canonical_path(const stdfs::path& path) {
+  std::error_code ec;
+  stdfs::path canonical = stdfs::canonical(path, ec);
+  if (ec) return fail(platform::os_error_text(ec));
+  return canonical;
+}
+
+Status remove_entry(const stdfs::path& path) {
+  std::error_code ec;
+  stdfs::remove(path, ec);
+  if (ec) return fail(platform::os_error_text(ec));
+  return {};
+}
+
+Status remove_tree(const stdfs::path& path) {
+  std::error_code ec;
+  stdfs::remove_all(path, ec);
+  if (ec) return fail(platform::os_error_text(ec));
+  return {};
+}
+
+}  // namespace app::fs
