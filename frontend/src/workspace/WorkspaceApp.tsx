@@ -22,7 +22,8 @@ import { useCountdown } from "./useCountdown";
 import { readEditorPrefs, readZenMode, readZenTheme, storeEditorPref, storeZenMode, storeZenTheme } from "./preferences";
 import type { ZenTheme } from "./preferences";
 import { readAiSettings, writeAiSettingsAtStart } from "./aiSettings";
-import { retitleItem, setItemText, updateItem, wordsOf } from "./binderOps";
+import { retitleItem, setItemText, updateItem } from "./binderOps";
+import { DocumentWordCounts } from "./documentWords";
 import { useBinderEdits } from "./useBinderEdits";
 import { ZenDock } from "./ZenDock";
 import { SplitPaneContent, paneTitle } from "./SplitPaneContent";
@@ -42,9 +43,6 @@ import { SettingsSlot } from "./interim/SettingsSlot";
 import "./layout.css";
 
 export type WorkspaceView = "write" | "board" | "outline" | "timeline" | "bible" | "tracker";
-
-// Word counts are taken on the counting text of a stored manuscript.
-const countStored = wordsOf;
 
 function markLibraryReset(): void {
   if (readText(STORAGE_KEYS.libraryResetV3) !== "true") writeText(STORAGE_KEYS.libraryResetV3, "true");
@@ -74,6 +72,8 @@ export function WorkspaceApp() {
   const [zenTheme, setZenTheme] = useState<ZenTheme>(readZenTheme);
   const [settingsOpen, setSettingsOpen] = useState(false);
   const splitScreen = useSplitScreen(project);
+  // Word counts per document, recounted only for a text that changed.
+  const [documentWords] = useState(() => new DocumentWordCounts());
   const { split } = splitScreen;
 
   const [nameDialog, setNameDialog] = useState<{ mode: ProjectNameMode; value: string } | null>(null);
@@ -180,10 +180,15 @@ export function WorkspaceApp() {
   // Derived values.
   const activeItem = activeItemOf(project);
   const activeDocument = documentOf(project, activeItem?.id);
-  const selectedWords = activeDocument ? countStored(activeDocument.content) : 0;
-  const wordCounts = useMemo(() => itemWordCounts(project, countStored), [project]);
+  // The counts read only the binder and the documents: other edits keep them.
+  const wordCounts = useMemo(() => {
+    const counts = itemWordCounts(project, documentWords.of);
+    documentWords.forgetOthers(project.documents);
+    return counts;
+  }, [project.binder, project.documents, documentWords]);
+  const projectWords = useMemo(() => totalWords(project, documentWords.of), [project.documents, documentWords]);
+  const selectedWords = activeDocument ? documentWords.of(activeDocument) : 0;
   const binderShown = useMemo(() => filteredBinder(project, query), [project, query]);
-  const projectWords = useMemo(() => totalWords(project, countStored), [project]);
 
   const openRemoval = (projectId: string) => {
     const request = ops.requestProjectRemoval(getLibrary(), projectId);
@@ -220,13 +225,13 @@ export function WorkspaceApp() {
         compact
         selectedItem={item}
         content={doc?.content ?? ""}
-        selectedWords={doc ? countStored(doc.content) : 0}
+        selectedWords={doc ? documentWords.of(doc) : 0}
         lastSavedAt={save.lastSavedAt}
         saveStatus={save.status}
         onTitleChange={(title) => edit((p) => retitleItem(p, itemId, title))}
         onContentChange={(text) => {
           splitScreen.setActivePane(side);
-          edit((p) => setItemText(p, itemId, text));
+          edit((p) => setItemText(p, itemId, text, new Date(), documentWords.of));
         }}
         {...editorProps}
         {...findReplace.paneSearchProps(itemId)}
@@ -326,7 +331,7 @@ export function WorkspaceApp() {
               lastSavedAt={save.lastSavedAt}
               saveStatus={save.status}
               onTitleChange={(title) => activeItem && edit((p) => updateItem(p, activeItem.id, { title }))}
-              onContentChange={(text) => activeItem && edit((p) => setItemText(p, activeItem.id, text))}
+              onContentChange={(text) => activeItem && edit((p) => setItemText(p, activeItem.id, text, new Date(), documentWords.of))}
               {...editorProps}
               {...findReplace.paneSearchProps(activeItem?.id ?? null)}
             />

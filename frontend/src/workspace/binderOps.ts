@@ -2,10 +2,9 @@
 // Every function is pure: it takes the current project and returns the next
 // one (or the same object when nothing applies). The workspace root runs
 // them through `updateActiveProject`; components only call back.
-import { plainTextForCount } from "../editor/storedText";
+import { countDocument, type CountDocument } from "./documentWords";
 import {
   collectDescendants,
-  countWords,
   firstWritableItem,
   makeBinderItem,
   makeDocument,
@@ -323,17 +322,24 @@ export function localDateKey(date: Date): string {
   return `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
 }
 
-export const wordsOf = (content: string | null | undefined) => countWords(plainTextForCount(content ?? ""));
-
 /**
  * Replaces the text of the item's document. Words added count towards
  * today's total; removing text never lowers it. An item without a document
- * has no text to change.
+ * has no text to change. `count` gives a document's words (the workspace
+ * passes its cache, which then already knows the new text's count).
  */
-export function setItemText(project: ProjectState, itemId: string, content: string, now = new Date()): ProjectState {
+export function setItemText(
+  project: ProjectState,
+  itemId: string,
+  content: string,
+  now = new Date(),
+  count: CountDocument = countDocument,
+): ProjectState {
   const doc = project.documents.find((entry) => entry.binderItemId === itemId);
   if (!doc) return project;
-  const added = wordsOf(content) - wordsOf(doc.content);
+  // The old text first: a per-document cache then keeps the new text's count.
+  const before = count(doc);
+  const added = count({ ...doc, content }) - before;
   let daily = project.dailyWordCounts;
   if (added > 0) {
     const today = localDateKey(now);

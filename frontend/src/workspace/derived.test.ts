@@ -31,12 +31,12 @@ describe("item word counts", () => {
       [item("v", "volume", null), item("u", "scene", "v"), item("c1", "chapter", "u"), item("c2", "chapter", "u"), item("n", "note", null)],
       { u: "单元自己的字", c1: "一二三", c2: "four five", n: "笔记" },
     );
-    expect(itemWordCounts(p, countWords)).toEqual({ v: 5, u: 5, c1: 3, c2: 2, n: 0 });
+    expect(itemWordCounts(p, (d) => countWords(d.content))).toEqual({ v: 5, u: 5, c1: 3, c2: 2, n: 0 });
   });
 
   it("terminates on a parent cycle", () => {
     const p = project([item("a", "scene", "b"), item("b", "scene", "a"), item("c", "chapter", "a")], { c: "字" });
-    const counts = itemWordCounts(p, countWords);
+    const counts = itemWordCounts(p, (d) => countWords(d.content));
     expect(counts.c).toBe(1);
     expect(Number.isFinite(counts.a) && Number.isFinite(counts.b)).toBe(true);
   });

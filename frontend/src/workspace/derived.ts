@@ -1,8 +1,8 @@
 // Values the workspace derives from the active project on every change.
-// `count` is the word count of one stored manuscript text.
+// `count` is the word count of one document's text (the workspace passes
+// its per-document cache, so unchanged texts are not counted again).
+import type { CountDocument } from "./documentWords";
 import type { BinderItem, DocumentRecord, ProjectState, Snapshot, StoryEntity } from "./records";
-
-export type CountText = (content: string) => number;
 
 export function activeItemOf(project: ProjectState): BinderItem | undefined {
   return project.binder.find((i) => i.id === project.selectedItemId);
@@ -13,17 +13,17 @@ export function documentOf(project: ProjectState, itemId: string | null | undefi
   return project.documents.find((d) => d.binderItemId === itemId);
 }
 
-export function totalWords(project: ProjectState, count: CountText): number {
-  return project.documents.reduce((sum, d) => sum + count(d.content), 0);
+export function totalWords(project: ProjectState, count: CountDocument): number {
+  return project.documents.reduce((sum, d) => sum + count(d), 0);
 }
 
 /**
  * Chapters count their own document; every other item adds up its children.
  * A parent cycle is cut where it closes, so the totals always terminate.
  */
-export function itemWordCounts(project: ProjectState, count: CountText): Record<string, number> {
+export function itemWordCounts(project: ProjectState, count: CountDocument): Record<string, number> {
   const docWords = new Map<string, number>();
-  for (const d of project.documents) docWords.set(d.binderItemId, count(d.content));
+  for (const d of project.documents) docWords.set(d.binderItemId, count(d));
   const children = new Map<string, BinderItem[]>();
   for (const item of project.binder) {
     if (!item.parentId) continue;

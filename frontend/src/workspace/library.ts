@@ -140,3 +140,19 @@ export function libraryCopyIsNewer(copy: ProjectState, loaded: ProjectState): bo
   if (Number.isNaN(mine) || Number.isNaN(theirs)) return false;
   return mine > theirs;
 }
+
+/**
+ * After a failed folder save: the project's library copy, stamped later than
+ * the state that was sent. The back end may have committed that state's
+ * `updatedAt` before a file failed, so without a later time the reload on
+ * activation would take the folder's older texts for the newest copy.
+ */
+export function markNewerThanSent(library: ProjectLibrary, sent: ProjectState): ProjectLibrary {
+  const index = library.projects.findIndex((p) => p.id === sent.id);
+  if (index < 0) return library;
+  const sentTime = Date.parse(sent.updatedAt);
+  const time = Number.isNaN(sentTime) ? Date.now() : Math.max(Date.now(), sentTime + 1);
+  const projects = library.projects.slice();
+  projects[index] = { ...projects[index], updatedAt: new Date(time).toISOString() };
+  return { ...library, projects };
+}

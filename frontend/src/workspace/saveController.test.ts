@@ -18,6 +18,7 @@ function setup(opts: { folder?: boolean; storageFull?: boolean } = {}) {
   const stored: string[] = [];
   const saver = new SaveController({
     getLibrary: () => library,
+    setLibrary: (next) => (library = next),
     writeLibrary: (lib) => {
       if (opts.storageFull) return false;
       stored.push(JSON.stringify(lib));
@@ -36,7 +37,7 @@ function setup(opts: { folder?: boolean; storageFull?: boolean } = {}) {
     saver.libraryChanged();
     saver.markEdited();
   };
-  return { saver, calls, statuses, stored, edit };
+  return { saver, calls, statuses, stored, edit, library: () => library };
 }
 
 const settle = () => vi.advanceTimersByTimeAsync(0);
@@ -157,6 +158,19 @@ describe("save controller", () => {
     calls[0].finish(true);
     expect(await flushed).toBe(true);
     expect(saver.state.status).toBe("saved");
+  });
+
+  it("a save that fails while a backup is being restored leaves the library to the restore", async () => {
+    const { saver, calls, stored, edit, library } = setup();
+    edit("before restore");
+    await vi.advanceTimersByTimeAsync(500);
+    const before = library();
+    const storedBefore = stored.length;
+    const suspending = saver.suspend();
+    calls[0].finish(false);
+    await suspending;
+    expect(library()).toBe(before);
+    expect(stored).toHaveLength(storedBefore);
   });
 
   it("refused local storage: a folder project is still saved, a local one fails", async () => {

@@ -7,9 +7,13 @@
 // status at "saving" and is written by the next save. While a backup is
 // being restored, saves are suspended so the old state is never written
 // over the restored folder.
+//
+// A failed folder save stamps the project's library copy later than the
+// state it sent and writes the library to local storage at once, so that
+// after a restart the library copy, not the folder, counts as the newest.
 import type { ProjectLibrary, ProjectState, SaveStatus } from "./records";
 import { nowIso } from "./records";
-import { activeProjectOf } from "./library";
+import { activeProjectOf, markNewerThanSent } from "./library";
 
 export const DEBOUNCE_MS = 500;
 export const SAVED_TO_IDLE_MS = 2000;
@@ -25,6 +29,8 @@ export interface SaveSnapshot {
 
 export interface SaveEnv {
   getLibrary(): ProjectLibrary;
+  /** Replaces the library (after a failed folder save renewed a project's time). */
+  setLibrary(library: ProjectLibrary): void;
   /** Writes the library to local storage; false when refused. */
   writeLibrary(library: ProjectLibrary): boolean;
   isDesktopHost(): boolean;
@@ -145,15 +151,12 @@ export class SaveController {
     const stored = this.env.writeLibrary(library);
     this.noteStorage(stored);
     const project = activeProjectOf(library);
-    let ok: boolean;
-    if (this.env.isDesktopHost() && this.env.isFolderProject(project.dirPath)) {
-      ok = await this.env.saveProject(project.dirPath as string, project);
-    } else {
-      // A local project has no other copy: refused storage is a failed save.
-      ok = stored;
-    }
-    // A restore started meanwhile owns the status now.
+    const folder = this.env.isDesktopHost() && this.env.isFolderProject(project.dirPath);
+    // A local project has no other copy: refused storage is a failed save.
+    const ok = folder ? await this.env.saveProject(project.dirPath as string, project) : stored;
+    // A restore started meanwhile owns the status and the project now.
     if (this.suspended) return ok;
+    if (folder && !ok) this.keepLibraryCopyNewest(project);
     const editedMeanwhile = this.edits !== editsAtStart;
     if (kind === "periodic") {
       if (ok) this.update({ lastSavedAt: nowIso() });
@@ -175,6 +178,11 @@ export class SaveController {
       this.update({ status: "error" });
     }
     return ok;
+  }
+
+  private keepLibraryCopyNewest(sent: ProjectState): void {
+    this.env.setLibrary(markNewerThanSent(this.env.getLibrary(), sent));
+    this.noteStorage(this.env.writeLibrary(this.env.getLibrary()));
   }
 
   private restartDebounce(): void {

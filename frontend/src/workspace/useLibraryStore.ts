@@ -31,10 +31,21 @@ export function useLibraryStore(): LibraryStore {
   const [library, setLibraryState] = useState<ProjectLibrary>(loadLibrary);
   const current = useRef(library);
   const [save, setSave] = useState<SaveSnapshot | null>(null);
+  const saverRef = useRef<SaveController | null>(null);
+
+  const setLibrary = useCallback((next: ProjectLibrary) => {
+    if (next === current.current) return;
+    current.current = next;
+    setLibraryState(next);
+    saverRef.current?.libraryChanged();
+  }, []);
+  const getLibrary = useCallback(() => current.current, []);
+
   const [saver] = useState(
     () =>
       new SaveController({
-        getLibrary: () => current.current,
+        getLibrary,
+        setLibrary,
         writeLibrary: saveLibrary,
         isDesktopHost,
         isFolderProject,
@@ -42,17 +53,7 @@ export function useLibraryStore(): LibraryStore {
         onChange: setSave,
       }),
   );
-
-  const setLibrary = useCallback(
-    (next: ProjectLibrary) => {
-      if (next === current.current) return;
-      current.current = next;
-      setLibraryState(next);
-      saver.libraryChanged();
-    },
-    [saver],
-  );
-  const getLibrary = useCallback(() => current.current, []);
+  saverRef.current = saver;
 
   useEffect(() => {
     saver.start();

@@ -23,8 +23,9 @@ export function useSplitScreen(project: ProjectState) {
   const [split, setSplit] = useState<SplitState>(() => initialSplitState(readSplitScreen(), readSplitRatio()));
   const [dragging, setDragging] = useState(false);
 
-  const binderKey = project.binder.map((i) => i.id).join("\n");
-  const entityKey = project.storyEntities.map((e) => e.id).join("\n");
+  // Which items and entities exist; rebuilt only when those lists change, not on every text edit.
+  const binderKey = useMemo(() => project.binder.map((i) => i.id).join("\n"), [project.binder]);
+  const entityKey = useMemo(() => project.storyEntities.map((e) => e.id).join("\n"), [project.storyEntities]);
   const latest = useRef(project);
   latest.current = project;
 
