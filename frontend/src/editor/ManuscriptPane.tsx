@@ -1,9 +1,9 @@
 import { ArrowUp } from "lucide-react";
 import { forwardRef, useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState } from "react";
-import { statusLabel } from "../workspace/labels";
-import type { BinderItem, SaveStatus } from "../workspace/records";
+import { statusLabel } from "../model/labels";
+import type { BinderItem, SaveStatus } from "../model/records";
 import { RichTextEditor, type RichTextEditorHandle, type RichTextEditorProps } from "./RichTextEditor";
-import { htmlToStoredText, markdownToHtml } from "./storedText";
+import { htmlToStoredText, markdownToHtml } from "../model/storedText";
 import "./manuscriptPane.css";
 
 export const EDITOR_MODE_KEY = "novel_editor_mode";

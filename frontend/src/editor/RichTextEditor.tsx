@@ -2,7 +2,7 @@ import type { Editor } from "@tiptap/core";
 import { EditorContent, useEditor } from "@tiptap/react";
 import { forwardRef, useCallback, useEffect, useImperativeHandle, useLayoutEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
-import type { StoryEntity } from "../workspace/records";
+import type { StoryEntity } from "../model/records";
 import { EditorToolbar } from "./EditorToolbar";
 import { MarkPopover, type PopoverState } from "./MarkPopover";
 import { MentionMenu } from "./MentionMenu";
@@ -23,7 +23,7 @@ import { isComposingEnter } from "./ime";
 import { matchingEntities, type MentionQuery } from "./mention";
 import { findMatches } from "./searchMatches";
 import { searchMatchCount, setSearchOptions } from "./searchHighlight";
-import { htmlToStoredText, markdownToHtml } from "./storedText";
+import { htmlToStoredText, markdownToHtml } from "../model/storedText";
 import "./editor.css";
 
 export const FIRST_LINE_INDENT_KEY = "scrivetaidwel.editor.firstLineIndent";

@@ -2,7 +2,7 @@
 // props, what each manuscript pane receives, and the actions. The workspace
 // root owns the project; every change goes through its `edit`.
 import { useCallback, useEffect, useMemo, useRef, useState, type RefObject } from "react";
-import { nowIso, type ProjectState } from "../workspace/records";
+import { nowIso, type ProjectState } from "../model/records";
 import type { FindReplaceBarProps } from "./FindReplaceBar";
 import type { ManuscriptPaneHandle } from "./ManuscriptPane";
 import {

@@ -5,8 +5,8 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { BinderSidebar, type BinderSidebarProps } from "./BinderSidebar";
-import { binderItem, projectOf } from "./binderFixtures";
-import type { ProjectState } from "./records";
+import { binderItem, projectOf } from "../model/binderFixtures";
+import type { ProjectState } from "../model/records";
 
 const draws = vi.hoisted(() => ({ rows: 0 }));
 vi.mock("lucide-react", async (importOriginal) => ({

@@ -4,9 +4,9 @@
 // callback that stays the same from one render of the sidebar to the next.
 import { memo, type MouseEvent } from "react";
 import { BookOpen, ChevronDown, ChevronRight, Ellipsis, FilePlus, Folder, FolderOpen } from "lucide-react";
-import { rowIndent } from "./binderTree";
-import { binderTypeLabel, statusLabel } from "./model";
-import type { BinderItem } from "./records";
+import { rowIndent } from "../model/binderTree";
+import { binderTypeLabel, statusLabel } from "../model/labels";
+import type { BinderItem } from "../model/records";
 
 export const grouped = (n: number) => n.toLocaleString("zh-CN");
 

@@ -5,9 +5,9 @@ import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } fr
 import { BookOpen, FileText, FilePlus, Folder, FolderOpen, Pen, Plus, Target, Trash2 } from "lucide-react";
 import { BinderContextMenu, type BinderMenuActions } from "./BinderContextMenu";
 import { BinderRow, grouped } from "./BinderRow";
-import { binderDepth, expandPathTo, placeContextMenu, visibleRows } from "./binderTree";
-import { SAMPLE_PROJECT_ID } from "./model";
-import type { BinderItem, ProjectLibrary, ProjectState } from "./records";
+import { binderDepth, expandPathTo, placeContextMenu, visibleRows } from "../model/binderTree";
+import { SAMPLE_PROJECT_ID } from "../model/sampleProject";
+import type { BinderItem, ProjectLibrary, ProjectState } from "../model/records";
 import "./binderSidebar.css";
 
 const TODAY_GOAL = 2000;

@@ -3,17 +3,19 @@
 // pane with the current view and the inspector, and wires their callbacks.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { CSSProperties } from "react";
-import type { BackupEntry, StoryEntity } from "./records";
+import type { BackupEntry, StoryEntity } from "../model/records";
 import { DataRootDialog } from "./DataRootDialog";
 import { useDataRoot } from "./dataRoot";
-import { editorFontStack } from "./workspaceModel";
+import { editorFontStack } from "../model/workspaceModel";
 import { STORAGE_KEYS, readText, writeText } from "./storageKeys";
 import { activeProjectOf } from "./library";
 import type { ProjectChange } from "./library";
 import { useLibraryStore } from "./useLibraryStore";
 import * as ops from "./projectOps";
-import type { OpsContext, RemovalRequest } from "./projectOps";
-import { activeItemOf, documentOf, filteredBinder, itemWordCounts, totalWords } from "./derived";
+import type { OpsContext } from "./projectOps";
+import { requestProjectRemoval } from "../model/projectRemoval";
+import type { RemovalRequest } from "../model/projectRemoval";
+import { activeItemOf, documentOf, filteredBinder, itemWordCounts, totalWords } from "../model/derived";
 import { useWorkspaceSearch } from "./useWorkspaceSearch";
 import { useSplitScreen } from "./useSplitScreen";
 import { useShortcuts } from "./useShortcuts";
@@ -22,12 +24,12 @@ import { useCountdown } from "./useCountdown";
 import { readEditorPrefs, readZenMode, readZenTheme, storeEditorPref, storeZenMode, storeZenTheme } from "./preferences";
 import type { ZenTheme } from "./preferences";
 import { readAiSettings, writeAiSettingsAtStart } from "./aiSettings";
-import { retitleItem, setItemText, updateItem } from "./binderOps";
-import { DocumentWordCounts } from "./documentWords";
+import { retitleItem, setItemText, updateItem } from "../model/projectEdits";
+import { DocumentWordCounts } from "../model/documentWords";
 import { useBinderEdits } from "./useBinderEdits";
 import { ZenDock } from "./ZenDock";
 import { SplitPaneContent, paneTitle } from "./SplitPaneContent";
-import type { PaneSide } from "./splitState";
+import type { PaneSide } from "../model/splitState";
 import { ProjectNameDialog } from "./dialogs/ProjectNameDialog";
 import type { ProjectNameMode } from "./dialogs/ProjectNameDialog";
 import { ProjectRemovalDialog } from "./dialogs/ProjectRemovalDialog";
@@ -40,9 +42,8 @@ import type { ManuscriptPaneHandle } from "../editor/ManuscriptPane";
 import { FindReplaceBar } from "../editor/FindReplaceBar";
 import { useFindReplace } from "../editor/useFindReplace";
 import { SettingsSlot } from "./interim/SettingsSlot";
+import type { WorkspaceView } from "../model/view";
 import "./layout.css";
-
-export type WorkspaceView = "write" | "board" | "outline" | "timeline" | "bible" | "tracker";
 
 function markLibraryReset(): void {
   if (readText(STORAGE_KEYS.libraryResetV3) !== "true") writeText(STORAGE_KEYS.libraryResetV3, "true");
@@ -191,7 +192,7 @@ export function WorkspaceApp() {
   const binderShown = useMemo(() => filteredBinder(project, query), [project, query]);
 
   const openRemoval = (projectId: string) => {
-    const request = ops.requestProjectRemoval(getLibrary(), projectId);
+    const request = requestProjectRemoval(getLibrary(), projectId);
     if (!request) return;
     setRemoval(request);
     setCountdown(request.blockedReason ? 0 : 5);

@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi, type Mock } from "vitest";
 import * as bridge from "./bridge";
-import { createProjectTemplate } from "./projects";
+import { createProjectTemplate } from "../model/projects";
 
 const state = createProjectTemplate(1, "雾港");
 const created = { id: "id-1", title: "雾港" };

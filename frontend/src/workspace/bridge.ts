@@ -10,8 +10,8 @@
 // the writer's own actions an alert with the back end's reason) and returns
 // null or false, so callers never see an exception. Without the shell (web
 // debug mode, a plain browser) each returns its fallback at once.
-import type { BackupEntry, ProjectState, SearchHit } from "./records";
-import { browserPlaceholderPath, isFolderProject } from "./paths";
+import type { BackupEntry, ProjectState, SearchHit } from "../model/records";
+import { browserPlaceholderPath, isFolderProject } from "../model/paths";
 
 export {
   browserPlaceholderPath,
@@ -20,7 +20,7 @@ export {
   isPathWithin,
   isSystemDrivePath,
   normalizePath,
-} from "./paths";
+} from "../model/paths";
 
 export function isDesktopHost(): boolean {
   return typeof window !== "undefined" && typeof window.__QUILLORA__?.invoke === "function";

@@ -1,6 +1,6 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { demoProject } from "./projects";
-import type { ProjectState } from "./records";
+import { demoProject } from "../model/projects";
+import type { ProjectState } from "../model/records";
 import { FRONT_END_KEYS, libraryCopyIsNewer, loadLibrary, replaceWithLoaded } from "./library";
 
 const LIBRARY = "scrivetaidwel.mvp.library";

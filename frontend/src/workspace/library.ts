@@ -1,9 +1,9 @@
 // The project library: reading it at start, writing it back, and the pure
 // changes the workspace makes to it.
-import type { ProjectLibrary, ProjectState } from "./records";
-import { nowIso } from "./records";
-import { demoProject } from "./projects";
-import { normalizeProjectState } from "./normalize";
+import type { ProjectLibrary, ProjectState } from "../model/records";
+import { nowIso } from "../model/records";
+import { demoProject } from "../model/projects";
+import { normalizeProjectState } from "../model/normalize";
 import { STORAGE_KEYS, readText, writeText } from "./storageKeys";
 
 export function demoLibrary(): ProjectLibrary {

@@ -1,6 +1,6 @@
 // The writer's layout preferences, read once at start and stored on change.
 import { STORAGE_KEYS, readFlag, readText, writeFlag, writeText } from "./storageKeys";
-import { clampSplitRatio } from "./workspaceModel";
+import { clampSplitRatio } from "../model/workspaceModel";
 
 export type ZenTheme = "papyrus" | "midnight" | "blue";
 export const ZEN_THEMES: ZenTheme[] = ["papyrus", "midnight", "blue"];

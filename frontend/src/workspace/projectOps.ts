@@ -5,8 +5,8 @@
 // Whenever the active project is about to change, pending saves of the
 // project being left are written first, so an edit made just before a switch
 // still reaches that project's folder.
-import type { BackupEntry, ProjectLibrary, ProjectState } from "./records";
-import { nowIso } from "./records";
+import type { BackupEntry, ProjectLibrary, ProjectState } from "../model/records";
+import { nowIso } from "../model/records";
 import {
   backupProject,
   copyProjectToRoot,
@@ -21,9 +21,9 @@ import {
   saveProject,
   selectDirectory,
 } from "./bridge";
-import { isBrowserPlaceholderPath } from "./paths";
-import { createProjectTemplate } from "./projects";
-import { SAMPLE_PROJECT_ID, buildSampleProject } from "./sampleProject";
+import { isBrowserPlaceholderPath } from "../model/paths";
+import { createProjectTemplate } from "../model/projects";
+import { SAMPLE_PROJECT_ID, buildSampleProject } from "../model/sampleProject";
 import { activeProjectOf, applyToActiveProject, libraryCopyIsNewer, mergeLoaded, replaceWithLoaded } from "./library";
 import type { ProjectChange } from "./library";
 import type { SaveController } from "./saveController";
@@ -166,23 +166,6 @@ export async function reloadOnActivation(ctx: OpsContext, projectId: string): Pr
     return;
   }
   ctx.setLibrary(replaceWithLoaded(library, loaded, dirPath));
-}
-
-export const LAST_PROJECT_REASON = "必须至少保留一个小说项目。请先新建或导入另一个项目后，再删除当前项目。";
-
-export interface RemovalRequest {
-  projectId: string;
-  title: string;
-  dirPath?: string;
-  blockedReason?: string;
-}
-
-export function requestProjectRemoval(library: ProjectLibrary, projectId: string): RemovalRequest | null {
-  const project = library.projects.find((p) => p.id === projectId);
-  if (!project) return null;
-  const request: RemovalRequest = { projectId, title: project.title, dirPath: project.dirPath };
-  if (library.projects.length <= 1) request.blockedReason = LAST_PROJECT_REASON;
-  return request;
 }
 
 export async function removeProject(ctx: OpsContext, projectId: string): Promise<void> {

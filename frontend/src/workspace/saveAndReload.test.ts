@@ -4,12 +4,12 @@
 // before it writes the chapter files, as the real one does, so a file that
 // cannot be written leaves a folder whose time equals the page's.
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
-import { binderItem, projectOf, T0 } from "./binderFixtures";
-import { setItemText } from "./binderOps";
+import { binderItem, projectOf, T0 } from "../model/binderFixtures";
+import { setItemText } from "../model/projectEdits";
 import { isDesktopHost, isFolderProject, saveProject } from "./bridge";
 import { activeProjectOf, loadLibrary, saveLibrary } from "./library";
 import { reloadOnActivation, updateActiveProject, type OpsContext } from "./projectOps";
-import type { ProjectLibrary, ProjectState } from "./records";
+import type { ProjectLibrary, ProjectState } from "../model/records";
 import { SaveController } from "./saveController";
 
 const DIR = "/novels/雨夜";

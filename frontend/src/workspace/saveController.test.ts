@@ -1,6 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { ProjectLibrary, ProjectState, SaveStatus } from "./records";
-import { demoProject } from "./projects";
+import type { ProjectLibrary, ProjectState, SaveStatus } from "../model/records";
+import { demoProject } from "../model/projects";
 import { SaveController } from "./saveController";
 
 interface Call {

@@ -11,8 +11,8 @@
 // A failed folder save stamps the project's library copy later than the
 // state it sent and writes the library to local storage at once, so that
 // after a restart the library copy, not the folder, counts as the newest.
-import type { ProjectLibrary, ProjectState, SaveStatus } from "./records";
-import { nowIso } from "./records";
+import type { ProjectLibrary, ProjectState, SaveStatus } from "../model/records";
+import { nowIso } from "../model/records";
 import { activeProjectOf, markNewerThanSent } from "./library";
 
 export const DEBOUNCE_MS = 500;

@@ -4,11 +4,11 @@
 import { useState } from "react";
 import type { BinderMenuActions } from "./BinderContextMenu";
 import { ItemRemovalDialog } from "./ItemRemovalDialog";
-import * as binder from "./binderOps";
-import { advanceItemRemoval, openItemRemoval, type ItemRemoval } from "./itemRemoval";
+import * as binder from "../model/projectEdits";
+import { advanceItemRemoval, openItemRemoval, type ItemRemoval } from "../model/itemRemoval";
 import type { ProjectChange } from "./library";
-import { binderTypeLabel } from "./model";
-import type { EntityType, ProjectState } from "./records";
+import { binderTypeLabel } from "../model/labels";
+import type { EntityType, ProjectState } from "../model/records";
 
 interface Deps {
   project: ProjectState;

@@ -2,7 +2,7 @@
 // once (operations read it right after changing it, before React renders),
 // and the save controller that writes it.
 import { useCallback, useEffect, useRef, useState } from "react";
-import type { ProjectLibrary } from "./records";
+import type { ProjectLibrary } from "../model/records";
 import { isDesktopHost, isFolderProject, saveProject } from "./bridge";
 import { loadLibrary, saveLibrary } from "./library";
 import { SaveController } from "./saveController";

@@ -2,8 +2,8 @@
 // panes kept valid and following the project's selection, and dragging.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { PointerEvent as ReactPointerEvent } from "react";
-import type { ProjectState } from "./records";
-import { clampSplitRatio, firstEntityId, firstWritableItem } from "./workspaceModel";
+import type { ProjectState } from "../model/records";
+import { clampSplitRatio, firstEntityId, firstWritableItem } from "../model/workspaceModel";
 import { readSplitRatio, readSplitScreen, storeSplitRatio, storeSplitScreen } from "./preferences";
 import {
   expandedRatio,
@@ -16,8 +16,8 @@ import {
   setPaneType,
   swapPanes,
   toggleLock,
-} from "./splitState";
-import type { PaneSide, PaneType, SplitState } from "./splitState";
+} from "../model/splitState";
+import type { PaneSide, PaneType, SplitState } from "../model/splitState";
 
 export function useSplitScreen(project: ProjectState) {
   const [split, setSplit] = useState<SplitState>(() => initialSplitState(readSplitScreen(), readSplitRatio()));

@@ -2,9 +2,9 @@
 // project: the back end's full-text index for a folder project in the
 // desktop host, the local search otherwise.
 import { useEffect, useRef, useState } from "react";
-import type { ProjectState, SearchHit } from "./records";
+import type { ProjectState, SearchHit } from "../model/records";
 import { isDesktopHost, isFolderProject, searchProject } from "./bridge";
-import { localSearch } from "./localSearch";
+import { localSearch } from "../model/localSearch";
 
 export const SEARCH_DELAY_MS = 150;
 

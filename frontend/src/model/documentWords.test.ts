@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { binderItem, projectOf, T0 } from "./binderFixtures";
-import { setItemText } from "./binderOps";
+import { setItemText } from "./projectEdits";
 import { itemWordCounts, totalWords } from "./derived";
 import { DocumentWordCounts, wordsOf } from "./documentWords";
 import type { DocumentRecord } from "./records";

@@ -1,7 +1,7 @@
 // The outline as the sidebar shows it: display order, depth, descendants,
 // ancestors, which rows a collapse hides, and where the context menu opens.
 // Every walk stops on a missing parent or a parent cycle.
-import { collectDescendants } from "./model";
+import { collectDescendants } from "./workspaceModel";
 import type { BinderItem } from "./records";
 
 const TYPE_RANK: Record<string, number> = { volume: 0, scene: 1, chapter: 2, note: 3 };

@@ -2,7 +2,7 @@
 // text. The workspace keeps the counts per document, so an edit recounts
 // only the document whose text it changed, however long the rest of the
 // book is.
-import { plainTextForCount } from "../editor/storedText";
+import { plainTextForCount } from "./storedText";
 import type { DocumentRecord } from "./records";
 import { countWords } from "./words";
 

@@ -3,15 +3,9 @@
 // one (or the same object when nothing applies). The workspace root runs
 // them through `updateActiveProject`; components only call back.
 import { countDocument, type CountDocument } from "./documentWords";
-import {
-  collectDescendants,
-  firstWritableItem,
-  makeBinderItem,
-  makeDocument,
-  makeEntity,
-  newId,
-  nowIso,
-} from "./model";
+import { makeBinderItem, makeDocument, makeEntity } from "./projects";
+import { newId, nowIso } from "./records";
+import { collectDescendants, firstWritableItem } from "./workspaceModel";
 import type {
   BinderItem,
   BinderStatus,

@@ -16,7 +16,7 @@ import {
   updateEntityField,
   addEntity,
   newStoryEntity,
-} from "./binderOps";
+} from "./projectEdits";
 import { advanceItemRemoval, needsSecondStep, openItemRemoval } from "./itemRemoval";
 import { T0, binderItem as item, projectOf as project } from "./binderFixtures";
 import type { EntityType, DocumentRecord, ProjectState, Snapshot } from "./records";

@@ -1,7 +1,7 @@
 // Daily counts follow the writer's own calendar, not UTC. Node reads a new
 // TZ at once, so each block below runs in the zone it names.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { localDateKey, setItemText } from "./binderOps";
+import { localDateKey, setItemText } from "./projectEdits";
 import type { ProjectState } from "./records";
 
 const note = (content: string): ProjectState => ({

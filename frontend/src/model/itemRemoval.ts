@@ -1,5 +1,5 @@
 // State of the two-step dialog that confirms removing a binder item.
-import { collectDescendants } from "./model";
+import { collectDescendants } from "./workspaceModel";
 import type { ProjectState } from "./records";
 
 export interface ItemRemoval {
