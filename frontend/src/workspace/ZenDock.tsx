@@ -1,6 +1,6 @@
 // The dock of zen mode: fixed at the top centre, nearly transparent until
 // the pointer is over it.
-import type { ZenTheme } from "./preferences";
+import type { ZenTheme } from "../host/preferences";
 
 const THEME_BUTTONS: { theme: ZenTheme; title: string }[] = [
   { theme: "papyrus", title: "暖沙羊皮纸 (Warm Sand)" },

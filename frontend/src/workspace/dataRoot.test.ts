@@ -3,13 +3,15 @@ import {
   checkDataRootAtStart,
   chooseDataRoot,
   confirmDataRoot,
-  DATA_ROOT_CONFIRMED_KEY,
-  DATA_ROOT_KEY,
   initialDataRootState,
   resolveDataRoot,
   type DataRootState,
   type DataRootStore,
 } from "./dataRoot";
+import { STORAGE_KEYS } from "../host/storageKeys";
+
+const DATA_ROOT_KEY = STORAGE_KEYS.dataRoot;
+const DATA_ROOT_CONFIRMED_KEY = STORAGE_KEYS.dataRootConfirmed;
 
 type Answer = unknown | ((args: Record<string, string>) => unknown);
 

@@ -5,10 +5,9 @@
 // small store so they can be tested without rendering; `useDataRoot` binds
 // them to React state.
 import { useEffect, useMemo, useRef, useState } from "react";
-import { getDefaultProjectsRoot, isBrowserPlaceholderPath, isDesktopHost, prepareDataRoot, selectDirectory } from "./bridge";
-
-export const DATA_ROOT_KEY = "scrivetaidwel.data.root";
-export const DATA_ROOT_CONFIRMED_KEY = "scrivetaidwel.data.root.confirmed";
+import { getDefaultProjectsRoot, isDesktopHost, prepareDataRoot, selectDirectory } from "../host/bridge";
+import { STORAGE_KEYS, readFlag, readText, writeText } from "../host/storageKeys";
+import { isBrowserPlaceholderPath } from "../model/paths";
 
 export const DATA_ROOT_TEXTS = {
   webDebugChoose: "网页调试模式无法选择真实数据目录，请使用桌面端。",
@@ -31,24 +30,12 @@ export interface DataRootStore {
   update(patch: Partial<DataRootState>): void;
 }
 
-function readStored(key: string): string {
-  try {
-    return window.localStorage.getItem(key) ?? "";
-  } catch {
-    return "";
-  }
-}
-
 function writeStored(key: string, value: string): void {
-  try {
-    window.localStorage.setItem(key, value);
-  } catch (err) {
-    console.error("Failed to store the data root:", err);
-  }
+  if (!writeText(key, value)) console.error("Failed to store the data root:", key);
 }
 
 function isConfirmed(): boolean {
-  return readStored(DATA_ROOT_CONFIRMED_KEY) === "true";
+  return readFlag(STORAGE_KEYS.dataRootConfirmed);
 }
 
 /**
@@ -58,7 +45,7 @@ function isConfirmed(): boolean {
  */
 export async function checkDataRootAtStart(store: DataRootStore, isMounted: () => boolean): Promise<void> {
   if (!isDesktopHost()) return;
-  const stored = readStored(DATA_ROOT_KEY);
+  const stored = readText(STORAGE_KEYS.dataRoot) ?? "";
   if (stored) {
     store.update(isConfirmed() ? { dataRoot: stored } : { dataRoot: stored, dialogOpen: true });
     return;
@@ -84,8 +71,8 @@ export async function confirmDataRoot(store: DataRootStore, folder?: string): Pr
       store.update({ error: DATA_ROOT_TEXTS.prepareFailed });
       return false;
     }
-    writeStored(DATA_ROOT_KEY, prepared);
-    writeStored(DATA_ROOT_CONFIRMED_KEY, "true");
+    writeStored(STORAGE_KEYS.dataRoot, prepared);
+    writeStored(STORAGE_KEYS.dataRootConfirmed, "true");
     store.update({ dataRoot: prepared, dialogOpen: false });
     return true;
   } finally {

@@ -12,22 +12,21 @@ import {
   copyProjectToRoot,
   createProjectUnderRoot,
   isDesktopHost,
-  isFolderProject,
-  isPathWithin,
   listProjectBackups,
   loadProject,
   reserveProjectDirectory,
   restoreProjectBackup,
   saveProject,
   selectDirectory,
-} from "./bridge";
-import { isBrowserPlaceholderPath } from "../model/paths";
+} from "../host/bridge";
+import { confirm, ask, notify } from "../host/notify";
+import { isBrowserPlaceholderPath, isFolderProject, isPathWithin } from "../model/paths";
 import { createProjectTemplate } from "../model/projects";
 import { SAMPLE_PROJECT_ID, buildSampleProject } from "../model/sampleProject";
-import { activeProjectOf, applyToActiveProject, libraryCopyIsNewer, mergeLoaded, replaceWithLoaded } from "./library";
-import type { ProjectChange } from "./library";
+import { activeProjectOf, applyToActiveProject, libraryCopyIsNewer, mergeLoaded, replaceWithLoaded } from "../model/library";
+import type { ProjectChange } from "../model/library";
 import type { SaveController } from "./saveController";
-import { downloadBlob } from "./download";
+import { downloadBlob } from "../host/download";
 
 export interface OpsContext {
   getLibrary(): ProjectLibrary;
@@ -105,7 +104,7 @@ async function pickRealFolder(ctx: OpsContext, webDebugAlert: string): Promise<s
   const folder = await selectDirectory(ctx.currentDataRoot() || null);
   if (!folder) return null;
   if (isBrowserPlaceholderPath(folder)) {
-    window.alert(webDebugAlert + DESKTOP_ONLY);
+    notify(webDebugAlert + DESKTOP_ONLY);
     return null;
   }
   return folder;
@@ -114,7 +113,7 @@ async function pickRealFolder(ctx: OpsContext, webDebugAlert: string): Promise<s
 export async function createProjectInChosenFolder(ctx: OpsContext): Promise<void> {
   const folder = await pickRealFolder(ctx, "网页版调试模式下，无法创建真实物理目录。");
   if (!folder) return;
-  const answer = window.prompt("请输入新本地小说的名称：", "未命名小说项目");
+  const answer = ask("请输入新本地小说的名称：", "未命名小说项目");
   if (!answer || !answer.trim()) return;
   const project = await createProjectUnderRoot(folder, answer.trim());
   if (!project) return;
@@ -183,20 +182,20 @@ export async function removeProject(ctx: OpsContext, projectId: string): Promise
 
 export async function moveActiveProjectToDataRoot(ctx: OpsContext): Promise<void> {
   if (!isDesktopHost()) {
-    window.alert("网页调试模式无法迁移真实项目目录，请使用桌面端。");
+    notify("网页调试模式无法迁移真实项目目录，请使用桌面端。");
     return;
   }
   const root = await ctx.resolveDataRoot();
   if (!root) return;
   const project = activeProjectOf(ctx.getLibrary());
   if (project.dirPath && isPathWithin(project.dirPath, root)) {
-    window.alert("当前项目已经位于数据目录中，无需迁移。");
+    notify("当前项目已经位于数据目录中，无需迁移。");
     return;
   }
   const question =
     "将当前项目《" + project.title + "》复制到数据目录？\n\n目标根目录：" + root +
     "\n\n迁移会复制一份新项目目录并切换软件使用新目录，不会删除原目录。";
-  if (!window.confirm(question)) return;
+  if (!confirm(question)) return;
 
   if (isFolderProject(project.dirPath)) {
     // The copy is taken from the folder: it must hold the latest edits.
@@ -219,7 +218,7 @@ export async function moveActiveProjectToDataRoot(ctx: OpsContext): Promise<void
     const moved: ProjectState = { ...activeProjectOf(ctx.getLibrary()), dirPath: newDir, updatedAt: nowIso() };
     if (!(await saveProject(newDir, moved))) {
       ctx.saver.setOperationStatus("error");
-      window.alert("迁移失败：无法写入新项目目录。");
+      notify("迁移失败：无法写入新项目目录。");
       return;
     }
     const library = ctx.getLibrary();
@@ -227,13 +226,13 @@ export async function moveActiveProjectToDataRoot(ctx: OpsContext): Promise<void
     storeNow(ctx);
   }
   ctx.saver.setOperationStatus("idle");
-  window.alert("项目已迁移到数据目录。原目录未删除，确认无误后可自行备份或清理。");
+  notify("项目已迁移到数据目录。原目录未删除，确认无误后可自行备份或清理。");
 }
 
 /** The backup list to show, or null when the dialog must not open. */
 export async function showBackups(project: ProjectState, shown: BackupEntry[]): Promise<BackupEntry[] | null> {
   if (!isFolderProject(project.dirPath)) {
-    window.alert("网页版调试模式下暂不支持备份管理。" + DESKTOP_ONLY);
+    notify("网页版调试模式下暂不支持备份管理。" + DESKTOP_ONLY);
     return null;
   }
   return (await listProjectBackups(project.dirPath)) ?? shown;
@@ -247,11 +246,11 @@ export async function manualBackup(ctx: OpsContext): Promise<BackupEntry[] | nul
   // A backup copies the folder: bring it up to date first.
   await ctx.saver.saveNow();
   if (!(await backupProject(dirPath))) {
-    window.alert("❌ 备份失败，请检查目录权限。");
+    notify("❌ 备份失败，请检查目录权限。");
     return null;
   }
   const list = await listProjectBackups(dirPath);
-  window.alert("✓ 备份成功！已在 backups/ 目录下创建最新的历史滚动与日备份副本。");
+  notify("✓ 备份成功！已在 backups/ 目录下创建最新的历史滚动与日备份副本。");
   return list;
 }
 
@@ -266,24 +265,24 @@ export async function restoreBackup(ctx: OpsContext, entry: BackupEntry): Promis
   if (!isFolderProject(project.dirPath)) return false;
   const dirPath = project.dirPath;
   const question = "⚠️ 警告：确定要从备份 [" + entry.time + "] 还原项目吗？\n当前工作区的所有未保存内容都将被覆盖，该操作不可撤销！";
-  if (!window.confirm(question)) return false;
+  if (!confirm(question)) return false;
   ctx.saver.setOperationStatus("saving");
   await ctx.saver.suspend();
   try {
     if (!(await restoreProjectBackup(dirPath, entry.name))) {
       ctx.saver.setOperationStatus("error");
-      window.alert("错误：还原备份文件失败，请检查目录权限或文件占用。");
+      notify("错误：还原备份文件失败，请检查目录权限或文件占用。");
       return false;
     }
     const loaded = await loadProject(dirPath);
     if (!loaded) {
       ctx.saver.setOperationStatus("error");
-      window.alert("错误：从备份加载项目失败，还原可能不完整。");
+      notify("错误：从备份加载项目失败，还原可能不完整。");
       return false;
     }
     ctx.setLibrary(replaceWithLoaded(ctx.getLibrary(), loaded, dirPath));
     ctx.saver.setOperationStatus("idle");
-    window.alert("✓ 成功！项目已还原至备份版本：\n[" + entry.time + "]");
+    notify("✓ 成功！项目已还原至备份版本：\n[" + entry.time + "]");
     return true;
   } finally {
     ctx.saver.resume();
@@ -295,13 +294,13 @@ export async function importSampleProject(ctx: OpsContext): Promise<void> {
   if (existing) {
     await activate(ctx, (library) => ({ ...library, activeProjectId: SAMPLE_PROJECT_ID }));
     updateActiveProject(ctx, (p) => p);
-    window.alert("已为您切换至官方示例小说项目《vade》！");
+    notify("已为您切换至官方示例小说项目《vade》！");
     return;
   }
   await activate(ctx, appendAndActivate(buildSampleProject()));
   storeNow(ctx);
   updateActiveProject(ctx, (p) => p);
-  window.alert("🎉 官方经典悬疑小说示例《vade》导入成功！\n已自动为您切换项目，快去右侧运行「设定一致体检」吧！");
+  notify("🎉 官方经典悬疑小说示例《vade》导入成功！\n已自动为您切换项目，快去右侧运行「设定一致体检」吧！");
 }
 
 export async function addImportedProject(ctx: OpsContext, project: ProjectState): Promise<void> {

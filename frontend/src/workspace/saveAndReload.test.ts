@@ -6,8 +6,10 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { binderItem, projectOf, T0 } from "../model/binderFixtures";
 import { setItemText } from "../model/projectEdits";
-import { isDesktopHost, isFolderProject, saveProject } from "./bridge";
-import { activeProjectOf, loadLibrary, saveLibrary } from "./library";
+import { isDesktopHost, saveProject } from "../host/bridge";
+import { loadLibrary, saveLibrary } from "../host/libraryStorage";
+import { activeProjectOf } from "../model/library";
+import { isFolderProject } from "../model/paths";
 import { reloadOnActivation, updateActiveProject, type OpsContext } from "./projectOps";
 import type { ProjectLibrary, ProjectState } from "../model/records";
 import { SaveController } from "./saveController";
@@ -81,7 +83,7 @@ function startPage() {
 // The bridge loads the shell binding on its first command; loaded here, it
 // answers within the fake timers' steps.
 beforeAll(async () => {
-  await import("./shellBinding");
+  await import("../host/shellBinding");
 });
 beforeEach(() => {
   vi.useFakeTimers();

@@ -13,7 +13,7 @@
 // after a restart the library copy, not the folder, counts as the newest.
 import type { ProjectLibrary, ProjectState, SaveStatus } from "../model/records";
 import { nowIso } from "../model/records";
-import { activeProjectOf, markNewerThanSent } from "./library";
+import { activeProjectOf, markNewerThanSent } from "../model/library";
 
 export const DEBOUNCE_MS = 500;
 export const SAVED_TO_IDLE_MS = 2000;

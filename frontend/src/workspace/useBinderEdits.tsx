@@ -6,7 +6,8 @@ import type { BinderMenuActions } from "./BinderContextMenu";
 import { ItemRemovalDialog } from "./ItemRemovalDialog";
 import * as binder from "../model/projectEdits";
 import { advanceItemRemoval, openItemRemoval, type ItemRemoval } from "../model/itemRemoval";
-import type { ProjectChange } from "./library";
+import type { ProjectChange } from "../model/library";
+import { ask } from "../host/notify";
 import { binderTypeLabel } from "../model/labels";
 import type { EntityType, ProjectState } from "../model/records";
 
@@ -44,7 +45,7 @@ export function useBinderEdits({ project, edit, countdown, setCountdown, showInP
     onRenameItem: (id) => {
       const item = project.binder.find((entry) => entry.id === id);
       if (!item) return;
-      const answer = window.prompt(`重命名${binderTypeLabel(item.type)}`, item.title);
+      const answer = ask(`重命名${binderTypeLabel(item.type)}`, item.title);
       if (answer && answer.trim()) edit((p) => binder.renameItem(p, id, answer));
     },
     onDuplicateItem: (id) => edit((p) => binder.duplicateItem(p, id)),

@@ -3,8 +3,9 @@
 // and the save controller that writes it.
 import { useCallback, useEffect, useRef, useState } from "react";
 import type { ProjectLibrary } from "../model/records";
-import { isDesktopHost, isFolderProject, saveProject } from "./bridge";
-import { loadLibrary, saveLibrary } from "./library";
+import { isDesktopHost, saveProject } from "../host/bridge";
+import { loadLibrary, saveLibrary } from "../host/libraryStorage";
+import { isFolderProject } from "../model/paths";
 import { SaveController } from "./saveController";
 import type { SaveSnapshot } from "./saveController";
 

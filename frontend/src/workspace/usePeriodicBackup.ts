@@ -1,7 +1,8 @@
 // Every 10 minutes while a folder project is open in the desktop host, the
 // back end makes a rolling backup of its folder.
 import { useEffect } from "react";
-import { backupProject, isDesktopHost, isFolderProject } from "./bridge";
+import { backupProject, isDesktopHost } from "../host/bridge";
+import { isFolderProject } from "../model/paths";
 
 export const BACKUP_INTERVAL_MS = 600000;
 

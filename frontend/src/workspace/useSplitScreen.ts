@@ -4,7 +4,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { PointerEvent as ReactPointerEvent } from "react";
 import type { ProjectState } from "../model/records";
 import { clampSplitRatio, firstEntityId, firstWritableItem } from "../model/workspaceModel";
-import { readSplitRatio, readSplitScreen, storeSplitRatio, storeSplitScreen } from "./preferences";
+import { readSplitRatio, readSplitScreen, storeSplitRatio, storeSplitScreen } from "../host/preferences";
 import {
   expandedRatio,
   followSelection,

@@ -3,7 +3,8 @@
 // desktop host, the local search otherwise.
 import { useEffect, useRef, useState } from "react";
 import type { ProjectState, SearchHit } from "../model/records";
-import { isDesktopHost, isFolderProject, searchProject } from "./bridge";
+import { isDesktopHost, searchProject } from "../host/bridge";
+import { isFolderProject } from "../model/paths";
 import { localSearch } from "../model/localSearch";
 
 export const SEARCH_DELAY_MS = 150;

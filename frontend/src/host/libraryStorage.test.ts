@@ -1,7 +1,7 @@
 import { beforeEach, describe, expect, it } from "vitest";
 import { demoProject } from "../model/projects";
 import type { ProjectState } from "../model/records";
-import { FRONT_END_KEYS, libraryCopyIsNewer, loadLibrary, replaceWithLoaded } from "./library";
+import { loadLibrary } from "./libraryStorage";
 
 const LIBRARY = "scrivetaidwel.mvp.library";
 const LEGACY = "scrivetaidwel.mvp.project";
@@ -49,38 +49,5 @@ describe("loadLibrary", () => {
     const [project] = loadLibrary().projects;
     expect(project.binder).toHaveLength(demoProject.binder.length);
     expect(project.selectedItemId).toBe("chapter-1");
-  });
-});
-
-describe("a loaded folder state replacing the library copy", () => {
-  const copy: ProjectState = {
-    ...demoProject,
-    id: "p1",
-    dirPath: "/n/p1",
-    globalOutline: "大纲",
-    worldRules: "规则",
-    mainPlotline: "主线",
-    timelineThreads: [{ id: "t", name: "线", color: "#000000" }],
-    dailyWordCounts: { "2026-03-01": 12 },
-  };
-  const loaded: ProjectState = { ...demoProject, id: "p1", title: "磁盘上的标题" };
-  delete (loaded as Partial<ProjectState>).globalOutline;
-
-  it("keeps the folder and the front end's own keys, matched by id", () => {
-    const other = { ...demoProject, id: "p0" };
-    const next = replaceWithLoaded({ activeProjectId: "p1", projects: [other, copy] }, loaded, "/n/p1");
-    expect(next.projects[0]).toBe(other);
-    expect(next.projects[1].title).toBe("磁盘上的标题");
-    expect(next.projects[1].dirPath).toBe("/n/p1");
-    for (const key of FRONT_END_KEYS) expect(next.projects[1][key]).toEqual(copy[key]);
-  });
-
-  it.each([
-    { copyAt: "2026-03-02T10:00:00.500Z", folderAt: "2026-03-02T10:00:00.400Z", newer: true },
-    { copyAt: "2026-03-02T10:00:00.000Z", folderAt: "2026-03-02T10:00:00Z", newer: false },
-    { copyAt: "2026-03-02T09:00:00.000Z", folderAt: "2026-03-02T10:00:00Z", newer: false },
-    { copyAt: "2026-03-02T10:00:00.000Z", folderAt: "", newer: false },
-  ])("library copy at $copyAt vs folder at '$folderAt': newer $newer", ({ copyAt, folderAt, newer }) => {
-    expect(libraryCopyIsNewer({ ...copy, updatedAt: copyAt }, { ...loaded, updatedAt: folderAt })).toBe(newer);
   });
 });

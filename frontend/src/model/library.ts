@@ -1,10 +1,9 @@
-// The project library: reading it at start, writing it back, and the pure
-// changes the workspace makes to it.
-import type { ProjectLibrary, ProjectState } from "../model/records";
-import { nowIso } from "../model/records";
-import { demoProject } from "../model/projects";
-import { normalizeProjectState } from "../model/normalize";
-import { STORAGE_KEYS, readText, writeText } from "./storageKeys";
+// The project library: reading its stored text, and the pure changes the
+// workspace makes to it. Local storage itself is host/libraryStorage.ts.
+import type { ProjectLibrary, ProjectState } from "./records";
+import { nowIso } from "./records";
+import { demoProject } from "./projects";
+import { normalizeProjectState } from "./normalize";
 
 export function demoLibrary(): ProjectLibrary {
   return { activeProjectId: demoProject.id, projects: [demoProject] };
@@ -14,7 +13,8 @@ function isPlainObject(value: unknown): value is Record<string, unknown> {
   return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 
-function parseLibrary(text: string): ProjectLibrary | null {
+/** The library stored as `text`; null when the text cannot be read as one. */
+export function parseLibrary(text: string): ProjectLibrary | null {
   let parsed: unknown;
   try {
     parsed = JSON.parse(text);
@@ -29,7 +29,8 @@ function parseLibrary(text: string): ProjectLibrary | null {
   return { activeProjectId: stored || projects[0].id, projects };
 }
 
-function parseLegacyProject(text: string): ProjectLibrary | null {
+/** The library of the single project an earlier version stored; null when unreadable. */
+export function parseLegacyProject(text: string): ProjectLibrary | null {
   try {
     const parsed: unknown = JSON.parse(text);
     if (!isPlainObject(parsed)) return null;
@@ -38,45 +39,6 @@ function parseLegacyProject(text: string): ProjectLibrary | null {
   } catch {
     return null;
   }
-}
-
-/**
- * Keeps a stored text that cannot be read under a key of its own before the
- * demo library takes its place: the first save would otherwise overwrite
- * projects that live nowhere else. An earlier kept copy is never replaced.
- */
-function keepUnreadable(key: string, text: string): void {
-  const base = `${key}.unreadable`;
-  let aside = base;
-  for (let n = 2; readText(aside) !== null; n += 1) aside = `${base}-${n}`;
-  writeText(aside, text);
-}
-
-/** The library at start. Nothing is written here but an unreadable text kept aside; the first save stores it. */
-export function loadLibrary(): ProjectLibrary {
-  const text = readText(STORAGE_KEYS.library);
-  if (text !== null) {
-    const library = parseLibrary(text);
-    if (library) return library;
-    keepUnreadable(STORAGE_KEYS.library, text);
-    return demoLibrary();
-  }
-  const legacy = readText(STORAGE_KEYS.legacyProject);
-  if (legacy !== null) {
-    const library = parseLegacyProject(legacy);
-    if (library) return library;
-    keepUnreadable(STORAGE_KEYS.legacyProject, legacy);
-    return demoLibrary();
-  }
-  return demoLibrary();
-}
-
-/**
- * Writes the whole library. False when local storage refuses it (quota):
- * the text stored before stays untouched.
- */
-export function saveLibrary(library: ProjectLibrary): boolean {
-  return writeText(STORAGE_KEYS.library, JSON.stringify(library));
 }
 
 export function activeProjectOf(library: ProjectLibrary): ProjectState {

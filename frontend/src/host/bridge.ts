@@ -7,20 +7,13 @@
 // tested on every call.
 //
 // Every function absorbs its failures: it writes one console line (and for
-// the writer's own actions an alert with the back end's reason) and returns
-// null or false, so callers never see an exception. Without the shell (web
-// debug mode, a plain browser) each returns its fallback at once.
+// the writer's own actions a message with the back end's reason, through the
+// notify port) and returns null or false, so callers never see an exception.
+// Without the shell (web debug mode, a plain browser) each returns its
+// fallback at once.
 import type { BackupEntry, ProjectState, SearchHit } from "../model/records";
 import { browserPlaceholderPath, isFolderProject } from "../model/paths";
-
-export {
-  browserPlaceholderPath,
-  isBrowserPlaceholderPath,
-  isFolderProject,
-  isPathWithin,
-  isSystemDrivePath,
-  normalizePath,
-} from "../model/paths";
+import { ask, notify } from "./notify";
 
 export function isDesktopHost(): boolean {
   return typeof window !== "undefined" && typeof window.__QUILLORA__?.invoke === "function";
@@ -60,7 +53,7 @@ async function command<T>(
   } catch (err) {
     const text = errorText(err);
     console.error(failure.console, text);
-    if (failure.alert) window.alert(failure.alert(text));
+    if (failure.alert) notify(failure.alert(text));
     return failure.value;
   }
 }
@@ -87,7 +80,7 @@ const done = () => true;
 
 export async function selectDirectory(startDir?: string | null): Promise<string | null> {
   if (!isDesktopHost()) {
-    const answer = window.prompt("请输入你想创建/加载的项目虚拟路径名（仅作为网页调试占位）：", "我的小说本地目录");
+    const answer = ask("请输入你想创建/加载的项目虚拟路径名（仅作为网页调试占位）：", "我的小说本地目录");
     return answer ? browserPlaceholderPath(answer) : null;
   }
   const chosenFolder = (reply: unknown) => (reply === null ? null : asText(reply));

@@ -1,6 +1,7 @@
 // Every local-storage key the page uses, in one place, with the small
-// readers and writers the workspace needs. Values are always texts; "on"
-// flags are stored as "true"/"false" and read as on only for "true".
+// readers and writers through which every part of the page reaches local
+// storage. Values are always texts; "on" flags are stored as "true"/"false"
+// and read as on only for "true".
 
 export const STORAGE_KEYS = {
   library: "scrivetaidwel.mvp.library",
