@@ -3,7 +3,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { TopBar, type TopBarProps } from "./TopBar";
 import type { WorkspaceView } from "../model/view";
-import { ItemRemovalDialog } from "./ItemRemovalDialog";
+import { ItemRemovalDialog } from "./dialogs/ItemRemovalDialog";
 import type { ItemRemoval } from "../model/itemRemoval";
 import type { ProjectState, SearchHit } from "../model/records";
 

@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import type { CSSProperties } from "react";
 import type { BackupEntry, StoryEntity } from "../model/records";
-import { DataRootDialog } from "./DataRootDialog";
+import { DataRootDialog } from "./dialogs/DataRootDialog";
 import { useDataRoot } from "./dataRoot";
 import { editorFontStack } from "../model/workspaceModel";
 import { STORAGE_KEYS, readText, writeText } from "../host/storageKeys";
@@ -41,7 +41,7 @@ import { ManuscriptPane } from "../editor/ManuscriptPane";
 import type { ManuscriptPaneHandle } from "../editor/ManuscriptPane";
 import { FindReplaceBar } from "../editor/FindReplaceBar";
 import { useFindReplace } from "../editor/useFindReplace";
-import { SettingsSlot } from "./interim/SettingsSlot";
+import { SettingsSlot } from "./dialogs/SettingsSlot";
 import type { WorkspaceView } from "../model/view";
 import "./layout.css";
 

@@ -3,7 +3,7 @@
 // and the item-removal dialog lives here with its two steps.
 import { useState } from "react";
 import type { BinderMenuActions } from "./BinderContextMenu";
-import { ItemRemovalDialog } from "./ItemRemovalDialog";
+import { ItemRemovalDialog } from "./dialogs/ItemRemovalDialog";
 import * as binder from "../model/projectEdits";
 import { advanceItemRemoval, openItemRemoval, type ItemRemoval } from "../model/itemRemoval";
 import type { ProjectChange } from "../model/library";

@@ -1,7 +1,7 @@
 // The modal dialog in which the writer confirms where projects are kept. It
 // has no close button: only a successful confirmation closes it.
 import { Check, FolderOpen, HardDrive, TriangleAlert } from "lucide-react";
-import { isSystemDrivePath } from "../model/paths";
+import { isSystemDrivePath } from "../../model/paths";
 import "./DataRootDialog.css";
 
 export interface DataRootDialogProps {

@@ -1,7 +1,7 @@
 // The two-step confirmation before an outline item and everything below it
 // leave the project. The countdown belongs to the workspace; this only shows it.
 import { TriangleAlert } from "lucide-react";
-import { needsSecondStep, type ItemRemoval } from "../model/itemRemoval";
+import { needsSecondStep, type ItemRemoval } from "../../model/itemRemoval";
 import "./itemRemovalDialog.css";
 
 interface Props {

@@ -1,6 +1,6 @@
 // Stand-in for the settings dialog until it lands: its data-root part only
 // (choose a data root, move the current project there).
-import { Overlay } from "../dialogs/Overlay";
+import { Overlay } from "./Overlay";
 
 export interface SettingsSlotProps {
   dataRoot: string;
