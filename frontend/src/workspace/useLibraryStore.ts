@@ -6,8 +6,8 @@ import type { ProjectLibrary } from "../model/records";
 import { isDesktopHost, saveProject } from "../host/bridge";
 import { loadLibrary, saveLibrary } from "../host/libraryStorage";
 import { isFolderProject } from "../model/paths";
-import { SaveController } from "./saveController";
-import type { SaveSnapshot } from "./saveController";
+import { SaveController } from "../state/saveController";
+import type { SaveSnapshot } from "../state/saveController";
 
 declare global {
   interface Window {

@@ -10,7 +10,7 @@ import { isDesktopHost, saveProject } from "../host/bridge";
 import { loadLibrary, saveLibrary } from "../host/libraryStorage";
 import { activeProjectOf } from "../model/library";
 import { isFolderProject } from "../model/paths";
-import { reloadOnActivation, updateActiveProject, type OpsContext } from "./projectOps";
+import { reloadOnActivation, updateActiveProject, type OpsContext } from "./projectFlows";
 import type { ProjectLibrary, ProjectState } from "../model/records";
 import { SaveController } from "./saveController";
 

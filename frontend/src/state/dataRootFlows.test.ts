@@ -7,7 +7,7 @@ import {
   resolveDataRoot,
   type DataRootState,
   type DataRootStore,
-} from "./dataRoot";
+} from "./dataRootFlows";
 import { STORAGE_KEYS } from "../host/storageKeys";
 
 const DATA_ROOT_KEY = STORAGE_KEYS.dataRoot;
