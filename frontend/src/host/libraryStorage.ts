@@ -42,3 +42,8 @@ export function loadLibrary(): ProjectLibrary {
 export function saveLibrary(library: ProjectLibrary): boolean {
   return writeText(STORAGE_KEYS.library, JSON.stringify(library));
 }
+
+/** The marker of the library's third reset, set once at start; nothing reads it. */
+export function markLibraryReset(): void {
+  if (readText(STORAGE_KEYS.libraryResetV3) !== "true") writeText(STORAGE_KEYS.libraryResetV3, "true");
+}

@@ -1,7 +1,8 @@
 // Edits of one project's outline, texts, snapshots and story entities.
 // Every function is pure: it takes the current project and returns the next
-// one (or the same object when nothing applies). The workspace root runs
-// them through `updateActiveProject`; components only call back.
+// one (or the same object when nothing applies). The workspace store applies
+// them to the active project (`edit`, `updateActiveProject`); components only
+// call back.
 import { countDocument, type CountDocument } from "./documentWords";
 import { makeBinderItem, makeDocument, makeEntity } from "./projects";
 import { newId, nowIso } from "./records";

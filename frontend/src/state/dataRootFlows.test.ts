@@ -6,8 +6,8 @@ import {
   initialDataRootState,
   resolveDataRoot,
   type DataRootState,
-  type DataRootStore,
 } from "./dataRootFlows";
+import { createWorkspaceStore } from "./workspaceStore";
 import { STORAGE_KEYS } from "../host/storageKeys";
 
 const DATA_ROOT_KEY = STORAGE_KEYS.dataRoot;
@@ -29,17 +29,17 @@ function fakeShell(answers: Record<string, Answer>) {
   return calls;
 }
 
+/** A workspace store holding `initial`; `history` lists the data-root state after each later change of it. */
 function memoryStore(initial: Partial<DataRootState> = {}) {
-  let state: DataRootState = { ...initialDataRootState, ...initial };
+  const store = createWorkspaceStore();
+  store.updateDataRoot({ ...initialDataRootState, ...initial });
   const history: DataRootState[] = [];
-  const store: DataRootStore = {
-    get: () => state,
-    update: (patch) => {
-      state = { ...state, ...patch };
-      history.push(state);
-    },
-  };
-  return { store, history, get state() { return state; } };
+  let last = store.getState().dataRoot;
+  store.subscribe(() => {
+    const state = store.getState().dataRoot;
+    if (state !== last) history.push((last = state));
+  });
+  return { store, history, get state() { return store.getState().dataRoot; } };
 }
 
 const stored = () => [localStorage.getItem(DATA_ROOT_KEY), localStorage.getItem(DATA_ROOT_CONFIRMED_KEY)];

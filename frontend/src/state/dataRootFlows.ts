@@ -1,13 +1,11 @@
 // The data root: the folder under which the back end creates and copies
-// project folders. The workspace keeps the current path, whether its dialog
-// is open, busy, and the dialog's error; these flows decide when the dialog
-// opens and what confirming a folder does. They are plain functions over a
-// small store so they can be tested without rendering; `useDataRoot` binds
-// them to React state.
-import { useEffect, useMemo, useRef, useState } from "react";
+// project folders. The workspace store keeps the current path, whether its
+// dialog is open, busy, and the dialog's error; these flows decide when the
+// dialog opens and what confirming a folder does.
 import { getDefaultProjectsRoot, isDesktopHost, prepareDataRoot, selectDirectory } from "../host/bridge";
 import { STORAGE_KEYS, readFlag, readText, writeText } from "../host/storageKeys";
 import { isBrowserPlaceholderPath } from "../model/paths";
+import type { WorkspaceStore } from "./workspaceStore";
 
 export const DATA_ROOT_TEXTS = {
   webDebugChoose: "网页调试模式无法选择真实数据目录，请使用桌面端。",
@@ -25,11 +23,6 @@ export interface DataRootState {
 
 export const initialDataRootState: DataRootState = { dataRoot: "", dialogOpen: false, busy: false, error: "" };
 
-export interface DataRootStore {
-  get(): DataRootState;
-  update(patch: Partial<DataRootState>): void;
-}
-
 function writeStored(key: string, value: string): void {
   if (!writeText(key, value)) console.error("Failed to store the data root:", key);
 }
@@ -43,52 +36,52 @@ function isConfirmed(): boolean {
  * becomes current (the dialog opens while it is unconfirmed); without one the
  * suggested root is shown in the dialog, which opens either way.
  */
-export async function checkDataRootAtStart(store: DataRootStore, isMounted: () => boolean): Promise<void> {
+export async function checkDataRootAtStart(store: WorkspaceStore, isMounted: () => boolean): Promise<void> {
   if (!isDesktopHost()) return;
   const stored = readText(STORAGE_KEYS.dataRoot) ?? "";
   if (stored) {
-    store.update(isConfirmed() ? { dataRoot: stored } : { dataRoot: stored, dialogOpen: true });
+    store.updateDataRoot(isConfirmed() ? { dataRoot: stored } : { dataRoot: stored, dialogOpen: true });
     return;
   }
   const suggested = await getDefaultProjectsRoot();
   if (!isMounted()) return;
-  store.update(suggested ? { dataRoot: suggested, dialogOpen: true } : { dialogOpen: true });
+  store.updateDataRoot(suggested ? { dataRoot: suggested, dialogOpen: true } : { dialogOpen: true });
 }
 
 /** Has the back end prepare `folder` (default: the current root) and records it; closes the dialog on success. */
-export async function confirmDataRoot(store: DataRootStore, folder?: string): Promise<boolean> {
+export async function confirmDataRoot(store: WorkspaceStore, folder?: string): Promise<boolean> {
   if (!isDesktopHost()) return true;
-  const root = (folder ?? store.get().dataRoot).trim();
+  const root = (folder ?? store.getState().dataRoot.dataRoot).trim();
   if (!root) {
-    store.update({ error: DATA_ROOT_TEXTS.blank });
+    store.updateDataRoot({ error: DATA_ROOT_TEXTS.blank });
     return false;
   }
-  store.update({ busy: true, error: "" });
+  store.updateDataRoot({ busy: true, error: "" });
   try {
     const prepared = await prepareDataRoot(root);
     if (!prepared) {
       // The bridge has already shown the back end's reason in an alert.
-      store.update({ error: DATA_ROOT_TEXTS.prepareFailed });
+      store.updateDataRoot({ error: DATA_ROOT_TEXTS.prepareFailed });
       return false;
     }
     writeStored(STORAGE_KEYS.dataRoot, prepared);
     writeStored(STORAGE_KEYS.dataRootConfirmed, "true");
-    store.update({ dataRoot: prepared, dialogOpen: false });
+    store.updateDataRoot({ dataRoot: prepared, dialogOpen: false });
     return true;
   } finally {
-    store.update({ busy: false });
+    store.updateDataRoot({ busy: false });
   }
 }
 
 /** Lets the writer pick a folder and confirms it at once. */
-export async function chooseDataRoot(store: DataRootStore): Promise<void> {
-  const chosen = await selectDirectory(store.get().dataRoot || null);
+export async function chooseDataRoot(store: WorkspaceStore): Promise<void> {
+  const chosen = await selectDirectory(store.getState().dataRoot.dataRoot || null);
   if (!chosen) return;
   if (isBrowserPlaceholderPath(chosen)) {
-    store.update({ error: DATA_ROOT_TEXTS.webDebugChoose });
+    store.updateDataRoot({ error: DATA_ROOT_TEXTS.webDebugChoose });
     return;
   }
-  store.update({ dataRoot: chosen });
+  store.updateDataRoot({ dataRoot: chosen });
   await confirmDataRoot(store, chosen);
 }
 
@@ -96,49 +89,11 @@ export async function chooseDataRoot(store: DataRootStore): Promise<void> {
  * The confirmed data root, or the empty text after opening the dialog so that
  * the caller stops until the writer has confirmed one. Empty in web debug mode.
  */
-export async function resolveDataRoot(store: DataRootStore): Promise<string> {
+export async function resolveDataRoot(store: WorkspaceStore): Promise<string> {
   if (!isDesktopHost()) return "";
-  const current = store.get().dataRoot;
+  const current = store.getState().dataRoot.dataRoot;
   if (current && isConfirmed()) return current;
   const found = current || (await getDefaultProjectsRoot()) || "";
-  store.update(found ? { dataRoot: found, dialogOpen: true } : { dialogOpen: true });
+  store.updateDataRoot(found ? { dataRoot: found, dialogOpen: true } : { dialogOpen: true });
   return "";
-}
-
-export interface DataRootControl extends DataRootState {
-  chooseDataRoot(): Promise<void>;
-  confirmDataRoot(folder?: string): Promise<boolean>;
-  resolveDataRoot(): Promise<string>;
-}
-
-/** The data-root state of the workspace, with the start-up check run once on mount. */
-export function useDataRoot(): DataRootControl {
-  const [state, setState] = useState(initialDataRootState);
-  const current = useRef(state);
-  const store = useMemo<DataRootStore>(
-    () => ({
-      get: () => current.current,
-      update: (patch) => {
-        current.current = { ...current.current, ...patch };
-        setState(current.current);
-      },
-    }),
-    [],
-  );
-  useEffect(() => {
-    let mounted = true;
-    void checkDataRootAtStart(store, () => mounted);
-    return () => {
-      mounted = false;
-    };
-  }, [store]);
-  const actions = useMemo(
-    () => ({
-      chooseDataRoot: () => chooseDataRoot(store),
-      confirmDataRoot: (folder?: string) => confirmDataRoot(store, folder),
-      resolveDataRoot: () => resolveDataRoot(store),
-    }),
-    [store],
-  );
-  return { ...state, ...actions };
 }

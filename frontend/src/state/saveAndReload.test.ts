@@ -6,13 +6,11 @@
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { binderItem, projectOf, T0 } from "../model/binderFixtures";
 import { setItemText } from "../model/projectEdits";
-import { isDesktopHost, saveProject } from "../host/bridge";
-import { loadLibrary, saveLibrary } from "../host/libraryStorage";
+import { saveLibrary } from "../host/libraryStorage";
 import { activeProjectOf } from "../model/library";
-import { isFolderProject } from "../model/paths";
-import { reloadOnActivation, updateActiveProject, type OpsContext } from "./projectFlows";
-import type { ProjectLibrary, ProjectState } from "../model/records";
-import { SaveController } from "./saveController";
+import { reloadOnActivation } from "./projectFlows";
+import type { ProjectState } from "../model/records";
+import { createWorkspaceStore } from "./workspaceStore";
 
 const DIR = "/novels/雨夜";
 const OLD_TEXT = "旧的一段。";
@@ -49,35 +47,12 @@ function fakeFolder() {
   return { folder, invoke };
 }
 
-/** One run of the page: the library from local storage and its save controller. */
+/** One run of the page: the workspace store over the library in local storage, with its save timers running. */
 function startPage() {
-  let library: ProjectLibrary = loadLibrary();
-  const setLibrary = (next: ProjectLibrary) => {
-    library = next;
-    saver.libraryChanged();
-  };
-  const saver: SaveController = new SaveController({
-    getLibrary: () => library,
-    setLibrary,
-    writeLibrary: saveLibrary,
-    isDesktopHost,
-    isFolderProject,
-    saveProject,
-    onChange: () => undefined,
-  });
-  saver.start();
-  const ctx: OpsContext = {
-    getLibrary: () => library,
-    setLibrary,
-    saver,
-    resolveDataRoot: async () => "",
-    currentDataRoot: () => "",
-    showWriteView: () => undefined,
-    clearSelectedEntity: () => undefined,
-    clearSearch: () => undefined,
-  };
-  const chapter = () => activeProjectOf(library).documents[0];
-  return { ctx, saver, chapter };
+  const store = createWorkspaceStore();
+  store.saver.start();
+  const chapter = () => activeProjectOf(store.getState().library).documents[0];
+  return { store, saver: store.saver, chapter };
 }
 
 // The bridge loads the shell binding on its first command; loaded here, it
@@ -111,7 +86,7 @@ describe("a restart after typing into a folder project", () => {
     // (which writes what is pending once more).
     const first = startPage();
     vi.advanceTimersByTime(1000);
-    updateActiveProject(first.ctx, (p) => setItemText(p, "c1", NEW_TEXT));
+    first.store.updateActiveProject((p) => setItemText(p, "c1", NEW_TEXT));
     first.saver.markEdited();
     await vi.advanceTimersByTimeAsync(500);
     expect(first.saver.state.status).toBe(fails ? "error" : "saved");
@@ -124,7 +99,7 @@ describe("a restart after typing into a folder project", () => {
     const savesBefore = folder.saves;
     vi.advanceTimersByTime(60_000);
     const second = startPage();
-    await reloadOnActivation(second.ctx, book.id);
+    await reloadOnActivation(second.store, book.id);
     expect(second.chapter().content).toBe(text);
     // A folder state taken over carries the paths the back end gave it.
     expect(second.chapter().storagePath).toBe(storagePath);
