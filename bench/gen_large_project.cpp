@@ -1,6 +1,10 @@
 // Writes the benchmark's large project: a project folder (through the
 // program's own save), and/or its ProjectState JSON text.
-//   gen_large_project --out DIR [--json FILE|-] [--chapters-per-unit N]
+//   gen_large_project --out DIR [--json FILE|-] [--volumes N] [--units-per-volume N]
+//                     [--chapters-per-unit N] [--notes N] [--entities N]
+// The texts are drawn in a fixed order, so a smaller shape holds the same
+// first chapter as the full one (--volumes 1 --units-per-volume 1
+// --chapters-per-unit 1 --notes 0 --entities 0 gives a one-chapter book).
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -24,9 +28,16 @@ int main(int argc, char** argv) {
     };
     if (arg == "--out") out_dir = value();
     else if (arg == "--json") json_file = value();
+    else if (arg == "--volumes") shape.volumes = std::atoi(value().c_str());
+    else if (arg == "--units-per-volume") shape.units_per_volume = std::atoi(value().c_str());
     else if (arg == "--chapters-per-unit") shape.chapters_per_unit = std::atoi(value().c_str());
+    else if (arg == "--notes") shape.notes = std::atoi(value().c_str());
+    else if (arg == "--entities") shape.entities = std::atoi(value().c_str());
     else {
-      std::fprintf(stderr, "usage: %s --out DIR [--json FILE|-] [--chapters-per-unit N]\n", argv[0]);
+      std::fprintf(stderr,
+                   "usage: %s --out DIR [--json FILE|-] [--volumes N] [--units-per-volume N] [--chapters-per-unit N] "
+                   "[--notes N] [--entities N]\n",
+                   argv[0]);
       return 2;
     }
   }

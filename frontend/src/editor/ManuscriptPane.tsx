@@ -1,12 +1,12 @@
 import { ArrowUp } from "lucide-react";
 import { forwardRef, useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState } from "react";
-import { statusLabel } from "../workspace/labels";
-import type { BinderItem, SaveStatus } from "../workspace/records";
+import { statusLabel } from "../model/labels";
+import type { BinderItem, SaveStatus } from "../model/records";
 import { RichTextEditor, type RichTextEditorHandle, type RichTextEditorProps } from "./RichTextEditor";
-import { htmlToStoredText, markdownToHtml } from "./storedText";
+import { htmlToStoredText, markdownToHtml } from "../model/storedText";
+import { STORAGE_KEYS, readText, writeText } from "../host/storageKeys";
 import "./manuscriptPane.css";
 
-export const EDITOR_MODE_KEY = "novel_editor_mode";
 const BACK_TO_TOP_THRESHOLD = 300;
 const EDITING_ELEMENT_CHECK_MS = 1000;
 
@@ -29,11 +29,7 @@ export interface ManuscriptPaneProps extends EditorPassThrough {
 type EditorMode = "rich" | "plain";
 
 function readMode(): EditorMode {
-  try {
-    return localStorage.getItem(EDITOR_MODE_KEY) === "plain" ? "plain" : "rich";
-  } catch {
-    return "rich";
-  }
+  return readText(STORAGE_KEYS.editorMode) === "plain" ? "plain" : "rich";
 }
 
 function saveStateText(status: SaveStatus, lastSavedAt: string): string {
@@ -90,11 +86,8 @@ export const ManuscriptPane = forwardRef<ManuscriptPaneHandle, ManuscriptPanePro
 
   const switchMode = (next: EditorMode) => {
     setMode(next);
-    try {
-      localStorage.setItem(EDITOR_MODE_KEY, next);
-    } catch {
-      // Storage refused: the mode lasts for this pane.
-    }
+    // Refused by storage, the mode lasts for this pane.
+    writeText(STORAGE_KEYS.editorMode, next);
   };
 
   // Back to top: the window, the scroll area or the editing element.

@@ -1,6 +1,6 @@
 import type { Editor } from "@tiptap/core";
 import { useState } from "react";
-import type { StoryEntity } from "../workspace/records";
+import type { StoryEntity } from "../model/records";
 import {
   acceptSuggestion,
   deleteMarkedText,

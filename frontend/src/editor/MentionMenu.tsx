@@ -1,5 +1,5 @@
-import { entityTypeLabel } from "../workspace/labels";
-import type { StoryEntity } from "../workspace/records";
+import { entityTypeLabel } from "../model/labels";
+import type { StoryEntity } from "../model/records";
 import type { FloatingPosition } from "./floatingPosition";
 import { entityIcon } from "./mention";
 

@@ -2,7 +2,7 @@ import type { Editor } from "@tiptap/core";
 import { EditorContent, useEditor } from "@tiptap/react";
 import { forwardRef, useCallback, useEffect, useImperativeHandle, useLayoutEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
-import type { StoryEntity } from "../workspace/records";
+import type { StoryEntity } from "../model/records";
 import { EditorToolbar } from "./EditorToolbar";
 import { MarkPopover, type PopoverState } from "./MarkPopover";
 import { MentionMenu } from "./MentionMenu";
@@ -23,10 +23,9 @@ import { isComposingEnter } from "./ime";
 import { matchingEntities, type MentionQuery } from "./mention";
 import { findMatches } from "./searchMatches";
 import { searchMatchCount, setSearchOptions } from "./searchHighlight";
-import { htmlToStoredText, markdownToHtml } from "./storedText";
+import { htmlToStoredText, markdownToHtml } from "../model/storedText";
+import { STORAGE_KEYS, readFlag, writeFlag } from "../host/storageKeys";
 import "./editor.css";
-
-export const FIRST_LINE_INDENT_KEY = "scrivetaidwel.editor.firstLineIndent";
 
 export interface RichTextEditorHandle {
   applyDiffToSelection(oldText: string, newText: string): void;
@@ -58,13 +57,6 @@ interface MentionMenuState extends MentionQuery {
 
 const HIDDEN_BUBBLE: BubbleState = { visible: false, position: { left: 0, top: 0 }, mode: "none", input: "" };
 
-function readFirstLineIndent(): boolean {
-  try {
-    return localStorage.getItem(FIRST_LINE_INDENT_KEY) === "true";
-  } catch {
-    return false;
-  }
-}
 
 function caretOf(editor: Editor): Caret {
   const c = editor.view.coordsAtPos(editor.state.selection.from);
@@ -89,7 +81,7 @@ export const RichTextEditor = forwardRef<RichTextEditorHandle, RichTextEditorPro
   const [menu, setMenu] = useState<MentionMenuState | null>(null);
   const menuRef = useRef<MentionMenuState | null>(null);
   menuRef.current = menu;
-  const [firstLineIndent, setFirstLineIndent] = useState(readFirstLineIndent);
+  const [firstLineIndent, setFirstLineIndent] = useState(() => readFlag(STORAGE_KEYS.editorFirstLineIndent));
 
   const updateMention = useCallback((editor: Editor) => {
     const mention = mentionAtCursor(editor);
@@ -228,11 +220,8 @@ export const RichTextEditor = forwardRef<RichTextEditorHandle, RichTextEditorPro
 
   const toggleIndent = useCallback(() => {
     setFirstLineIndent((on) => {
-      try {
-        localStorage.setItem(FIRST_LINE_INDENT_KEY, on ? "false" : "true");
-      } catch {
-        // Storage refused: the choice lasts for this session.
-      }
+      // Refused by storage, the choice lasts for this session.
+      writeFlag(STORAGE_KEYS.editorFirstLineIndent, !on);
       return !on;
     });
   }, []);

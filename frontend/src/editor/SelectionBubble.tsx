@@ -1,6 +1,6 @@
 import type { Editor } from "@tiptap/core";
 import { Bold, Eraser, Highlighter, Italic, Link2, MessageSquarePlus, Sparkles } from "lucide-react";
-import type { StoryEntity } from "../workspace/records";
+import type { StoryEntity } from "../model/records";
 import { HighlightSwatches, activeHighlightColor } from "./EditorToolbar";
 import type { FloatingPosition } from "./floatingPosition";
 import { isComposingEnter } from "./ime";

@@ -1,7 +1,7 @@
 import { afterEach, describe, expect, it } from "vitest";
 import { Editor } from "@tiptap/core";
 import { TextSelection } from "@tiptap/pm/state";
-import type { StoryEntity } from "../workspace/records";
+import type { StoryEntity } from "../model/records";
 import {
   acceptSuggestion,
   applyDiffToSelection,
@@ -17,7 +17,7 @@ import {
 } from "./editorCommands";
 import { EDITOR_PARSE_OPTIONS, editorExtensions } from "./editorExtensions";
 import { setSearchOptions } from "./searchHighlight";
-import { htmlToStoredText, markdownToHtml } from "./storedText";
+import { htmlToStoredText, markdownToHtml } from "../model/storedText";
 import { isComposingEnter } from "./ime";
 
 let editors: Editor[] = [];

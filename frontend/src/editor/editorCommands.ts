@@ -3,8 +3,8 @@
 // and the actions of the mark popover.
 import { createDocument, getMarkRange, type Editor } from "@tiptap/core";
 import { EditorState, TextSelection } from "@tiptap/pm/state";
-import { diffTokens } from "../workspace/diff";
-import type { StoryEntity } from "../workspace/records";
+import { diffTokens } from "../model/diff";
+import type { StoryEntity } from "../model/records";
 import { EDITOR_PARSE_OPTIONS } from "./editorExtensions";
 import { findMatches, replaceMatches } from "./searchMatches";
 import { searchHighlightPluginKey } from "./searchHighlight";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { BinderItem, DocumentRecord, ProjectState } from "../workspace/records";
+import type { BinderItem, DocumentRecord, ProjectState } from "../model/records";
 import {
   INITIAL_FIND_STATE,
   MatchCountCache,

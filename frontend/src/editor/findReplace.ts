@@ -1,7 +1,7 @@
 // The find-and-replace logic of the workspace: the whole-book match list,
 // the current entry and the index each pane shows, and replace-all over the
 // documents that no editor has open. Pure functions of the project.
-import type { DocumentRecord, ProjectState } from "../workspace/records";
+import type { DocumentRecord, ProjectState } from "../model/records";
 import { countStoredMatches, replaceAllInStoredText } from "./storedDocument";
 
 export interface MatchRef {

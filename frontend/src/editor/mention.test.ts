@@ -1,6 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { detectMention, matchingEntities } from "./mention";
-import type { StoryEntity } from "../workspace/records";
+import type { StoryEntity } from "../model/records";
 
 describe("mention trigger before the cursor", () => {
   it.each([

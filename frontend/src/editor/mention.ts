@@ -1,6 +1,6 @@
 // The `@` and `[[` quick reference: what the text before the cursor asks for,
 // and which story entities answer it.
-import type { StoryEntity } from "../workspace/records";
+import type { StoryEntity } from "../model/records";
 
 export type MentionTrigger = "@" | "[[";
 

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { Mark, type Node as PmNode } from "@tiptap/pm/model";
 import { editorSchema } from "./editorExtensions";
 import { countStoredMatches, docToStoredText, replaceAllInStoredText, storedTextToDoc } from "./storedDocument";
-import { plainTextForCount } from "./storedText";
+import { plainTextForCount } from "../model/storedText";
 
 const schema = editorSchema();
 

@@ -5,7 +5,7 @@ import type { Node as PmNode } from "@tiptap/pm/model";
 import { Transform } from "@tiptap/pm/transform";
 import { EDITOR_PARSE_OPTIONS, editorSchema } from "./editorExtensions";
 import { findMatches, replaceMatches, searchPattern } from "./searchMatches";
-import { htmlToStoredText, markdownToHtml, storedTextWithoutTags } from "./storedText";
+import { htmlToStoredText, markdownToHtml, storedTextWithoutTags } from "../model/storedText";
 
 export function storedTextToDoc(stored: string): PmNode {
   return createDocument(markdownToHtml(stored), editorSchema(), EDITOR_PARSE_OPTIONS);

@@ -1,8 +1,8 @@
 // The find-and-replace state of the workspace and its wiring: the bar's
-// props, what each manuscript pane receives, and the actions. The workspace
-// root owns the project; every change goes through its `edit`.
+// props, what each manuscript pane receives, and the actions. The project is
+// the caller's; every change goes through the `edit` it hands in.
 import { useCallback, useEffect, useMemo, useRef, useState, type RefObject } from "react";
-import { nowIso, type ProjectState } from "../workspace/records";
+import { nowIso, type ProjectState } from "../model/records";
 import type { FindReplaceBarProps } from "./FindReplaceBar";
 import type { ManuscriptPaneHandle } from "./ManuscriptPane";
 import {

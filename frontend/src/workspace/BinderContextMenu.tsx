@@ -3,9 +3,9 @@
 // listeners close it.
 import type { ReactNode, SyntheticEvent } from "react";
 import { ArrowDown, ArrowUp, Book, Check, Copy, FilePlus, FileText, FolderPlus, Pen, Trash2 } from "lucide-react";
-import { countDescendants } from "./binderTree";
-import { binderTypeLabel, statusLabel } from "./model";
-import type { BinderItem, BinderStatus } from "./records";
+import { countDescendants } from "../model/binderTree";
+import { binderTypeLabel, statusLabel } from "../model/labels";
+import type { BinderItem, BinderStatus } from "../model/records";
 
 export const STATUS_ORDER: BinderStatus[] = ["idea", "todo", "draft", "revising", "done"];
 

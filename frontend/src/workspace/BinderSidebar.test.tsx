@@ -2,8 +2,8 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { BinderSidebar, type BinderSidebarProps } from "./BinderSidebar";
-import { binderItem, projectOf } from "./binderFixtures";
-import type { BinderItem, BinderType, ProjectState } from "./records";
+import { binderItem, projectOf } from "../model/binderFixtures";
+import type { BinderItem, BinderType, ProjectState } from "../model/records";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 

@@ -1,25 +1,13 @@
 // The left rail: project switcher and project actions, today's progress and
 // the outline of the current project. It keeps only which rows are collapsed
 // and which context menu is open; every change goes out through a callback.
-import { useEffect, useMemo, useState, type MouseEvent } from "react";
-import {
-  BookOpen,
-  ChevronDown,
-  ChevronRight,
-  Ellipsis,
-  FileText,
-  FilePlus,
-  Folder,
-  FolderOpen,
-  Pen,
-  Plus,
-  Target,
-  Trash2,
-} from "lucide-react";
+import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
+import { BookOpen, FileText, FilePlus, Folder, FolderOpen, Pen, Plus, Target, Trash2 } from "lucide-react";
 import { BinderContextMenu, type BinderMenuActions } from "./BinderContextMenu";
-import { binderDepth, expandPathTo, placeContextMenu, rowIndent, visibleRows } from "./binderTree";
-import { SAMPLE_PROJECT_ID, binderTypeLabel, statusLabel } from "./model";
-import type { BinderItem, ProjectLibrary, ProjectState } from "./records";
+import { BinderRow, grouped } from "./BinderRow";
+import { binderDepth, expandPathTo, placeContextMenu, visibleRows } from "../model/binderTree";
+import { SAMPLE_PROJECT_ID } from "../model/sampleProject";
+import type { BinderItem, ProjectLibrary, ProjectState } from "../model/records";
 import "./binderSidebar.css";
 
 const TODAY_GOAL = 2000;
@@ -44,8 +32,6 @@ export interface BinderSidebarProps extends BinderMenuActions {
   onAddVolume?: () => void;
 }
 
-export const grouped = (n: number) => n.toLocaleString("zh-CN");
-
 interface OpenMenu {
   itemId: string;
   left: number;
@@ -57,6 +43,10 @@ export function BinderSidebar(props: BinderSidebarProps) {
   const binder = project.binder;
   const [collapsed, setCollapsed] = useState<ReadonlySet<string>>(() => new Set());
   const [menu, setMenu] = useState<OpenMenu | null>(null);
+  // The latest callbacks, for the rows' handlers, which stay the same so
+  // that unchanged rows need not draw again.
+  const latest = useRef(props);
+  latest.current = props;
 
   // Another project starts fully expanded, with no menu open.
   const [shownProjectId, setShownProjectId] = useState(project.id);
@@ -91,12 +81,6 @@ export function BinderSidebar(props: BinderSidebarProps) {
   const parents = useMemo(() => new Set(binder.map((item) => item.parentId).filter(Boolean)), [binder]);
   const hasDisclosure = (item: BinderItem) => (item.type === "volume" || item.type === "scene") && parents.has(item.id);
 
-  const toggleCollapsed = (id: string) =>
-    setCollapsed((current) => {
-      const next = new Set(current);
-      if (!next.delete(id)) next.add(id);
-      return next;
-    });
   const expand = (id: string) =>
     setCollapsed((current) => {
       if (!current.has(id)) return current;
@@ -105,13 +89,23 @@ export function BinderSidebar(props: BinderSidebarProps) {
       return next;
     });
 
-  const openMenu = (event: MouseEvent, itemId: string, x: number, y: number) => {
+  const openMenu = useCallback((event: MouseEvent, itemId: string, x: number, y: number) => {
     // The window's listeners close the menu; this event must not reach them.
     event.preventDefault();
     event.stopPropagation();
-    props.onSelectItem(itemId);
+    latest.current.onSelectItem(itemId);
     setMenu({ itemId, ...placeContextMenu(x, y, window.innerWidth, window.innerHeight) });
-  };
+  }, []);
+  const clickRow = useCallback((itemId: string, disclosure: boolean) => {
+    latest.current.onSelectItem(itemId);
+    if (disclosure) {
+      setCollapsed((current) => {
+        const next = new Set(current);
+        if (!next.delete(itemId)) next.add(itemId);
+        return next;
+      });
+    }
+  }, []);
 
   const menuItem = menu ? binder.find((item) => item.id === menu.itemId) : undefined;
   const sampleMissing = !props.library.projects.some((p) => p.id === SAMPLE_PROJECT_ID);
@@ -224,44 +218,19 @@ export function BinderSidebar(props: BinderSidebarProps) {
           </div>
         </header>
         <ul className="binder-tree">
-          {rows.map((item) => {
-            const disclosure = hasDisclosure(item);
-            const isCollapsed = collapsed.has(item.id);
-            const active = item.id === project.selectedItemId;
-            return (
-              <li
-                key={item.id}
-                className={`binder-row type-${item.type}${active ? " active" : ""}`}
-                style={{ paddingLeft: rowIndent(binderDepth(item, binder)) }}
-                title={`${binderTypeLabel(item.type)}：${item.title}`}
-                data-item-id={item.id}
-                onClick={() => {
-                  props.onSelectItem(item.id);
-                  if (disclosure) toggleCollapsed(item.id);
-                }}
-                onContextMenu={(event) => openMenu(event, item.id, event.clientX, event.clientY)}
-              >
-                <span className="disclosure">
-                  {disclosure && (isCollapsed ? <ChevronRight size={13} /> : <ChevronDown size={13} />)}
-                </span>
-                <TypeIcon type={item.type} />
-                <span className="row-title">{item.title}</span>
-                {item.type !== "note" && <span className="word-badge">{grouped(itemWordCounts[item.id] ?? 0)}字</span>}
-                <span className="row-status">{item.includeInCompile === false ? "不导出" : statusLabel(item.status)}</span>
-                <button
-                  type="button"
-                  className="row-more"
-                  title="更多目录操作"
-                  onClick={(event) => {
-                    const box = event.currentTarget.getBoundingClientRect();
-                    openMenu(event, item.id, box.right - 4, box.bottom + 4);
-                  }}
-                >
-                  <Ellipsis size={15} />
-                </button>
-              </li>
-            );
-          })}
+          {rows.map((item) => (
+            <BinderRow
+              key={item.id}
+              item={item}
+              depth={binderDepth(item, binder)}
+              active={item.id === project.selectedItemId}
+              disclosure={hasDisclosure(item)}
+              collapsed={collapsed.has(item.id)}
+              words={itemWordCounts[item.id] ?? 0}
+              onClick={clickRow}
+              onMenu={openMenu}
+            />
+          ))}
         </ul>
       </section>
 
@@ -278,11 +247,4 @@ export function BinderSidebar(props: BinderSidebarProps) {
       )}
     </aside>
   );
-}
-
-function TypeIcon({ type }: { type: string }) {
-  if (type === "volume") return <Folder className="type-icon" size={15} />;
-  if (type === "scene") return <FolderOpen className="type-icon unit-icon" size={15} />;
-  if (type === "note") return <FilePlus className="type-icon note-icon" size={15} />;
-  return <BookOpen className="type-icon" size={15} />;
 }

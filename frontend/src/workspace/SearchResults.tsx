@@ -1,7 +1,7 @@
 // The floating list of search hits under the search box. Titles and previews
 // come from manuscripts and the back end, so they are rendered as text only:
 // the "===" markers are split out here, never handed to the HTML parser.
-import type { SearchHit } from "./records";
+import type { SearchHit } from "../model/records";
 
 interface Badge {
   label: string;

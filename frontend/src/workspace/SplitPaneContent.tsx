@@ -1,8 +1,8 @@
 // What one half of the split screen shows: a chapter, a story entity or an
 // outline to refer to while writing.
 import type { ReactNode } from "react";
-import type { ProjectState, StoryEntity } from "./records";
-import type { Pane } from "./splitState";
+import type { ProjectState, StoryEntity } from "../model/records";
+import type { Pane } from "../model/splitState";
 
 export interface PaneContentProps {
   pane: Pane;

@@ -2,10 +2,10 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { TopBar, type TopBarProps } from "./TopBar";
-import type { WorkspaceView } from "./WorkspaceApp";
-import { ItemRemovalDialog } from "./ItemRemovalDialog";
-import type { ItemRemoval } from "./itemRemoval";
-import type { ProjectState, SearchHit } from "./records";
+import type { WorkspaceView } from "../model/view";
+import { ItemRemovalDialog } from "./dialogs/ItemRemovalDialog";
+import type { ItemRemoval } from "../model/itemRemoval";
+import type { ProjectState, SearchHit } from "../model/records";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 

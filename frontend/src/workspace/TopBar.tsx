@@ -19,8 +19,8 @@ import {
   UserPlus,
 } from "lucide-react";
 import { SearchResults } from "./SearchResults";
-import type { ProjectState, SearchHit } from "./records";
-import type { WorkspaceView } from "./WorkspaceApp";
+import type { ProjectState, SearchHit } from "../model/records";
+import type { WorkspaceView } from "../model/view";
 import "./topBar.css";
 
 

@@ -1,6 +1,7 @@
 // The dock of zen mode: fixed at the top centre, nearly transparent until
 // the pointer is over it.
-import type { ZenTheme } from "./preferences";
+import type { ZenTheme } from "../host/preferences";
+import { useWorkspace, useWorkspaceStore } from "../state/useWorkspace";
 
 const THEME_BUTTONS: { theme: ZenTheme; title: string }[] = [
   { theme: "papyrus", title: "暖沙羊皮纸 (Warm Sand)" },
@@ -8,7 +9,9 @@ const THEME_BUTTONS: { theme: ZenTheme; title: string }[] = [
   { theme: "blue", title: "静谧雅绿 (Quiet Green)" },
 ];
 
-export function ZenDock(props: { theme: ZenTheme; onTheme(theme: ZenTheme): void; onExit(): void }) {
+export function ZenDock() {
+  const store = useWorkspaceStore();
+  const chosen = useWorkspace((s) => s.zenTheme);
   return (
     <div className="zen-dock">
       <span className="zen-dock-text">✨ 专注写心中故事</span>
@@ -18,12 +21,12 @@ export function ZenDock(props: { theme: ZenTheme; onTheme(theme: ZenTheme): void
           key={theme}
           title={title}
           aria-label={title}
-          aria-pressed={props.theme === theme}
-          className={"zen-theme-button zen-swatch-" + theme + (props.theme === theme ? " chosen" : "")}
-          onClick={() => props.onTheme(theme)}
+          aria-pressed={chosen === theme}
+          className={"zen-theme-button zen-swatch-" + theme + (chosen === theme ? " chosen" : "")}
+          onClick={() => store.setZenTheme(theme)}
         />
       ))}
-      <button type="button" className="zen-exit" onClick={props.onExit}>
+      <button type="button" className="zen-exit" onClick={() => store.setZenMode(false)}>
         退出专注 (Esc)
       </button>
     </div>

@@ -5,7 +5,7 @@ export interface ShortcutHandlers {
   save(): void;
   toggleFind(): void;
   findOpen: boolean;
-  zenMode: boolean;
+  zenMode(): boolean;
   closeFind(): void;
   leaveZen(): void;
 }
@@ -27,7 +27,7 @@ export function useShortcuts(handlers: ShortcutHandlers) {
         if (h.findOpen) {
           e.preventDefault();
           h.closeFind();
-        } else if (h.zenMode) {
+        } else if (h.zenMode()) {
           e.preventDefault();
           h.leaveZen();
         }

@@ -3,12 +3,12 @@
 // manuscript pane and the find bar as the workspace does.
 import { StrictMode, useCallback, useRef, useState } from "react";
 import { createRoot } from "react-dom/client";
-import type { ProjectState } from "../../workspace/records";
-import { nowIso } from "../../workspace/records";
-import { countWords } from "../../workspace/words";
+import type { ProjectState } from "../../model/records";
+import { nowIso } from "../../model/records";
+import { countWords } from "../../model/words";
 import { FindReplaceBar } from "../FindReplaceBar";
 import { ManuscriptPane, type ManuscriptPaneHandle } from "../ManuscriptPane";
-import { htmlToStoredText, plainTextForCount } from "../storedText";
+import { htmlToStoredText, plainTextForCount } from "../../model/storedText";
 import { useFindReplace } from "../useFindReplace";
 
 const PROJECT_KEY = "editor-harness.project";

@@ -1,6 +1,6 @@
 // The backup list of a folder project, with a manual backup and restore.
 import { Overlay } from "./Overlay";
-import type { BackupEntry } from "../records";
+import type { BackupEntry } from "../../model/records";
 
 export interface BackupsDialogProps {
   dirPath: string;

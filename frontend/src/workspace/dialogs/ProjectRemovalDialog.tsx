@@ -1,8 +1,8 @@
 // Removing a project from the library (its folder stays on disk).
 import { AlertTriangle } from "lucide-react";
 import { Overlay } from "./Overlay";
-import type { RemovalRequest } from "../projectOps";
-import { isFolderProject } from "../paths";
+import type { RemovalRequest } from "../../model/projectRemoval";
+import { isFolderProject } from "../../model/paths";
 
 export interface ProjectRemovalDialogProps {
   request: RemovalRequest;

@@ -1,0 +1,253 @@
+// The page's only road to the back end: one function per command.
+//
+// Desktop host: the desktop shell injects `window.__QUILLORA__.invoke(name,
+// args)` before the page's scripts run (see shellBinding.ts); it returns a
+// promise of the command's JSON value that rejects with the back end's error
+// text. The page is a desktop host exactly while that function is present,
+// tested on every call.
+//
+// Every function absorbs its failures: it writes one console line (and for
+// the writer's own actions a message with the back end's reason, through the
+// notify port) and returns null or false, so callers never see an exception.
+// Without the shell (web debug mode, a plain browser) each returns its
+// fallback at once.
+import type { BackupEntry, ProjectState, SearchHit } from "../model/records";
+import { browserPlaceholderPath, isFolderProject } from "../model/paths";
+import { ask, notify } from "./notify";
+
+export function isDesktopHost(): boolean {
+  return typeof window !== "undefined" && typeof window.__QUILLORA__?.invoke === "function";
+}
+
+let binding: Promise<typeof import("./shellBinding")> | null = null;
+
+async function send(name: string, args: Record<string, string>): Promise<unknown> {
+  binding ??= import("./shellBinding");
+  const { invoke } = await binding;
+  return invoke(name, args);
+}
+
+function errorText(err: unknown): string {
+  if (typeof err === "string") return err;
+  if (err instanceof Error) return err.message;
+  return String(err);
+}
+
+interface Failure<T> {
+  value: T;
+  /** Fixed English text naming the operation; the error follows it. */
+  console: string;
+  /** Prefix of the alert shown to the writer; no alert when absent. */
+  alert?: (error: string) => string;
+}
+
+/** Sends one command and converts its reply; any failure (including a reply that does not convert) ends in `failure`. */
+async function command<T>(
+  name: string,
+  args: Record<string, string>,
+  convert: (reply: unknown) => T,
+  failure: Failure<T>,
+): Promise<T> {
+  try {
+    return convert(await send(name, args));
+  } catch (err) {
+    const text = errorText(err);
+    console.error(failure.console, text);
+    if (failure.alert) notify(failure.alert(text));
+    return failure.value;
+  }
+}
+
+function asText(reply: unknown): string {
+  if (typeof reply !== "string") throw new Error("unexpected reply from the back end");
+  return reply;
+}
+
+function asList<T>(reply: unknown): T[] {
+  if (!Array.isArray(reply)) throw new Error("unexpected reply from the back end");
+  return reply as T[];
+}
+
+function parseObject<T>(jsonText: unknown): T {
+  const value: unknown = JSON.parse(asText(jsonText));
+  if (value === null || typeof value !== "object" || Array.isArray(value)) {
+    throw new Error("unexpected reply from the back end");
+  }
+  return value as T;
+}
+
+const done = () => true;
+
+export async function selectDirectory(startDir?: string | null): Promise<string | null> {
+  if (!isDesktopHost()) {
+    const answer = ask("请输入你想创建/加载的项目虚拟路径名（仅作为网页调试占位）：", "我的小说本地目录");
+    return answer ? browserPlaceholderPath(answer) : null;
+  }
+  const chosenFolder = (reply: unknown) => (reply === null ? null : asText(reply));
+  const failure = {
+    value: null,
+    console: "Failed to select directory:",
+    alert: (e: string) => "选择文件夹失败：" + e,
+  };
+  return startDir
+    ? command("select_directory_at", { defaultDir: startDir }, chosenFolder, failure)
+    : command("select_directory", {}, chosenFolder, failure);
+}
+
+export async function getDefaultProjectsRoot(): Promise<string | null> {
+  if (!isDesktopHost()) return null;
+  return command<string | null>("get_default_projects_root", {}, asText, {
+    value: null,
+    console: "Failed to resolve default projects root:",
+  });
+}
+
+export async function prepareDataRoot(root: string): Promise<string | null> {
+  if (!isDesktopHost()) return root;
+  return command<string | null>("prepare_data_root", { rootDir: root }, asText, {
+    value: null,
+    console: "Failed to prepare data root:",
+    alert: (e) => "数据目录不可用：" + e,
+  });
+}
+
+export async function reserveProjectDirectory(root: string, title: string): Promise<string | null> {
+  if (!isDesktopHost()) return null;
+  return command<string | null>("reserve_project_directory", { rootDir: root, title }, asText, {
+    value: null,
+    console: "Failed to reserve project directory:",
+    alert: (e) => "创建项目目录失败：" + e,
+  });
+}
+
+export async function createProjectUnderRoot(root: string, title: string): Promise<ProjectState | null> {
+  if (!isDesktopHost()) return null;
+  const convert = (reply: unknown): ProjectState => {
+    const created = parseObject<{ dirPath?: unknown; stateJson?: unknown }>(reply);
+    const state = parseObject<ProjectState>(created.stateJson);
+    return { ...state, dirPath: asText(created.dirPath) };
+  };
+  return command<ProjectState | null>("create_project_under_root", { rootDir: root, title }, convert, {
+    value: null,
+    console: "Failed to create project in data root:",
+    alert: (e) => "在数据目录中创建项目失败：" + e,
+  });
+}
+
+export async function copyProjectToRoot(source: string, root: string, title: string): Promise<string | null> {
+  if (!isDesktopHost()) return null;
+  return command<string | null>("copy_project_to_root", { sourceDir: source, rootDir: root, title }, asText, {
+    value: null,
+    console: "Failed to copy project to data root:",
+    alert: (e) => "迁移项目失败：" + e,
+  });
+}
+
+export async function loadProject(dirPath: string): Promise<ProjectState | null> {
+  if (!isDesktopHost()) return null;
+  const convert = (reply: unknown): ProjectState => {
+    const state = parseObject<ProjectState>(reply);
+    delete state.dirPath;
+    return state;
+  };
+  return command<ProjectState | null>("load_project", { dirPath }, convert, {
+    value: null,
+    console: "Failed to load project:",
+    alert: (e) => "加载项目文件夹失败，请确认该目录中包含 project.sqlite 文件。\n" + e,
+  });
+}
+
+export async function saveProject(dirPath: string, state: ProjectState): Promise<boolean> {
+  if (!isDesktopHost() || !isFolderProject(dirPath)) return false;
+  const stateJson = JSON.stringify(state, null, 2);
+  return command("save_project", { dirPath, stateJson }, done, {
+    value: false,
+    console: "Failed to save project:",
+  });
+}
+
+export async function exportTxt(dirPath: string, fileName: string, content: string): Promise<boolean> {
+  if (!isDesktopHost()) return false;
+  return command("export_txt", { dirPath, fileName, content }, done, {
+    value: false,
+    console: "Failed to export txt:",
+    alert: (e) => "导出失败：" + e,
+  });
+}
+
+export async function searchProject(dirPath: string, query: string): Promise<SearchHit[] | null> {
+  if (!isDesktopHost() || !isFolderProject(dirPath)) return null;
+  return command<SearchHit[] | null>("search_project", { dirPath, query }, asList<SearchHit>, {
+    value: null,
+    console: "Failed to run full-text search:",
+  });
+}
+
+export async function backupProject(dirPath: string): Promise<boolean> {
+  if (!isDesktopHost() || !isFolderProject(dirPath)) return false;
+  return command("backup_project", { dirPath }, done, {
+    value: false,
+    console: "Failed to back up project:",
+  });
+}
+
+export async function listProjectBackups(dirPath: string): Promise<BackupEntry[] | null> {
+  if (!isDesktopHost() || !isFolderProject(dirPath)) return null;
+  return command<BackupEntry[] | null>("list_project_backups", { dirPath }, asList<BackupEntry>, {
+    value: null,
+    console: "Failed to list project backups:",
+  });
+}
+
+export async function restoreProjectBackup(dirPath: string, backupName: string): Promise<boolean> {
+  if (!isDesktopHost() || !isFolderProject(dirPath)) return false;
+  return command("restore_project_backup", { dirPath, backupName }, done, {
+    value: false,
+    console: "Failed to restore project backup:",
+  });
+}
+
+/** Web addresses only: like the back end, anything but http and https is refused. */
+function isWebAddress(url: string): boolean {
+  return /^https?:\/\//i.test(url);
+}
+
+export async function openUrl(url: string): Promise<boolean> {
+  if (!isDesktopHost()) {
+    if (!isWebAddress(url)) {
+      console.error("Failed to open url:", "Failed to open browser");
+      return false;
+    }
+    window.open(url, "_blank", "noopener,noreferrer");
+    return true;
+  }
+  return command("open_url", { url }, done, {
+    value: false,
+    console: "Failed to open url:",
+  });
+}
+
+// The AI provider key lives in the system's credential store. It is never
+// written to local storage or to the console; in web debug mode, where no
+// credential store is reachable, it is kept in this page's memory only and is
+// gone after a reload.
+let webDebugProviderKey = "";
+
+export async function readProviderKey(): Promise<string> {
+  if (!isDesktopHost()) return webDebugProviderKey;
+  return command("read_provider_key", {}, asText, {
+    value: "",
+    console: "Failed to read the AI provider key from the credential store:",
+  });
+}
+
+export async function storeProviderKey(key: string): Promise<boolean> {
+  if (!isDesktopHost()) {
+    webDebugProviderKey = key;
+    return true;
+  }
+  return command("store_provider_key", { key }, done, {
+    value: false,
+    console: "Failed to store the AI provider key in the credential store:",
+  });
+}

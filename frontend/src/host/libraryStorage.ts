@@ -1,0 +1,49 @@
+// The project library in local storage: read once at start, written whole
+// on every save.
+import type { ProjectLibrary } from "../model/records";
+import { demoLibrary, parseLegacyProject, parseLibrary } from "../model/library";
+import { STORAGE_KEYS, readText, writeText } from "./storageKeys";
+
+/**
+ * Keeps a stored text that cannot be read under a key of its own before the
+ * demo library takes its place: the first save would otherwise overwrite
+ * projects that live nowhere else. An earlier kept copy is never replaced.
+ */
+function keepUnreadable(key: string, text: string): void {
+  const base = `${key}.unreadable`;
+  let aside = base;
+  for (let n = 2; readText(aside) !== null; n += 1) aside = `${base}-${n}`;
+  writeText(aside, text);
+}
+
+/** The library at start. Nothing is written here but an unreadable text kept aside; the first save stores it. */
+export function loadLibrary(): ProjectLibrary {
+  const text = readText(STORAGE_KEYS.library);
+  if (text !== null) {
+    const library = parseLibrary(text);
+    if (library) return library;
+    keepUnreadable(STORAGE_KEYS.library, text);
+    return demoLibrary();
+  }
+  const legacy = readText(STORAGE_KEYS.legacyProject);
+  if (legacy !== null) {
+    const library = parseLegacyProject(legacy);
+    if (library) return library;
+    keepUnreadable(STORAGE_KEYS.legacyProject, legacy);
+    return demoLibrary();
+  }
+  return demoLibrary();
+}
+
+/**
+ * Writes the whole library. False when local storage refuses it (quota):
+ * the text stored before stays untouched.
+ */
+export function saveLibrary(library: ProjectLibrary): boolean {
+  return writeText(STORAGE_KEYS.library, JSON.stringify(library));
+}
+
+/** The marker of the library's third reset, set once at start; nothing reads it. */
+export function markLibraryReset(): void {
+  if (readText(STORAGE_KEYS.libraryResetV3) !== "true") writeText(STORAGE_KEYS.libraryResetV3, "true");
+}

@@ -1,0 +1,86 @@
+import { describe, expect, it } from "vitest";
+import { demoProject } from "./projects";
+import type { BinderItem, ProjectState, StoryEntity } from "./records";
+import { countWords } from "./words";
+import { boardItems, filteredBinder, filteredEntities, itemWordCounts } from "./derived";
+import { localSearch } from "./localSearch";
+
+const item = (id: string, type: BinderItem["type"], parentId: string | null, sortOrder = 1): BinderItem => ({
+  ...demoProject.binder[0],
+  id,
+  type,
+  parentId,
+  sortOrder,
+  title: id,
+  synopsis: "",
+});
+
+function project(binder: BinderItem[], texts: Record<string, string>): ProjectState {
+  const documents = Object.entries(texts).map(([binderItemId, content]) => ({
+    ...demoProject.documents[0],
+    id: "doc-" + binderItemId,
+    binderItemId,
+    content,
+  }));
+  return { ...demoProject, binder, documents, storyEntities: [] };
+}
+
+describe("item word counts", () => {
+  it("chapters count their text, others add up their children; a unit's own text counts nothing", () => {
+    const p = project(
+      [item("v", "volume", null), item("u", "scene", "v"), item("c1", "chapter", "u"), item("c2", "chapter", "u"), item("n", "note", null)],
+      { u: "单元自己的字", c1: "一二三", c2: "four five", n: "笔记" },
+    );
+    expect(itemWordCounts(p, (d) => countWords(d.content))).toEqual({ v: 5, u: 5, c1: 3, c2: 2, n: 0 });
+  });
+
+  it("terminates on a parent cycle", () => {
+    const p = project([item("a", "scene", "b"), item("b", "scene", "a"), item("c", "chapter", "a")], { c: "字" });
+    const counts = itemWordCounts(p, (d) => countWords(d.content));
+    expect(counts.c).toBe(1);
+    expect(Number.isFinite(counts.a) && Number.isFinite(counts.b)).toBe(true);
+  });
+});
+
+describe("filters", () => {
+  it("the binder filter keeps matching items and their direct parents only", () => {
+    const p = project([item("v", "volume", null), item("u", "scene", "v"), item("c", "chapter", "u")], { c: "Rain at night" });
+    expect(filteredBinder(p, "  RAIN ").map((i) => i.id)).toEqual(["u", "c"]);
+    expect(filteredBinder(p, "   ")).toBe(p.binder);
+  });
+
+  it("board items are chapters and units by sortOrder, ties in binder order", () => {
+    const p = project([item("c2", "chapter", null, 2), item("v", "volume", null, 0), item("u", "scene", null, 1), item("c1", "chapter", null, 1)], {});
+    expect(boardItems(p).map((i) => i.id)).toEqual(["u", "c1", "c2"]);
+  });
+
+  it("the entity filter reads name, aliases, description and five fields only", () => {
+    const entities: StoryEntity[] = [
+      { ...demoProject.storyEntities[0], id: "e1", fields: { secret: "钥匙在井里" } },
+      { ...demoProject.storyEntities[0], id: "e2", fields: { weapon: "钥匙" } },
+    ];
+    expect(filteredEntities({ ...demoProject, storyEntities: entities }, "钥匙").map((e) => e.id)).toEqual(["e1"]);
+  });
+});
+
+describe("local search", () => {
+  it("items first, then entities, with a 15-character excerpt around the first match", () => {
+    const text = "0123456789abcdefghij目标klmnopqrstuvwxyz";
+    const p = {
+      ...project([item("c", "chapter", null)], { c: text }),
+      storyEntities: [{ ...demoProject.storyEntities[0], id: "e", name: "目标人物", aliases: [], fields: {} }],
+    };
+    const hits = localSearch(p, "目标");
+    expect(hits.map((h) => [h.itemId, h.type])).toEqual([["c", "chapter"], ["e", "character"]]);
+    // Title "c", a blank, synopsis "", a blank, then the text.
+    const joined = "c  " + text;
+    const at = joined.indexOf("目标");
+    expect(hits[0].preview).toBe(joined.slice(at - 15, at).concat("===目标===", joined.slice(at + 2, at + 17)));
+  });
+
+  it("takes pattern characters literally and marks every occurrence regardless of case", () => {
+    const p = project([item("c", "chapter", null)], { c: "f(x) and F(X) again" });
+    expect(localSearch(p, "f(x")[0].preview).toBe("c  ===f(x===) and ===F(X===) agai");
+    expect(localSearch(p, "   ")).toEqual([]);
+  });
+});

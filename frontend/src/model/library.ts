@@ -1,0 +1,120 @@
+// The project library: reading its stored text, and the pure changes the
+// workspace makes to it. Local storage itself is host/libraryStorage.ts.
+import type { ProjectLibrary, ProjectState } from "./records";
+import { nowIso } from "./records";
+import { demoProject } from "./projects";
+import { normalizeProjectState } from "./normalize";
+
+export function demoLibrary(): ProjectLibrary {
+  return { activeProjectId: demoProject.id, projects: [demoProject] };
+}
+
+function isPlainObject(value: unknown): value is Record<string, unknown> {
+  return typeof value === "object" && value !== null && !Array.isArray(value);
+}
+
+/** The library stored as `text`; null when the text cannot be read as one. */
+export function parseLibrary(text: string): ProjectLibrary | null {
+  let parsed: unknown;
+  try {
+    parsed = JSON.parse(text);
+  } catch {
+    return null;
+  }
+  if (!isPlainObject(parsed) || !Array.isArray(parsed.projects)) return null;
+  if (!parsed.projects.every(isPlainObject)) return null;
+  const projects = parsed.projects.map((p) => normalizeProjectState(p as Partial<ProjectState>));
+  if (projects.length === 0) return demoLibrary();
+  const stored = typeof parsed.activeProjectId === "string" ? parsed.activeProjectId : "";
+  return { activeProjectId: stored || projects[0].id, projects };
+}
+
+/** The library of the single project an earlier version stored; null when unreadable. */
+export function parseLegacyProject(text: string): ProjectLibrary | null {
+  try {
+    const parsed: unknown = JSON.parse(text);
+    if (!isPlainObject(parsed)) return null;
+    const project = normalizeProjectState(parsed as Partial<ProjectState>);
+    return { activeProjectId: project.id, projects: [project] };
+  } catch {
+    return null;
+  }
+}
+
+export function activeProjectOf(library: ProjectLibrary): ProjectState {
+  return (
+    library.projects.find((p) => p.id === library.activeProjectId) ??
+    library.projects[0] ??
+    demoProject
+  );
+}
+
+export type ProjectChange = ProjectState | ((current: ProjectState) => ProjectState);
+
+/** Applies a change to the active project and renews its `updatedAt`. */
+export function applyToActiveProject(library: ProjectLibrary, change: ProjectChange): ProjectLibrary {
+  const index = library.projects.findIndex((p) => p.id === library.activeProjectId);
+  if (index < 0) return library;
+  const current = library.projects[index];
+  const next = typeof change === "function" ? change(current) : change;
+  const projects = library.projects.slice();
+  projects[index] = { ...next, updatedAt: nowIso() };
+  return { ...library, projects };
+}
+
+/** Keys the back end never returns; a loaded state keeps the library's values. */
+export const FRONT_END_KEYS = [
+  "globalOutline",
+  "worldRules",
+  "mainPlotline",
+  "timelineThreads",
+  "dailyWordCounts",
+] as const;
+
+/** A loaded folder state with its folder and the front-end keys of the copy it replaces. */
+export function mergeLoaded(loaded: ProjectState, dirPath: string, previous: ProjectState | undefined): ProjectState {
+  const kept: Partial<ProjectState> = {};
+  if (previous) {
+    for (const key of FRONT_END_KEYS) {
+      if (previous[key] !== undefined) Object.assign(kept, { [key]: previous[key] });
+    }
+  }
+  return { ...loaded, ...kept, dirPath };
+}
+
+/** Replaces the project with the loaded state's id (matched by id, never by position). */
+export function replaceWithLoaded(library: ProjectLibrary, loaded: ProjectState, dirPath: string): ProjectLibrary {
+  return {
+    ...library,
+    projects: library.projects.map((p) => (p.id === loaded.id ? mergeLoaded(loaded, dirPath, p) : p)),
+  };
+}
+
+/**
+ * True when the library copy holds changes the folder has not received:
+ * its `updatedAt` is later than that of the state the folder returned. The
+ * back end stores `updatedAt` exactly as it was sent, so the folder's value
+ * is that of its last successful save.
+ */
+export function libraryCopyIsNewer(copy: ProjectState, loaded: ProjectState): boolean {
+  const mine = Date.parse(copy.updatedAt);
+  const theirs = Date.parse(loaded.updatedAt);
+  if (Number.isNaN(mine) || Number.isNaN(theirs)) return false;
+  return mine > theirs;
+}
+
+/**
+ * After a failed folder save: the project's library copy, stamped later than
+ * the state that was sent. The back end may have committed that state's
+ * `updatedAt` before a file failed, so without a later time the reload on
+ * activation would take the folder's older texts for the newest copy.
+ */
+export function markNewerThanSent(library: ProjectLibrary, sent: ProjectState): ProjectLibrary {
+  const index = library.projects.findIndex((p) => p.id === sent.id);
+  if (index < 0) return library;
+  const sentTime = Date.parse(sent.updatedAt);
+  const time = Number.isNaN(sentTime) ? Date.now() : Math.max(Date.now(), sentTime + 1);
+  const projects = library.projects.slice();
+  projects[index] = { ...projects[index], updatedAt: new Date(time).toISOString() };
+  return { ...library, projects };
+}

@@ -1,0 +1,112 @@
+// What a restart finds after a folder save: the library in local storage,
+// the folder, and the reload on activation that chooses between them. The
+// fake back end commits its database (the project's `updatedAt` with it)
+// before it writes the chapter files, as the real one does, so a file that
+// cannot be written leaves a folder whose time equals the page's.
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { binderItem, projectOf, T0 } from "../model/binderFixtures";
+import { setItemText } from "../model/projectEdits";
+import { saveLibrary } from "../host/libraryStorage";
+import { activeProjectOf } from "../model/library";
+import { reloadOnActivation } from "./projectFlows";
+import type { ProjectState } from "../model/records";
+import { createWorkspaceStore } from "./workspaceStore";
+
+const DIR = "/novels/雨夜";
+const OLD_TEXT = "旧的一段。";
+const NEW_TEXT = "刚写下的一段。";
+
+const book: ProjectState = projectOf([binderItem("c1", "chapter", null)], [
+  { id: "doc-c1", binderItemId: "c1", content: OLD_TEXT, storagePath: "", format: "markdown", contentHash: "", updatedAt: T0 },
+], { id: "book", dirPath: DIR, selectedItemId: "c1" });
+
+/** The project folder behind `save_project` and `load_project`. */
+function fakeFolder() {
+  const { dirPath: _, ...state } = book;
+  const folder = {
+    database: state as ProjectState,
+    files: new Map(book.documents.map((d) => [d.id, d.content])),
+    chapterWritesFail: false,
+    saves: 0,
+  };
+  const invoke = async (name: string, args: Record<string, string>): Promise<unknown> => {
+    if (name === "save_project") {
+      folder.saves += 1;
+      const sent = JSON.parse(args.stateJson) as ProjectState;
+      folder.database = { ...sent, documents: sent.documents.map((d) => ({ ...d, storagePath: `manuscript/${d.id}.md` })) };
+      if (folder.chapterWritesFail) throw "写入章节文件失败：Is a directory (os error 21)";
+      for (const d of sent.documents) folder.files.set(d.id, d.content);
+      return null;
+    }
+    if (name === "load_project") {
+      const { database } = folder;
+      return JSON.stringify({ ...database, documents: database.documents.map((d) => ({ ...d, content: folder.files.get(d.id) ?? "" })) });
+    }
+    throw `Command ${name} not found`;
+  };
+  return { folder, invoke };
+}
+
+/** One run of the page: the workspace store over the library in local storage, with its save timers running. */
+function startPage() {
+  const store = createWorkspaceStore();
+  store.saver.start();
+  const chapter = () => activeProjectOf(store.getState().library).documents[0];
+  return { store, saver: store.saver, chapter };
+}
+
+// The bridge loads the shell binding on its first command; loaded here, it
+// answers within the fake timers' steps.
+beforeAll(async () => {
+  await import("../host/shellBinding");
+});
+beforeEach(() => {
+  vi.useFakeTimers();
+  vi.setSystemTime(new Date("2026-03-01T08:00:00.000Z"));
+  vi.spyOn(console, "error").mockImplementation(() => undefined);
+  localStorage.clear();
+  saveLibrary({ activeProjectId: book.id, projects: [book] });
+});
+afterEach(() => {
+  delete window.__QUILLORA__;
+  vi.restoreAllMocks();
+  vi.useRealTimers();
+});
+
+describe("a restart after typing into a folder project", () => {
+  it.each([
+    { save: "failed after the database was committed", fails: true, text: NEW_TEXT, storagePath: "", savedAgain: true },
+    { save: "succeeded", fails: false, text: NEW_TEXT, storagePath: "manuscript/doc-c1.md", savedAgain: false },
+  ])("when the save $save", async ({ fails, text, storagePath, savedAgain }) => {
+    const { folder, invoke } = fakeFolder();
+    window.__QUILLORA__ = { invoke };
+    folder.chapterWritesFail = fails;
+
+    // The writer types, the debounced save runs, then the program quits
+    // (which writes what is pending once more).
+    const first = startPage();
+    vi.advanceTimersByTime(1000);
+    first.store.updateActiveProject((p) => setItemText(p, "c1", NEW_TEXT));
+    first.saver.markEdited();
+    await vi.advanceTimersByTimeAsync(500);
+    expect(first.saver.state.status).toBe(fails ? "error" : "saved");
+    await first.saver.flush();
+    first.saver.dispose();
+    expect(folder.files.get("doc-c1")).toBe(fails ? OLD_TEXT : NEW_TEXT);
+
+    // Restarted; whatever kept the file from being written is gone.
+    folder.chapterWritesFail = false;
+    const savesBefore = folder.saves;
+    vi.advanceTimersByTime(60_000);
+    const second = startPage();
+    await reloadOnActivation(second.store, book.id);
+    expect(second.chapter().content).toBe(text);
+    // A folder state taken over carries the paths the back end gave it.
+    expect(second.chapter().storagePath).toBe(storagePath);
+
+    await vi.advanceTimersByTimeAsync(500);
+    expect(folder.saves > savesBefore).toBe(savedAgain);
+    expect(folder.files.get("doc-c1")).toBe(NEW_TEXT);
+    second.saver.dispose();
+  });
+});

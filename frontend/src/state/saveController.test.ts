@@ -1,0 +1,193 @@
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { ProjectLibrary, ProjectState, SaveStatus } from "../model/records";
+import { demoProject } from "../model/projects";
+import { SaveController } from "./saveController";
+
+interface Call {
+  dirPath: string;
+  state: ProjectState;
+  finish(ok: boolean): void;
+}
+
+/** A controller over one folder project whose back-end saves finish when the test says so. */
+function setup(opts: { folder?: boolean; storageFull?: boolean } = {}) {
+  const project: ProjectState = { ...demoProject, dirPath: opts.folder === false ? undefined : "/novels/a" };
+  let library: ProjectLibrary = { activeProjectId: project.id, projects: [project] };
+  const calls: Call[] = [];
+  const statuses: SaveStatus[] = [];
+  const stored: string[] = [];
+  const saver = new SaveController({
+    getLibrary: () => library,
+    setLibrary: (next) => (library = next),
+    writeLibrary: (lib) => {
+      if (opts.storageFull) return false;
+      stored.push(JSON.stringify(lib));
+      return true;
+    },
+    isDesktopHost: () => true,
+    isFolderProject: (d) => !!d,
+    saveProject: (dirPath, state) => new Promise<boolean>((finish) => calls.push({ dirPath, state, finish })),
+    onChange: (s) => {
+      if (statuses[statuses.length - 1] !== s.status) statuses.push(s.status);
+    },
+  });
+  saver.start();
+  const edit = (title: string) => {
+    library = { ...library, projects: [{ ...library.projects[0], title }] };
+    saver.libraryChanged();
+    saver.markEdited();
+  };
+  return { saver, calls, statuses, stored, edit, library: () => library };
+}
+
+const settle = () => vi.advanceTimersByTimeAsync(0);
+
+describe("save controller", () => {
+  beforeEach(() => vi.useFakeTimers());
+  afterEach(() => vi.useRealTimers());
+
+  it("saves once, 500 ms after the last edit, then turns saved and idle", async () => {
+    const { saver, calls, statuses, edit } = setup();
+    edit("a");
+    await vi.advanceTimersByTimeAsync(400);
+    edit("ab");
+    await vi.advanceTimersByTimeAsync(499);
+    expect(calls).toHaveLength(0);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(calls).toHaveLength(1);
+    expect(calls[0].state.title).toBe("ab");
+    const before = saver.state.lastSavedAt;
+    vi.setSystemTime(Date.now() + 5);
+    calls[0].finish(true);
+    await settle();
+    expect(saver.state.status).toBe("saved");
+    expect(saver.state.lastSavedAt).not.toBe(before);
+    await vi.advanceTimersByTimeAsync(1999);
+    expect(saver.state.status).toBe("saved");
+    await vi.advanceTimersByTimeAsync(1);
+    expect(statuses).toEqual(["saving", "saved", "idle"]);
+  });
+
+  it("an edit during an in-flight save keeps saving and is written by a second save", async () => {
+    const { saver, calls, edit } = setup();
+    edit("first");
+    await vi.advanceTimersByTimeAsync(500);
+    expect(calls).toHaveLength(1);
+    edit("second");
+    // The first save answers after the edit: not reported as saved.
+    calls[0].finish(true);
+    await settle();
+    expect(saver.state.status).toBe("saving");
+    // The second save waits until the first is done, then sends the newer state.
+    await vi.advanceTimersByTimeAsync(500);
+    expect(calls).toHaveLength(2);
+    expect(calls[1].state.title).toBe("second");
+    calls[1].finish(true);
+    await settle();
+    expect(saver.state.status).toBe("saved");
+  });
+
+  it("never runs two saves at once: a debounce during a slow save queues behind it", async () => {
+    const { calls, edit } = setup();
+    edit("one");
+    await vi.advanceTimersByTimeAsync(500);
+    edit("two");
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(calls).toHaveLength(1);
+    calls[0].finish(true);
+    await settle();
+    expect(calls).toHaveLength(2);
+    expect(calls[1].state.title).toBe("two");
+  });
+
+  it.each([
+    { name: "success moves the last saved time only", ok: true, status: "idle", timeMoves: true },
+    { name: "failure shows the error and keeps the time", ok: false, status: "error", timeMoves: false },
+  ])("periodic save after 30 s of quiet: $name", async ({ ok, status, timeMoves }) => {
+    const { saver, calls } = setup();
+    const before = saver.state.lastSavedAt;
+    await vi.advanceTimersByTimeAsync(29999);
+    expect(calls).toHaveLength(0);
+    vi.setSystemTime(Date.now() + 10);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(calls).toHaveLength(1);
+    calls[0].finish(ok);
+    await settle();
+    expect(saver.state.status).toBe(status);
+    expect(saver.state.lastSavedAt !== before).toBe(timeMoves);
+  });
+
+  it("keeps the periodic save quiet while changes keep coming", async () => {
+    const { calls, saver } = setup();
+    for (let i = 0; i < 10; i += 1) {
+      await vi.advanceTimersByTimeAsync(20000);
+      saver.libraryChanged();
+    }
+    expect(calls).toHaveLength(0);
+  });
+
+  it("suspend waits for a running save and drops pending ones until resumed", async () => {
+    const { saver, calls, edit } = setup();
+    edit("before restore");
+    await vi.advanceTimersByTimeAsync(500);
+    edit("pending");
+    let suspended = false;
+    const suspending = saver.suspend().then(() => (suspended = true));
+    await settle();
+    expect(suspended).toBe(false);
+    saver.setOperationStatus("saving");
+    calls[0].finish(true);
+    await suspending;
+    // The running save ended during the restore: it does not claim "saved".
+    expect(saver.state.status).toBe("saving");
+    await vi.advanceTimersByTimeAsync(60000);
+    expect(calls).toHaveLength(1);
+    saver.resume();
+    saver.setOperationStatus("idle");
+    edit("after");
+    await vi.advanceTimersByTimeAsync(500);
+    expect(calls).toHaveLength(2);
+  });
+
+  it("flush writes a pending edit at once and resolves after it", async () => {
+    const { saver, calls, edit } = setup();
+    edit("typed just before switching");
+    const flushed = saver.flush();
+    await settle();
+    expect(calls).toHaveLength(1);
+    calls[0].finish(true);
+    expect(await flushed).toBe(true);
+    expect(saver.state.status).toBe("saved");
+  });
+
+  it("a save that fails while a backup is being restored leaves the library to the restore", async () => {
+    const { saver, calls, stored, edit, library } = setup();
+    edit("before restore");
+    await vi.advanceTimersByTimeAsync(500);
+    const before = library();
+    const storedBefore = stored.length;
+    const suspending = saver.suspend();
+    calls[0].finish(false);
+    await suspending;
+    expect(library()).toBe(before);
+    expect(stored).toHaveLength(storedBefore);
+  });
+
+  it("refused local storage: a folder project is still saved, a local one fails", async () => {
+    const folder = setup({ storageFull: true });
+    folder.edit("x");
+    await vi.advanceTimersByTimeAsync(500);
+    expect(folder.saver.state.storageRefused).toBe(true);
+    expect(folder.calls).toHaveLength(1);
+    folder.calls[0].finish(true);
+    await settle();
+    expect(folder.saver.state.status).toBe("saved");
+
+    const local = setup({ folder: false, storageFull: true });
+    local.edit("y");
+    await vi.advanceTimersByTimeAsync(500);
+    expect(local.calls).toHaveLength(0);
+    expect(local.saver.state.status).toBe("error");
+    expect(local.saver.state.storageRefused).toBe(true);
+  });
+});

@@ -1,0 +1,212 @@
+// The save status machine and its timers: the debounced save 500 ms after
+// the last edit, saved -> idle after 2 s, the periodic save every 30 s of
+// quiet, and the immediate save (Ctrl/Cmd+S).
+//
+// Saves run one at a time, in order, so a folder never receives an older
+// state after a newer one. An edit made while a save is in flight keeps the
+// status at "saving" and is written by the next save. While a backup is
+// being restored, saves are suspended so the old state is never written
+// over the restored folder.
+//
+// A failed folder save stamps the project's library copy later than the
+// state it sent and writes the library to local storage at once, so that
+// after a restart the library copy, not the folder, counts as the newest.
+import type { ProjectLibrary, ProjectState, SaveStatus } from "../model/records";
+import { nowIso } from "../model/records";
+import { activeProjectOf, markNewerThanSent } from "../model/library";
+
+export const DEBOUNCE_MS = 500;
+export const SAVED_TO_IDLE_MS = 2000;
+export const PERIODIC_MS = 30000;
+
+export interface SaveSnapshot {
+  status: SaveStatus;
+  /** Time of the last successful save (nowIso text). */
+  lastSavedAt: string;
+  /** True after local storage refused the library, until it accepts it again. */
+  storageRefused: boolean;
+}
+
+export interface SaveEnv {
+  getLibrary(): ProjectLibrary;
+  /** Replaces the library (after a failed folder save renewed a project's time). */
+  setLibrary(library: ProjectLibrary): void;
+  /** Writes the library to local storage; false when refused. */
+  writeLibrary(library: ProjectLibrary): boolean;
+  isDesktopHost(): boolean;
+  isFolderProject(dirPath: string | undefined): boolean;
+  saveProject(dirPath: string, state: ProjectState): Promise<boolean>;
+  onChange(snapshot: SaveSnapshot): void;
+}
+
+type SaveKind = "debounced" | "immediate" | "periodic";
+
+export class SaveController {
+  private snapshot: SaveSnapshot;
+  private edits = 0;
+  private debounceTimer: ReturnType<typeof setTimeout> | null = null;
+  private idleTimer: ReturnType<typeof setTimeout> | null = null;
+  private periodicTimer: ReturnType<typeof setInterval> | null = null;
+  private queue: Promise<boolean> = Promise.resolve(true);
+  private suspended = false;
+  private env: SaveEnv;
+
+  constructor(env: SaveEnv) {
+    this.env = env;
+    this.snapshot = { status: "idle", lastSavedAt: nowIso(), storageRefused: false };
+  }
+
+  get state(): SaveSnapshot {
+    return this.snapshot;
+  }
+
+  start(): void {
+    this.restartPeriodic();
+  }
+
+  dispose(): void {
+    this.clearDebounce();
+    this.clearIdle();
+    if (this.periodicTimer !== null) clearInterval(this.periodicTimer);
+    this.periodicTimer = null;
+  }
+
+  /** The library changed: the 30 s of quiet start again, a pending debounce too. */
+  libraryChanged(): void {
+    this.restartPeriodic();
+    if (this.snapshot.status === "saving" && this.debounceTimer !== null) this.restartDebounce();
+  }
+
+  /** An edit: status "saving", the debounced save 500 ms after the last one. */
+  markEdited(): void {
+    this.edits += 1;
+    this.clearIdle();
+    this.update({ status: "saving" });
+    this.restartDebounce();
+  }
+
+  /** Status set by a project operation (restore, move) that does its own writing. */
+  setOperationStatus(status: SaveStatus): void {
+    this.clearIdle();
+    this.update({ status });
+  }
+
+  /** Ctrl/Cmd+S and the save button: save now; true when everything was written. */
+  saveNow(): Promise<boolean> {
+    this.clearDebounce();
+    this.clearIdle();
+    this.update({ status: "saving" });
+    return this.enqueue("immediate");
+  }
+
+  /**
+   * Writes what is pending now (a waiting debounce, or a failed save) and
+   * waits for every save already running. Used before the active project
+   * changes and before the program quits.
+   */
+  flush(): Promise<boolean> {
+    const pending = this.debounceTimer !== null || this.snapshot.status === "saving" || this.snapshot.status === "error";
+    this.clearDebounce();
+    if (pending && !this.suspended) return this.enqueue("debounced");
+    return this.queue;
+  }
+
+  /** Writes the library to local storage now (library-level operations). */
+  writeLibraryNow(): boolean {
+    const stored = this.env.writeLibrary(this.env.getLibrary());
+    this.noteStorage(stored);
+    return stored;
+  }
+
+  /** Stops every save until `resume`; resolves once no save is running. */
+  async suspend(): Promise<void> {
+    this.suspended = true;
+    this.clearDebounce();
+    await this.queue;
+  }
+
+  resume(): void {
+    this.suspended = false;
+  }
+
+  private update(patch: Partial<SaveSnapshot>): void {
+    this.snapshot = { ...this.snapshot, ...patch };
+    this.env.onChange(this.snapshot);
+  }
+
+  private noteStorage(stored: boolean): void {
+    if (this.snapshot.storageRefused === stored) this.update({ storageRefused: !stored });
+  }
+
+  private enqueue(kind: SaveKind): Promise<boolean> {
+    const run = this.queue.then(() => this.save(kind));
+    this.queue = run.catch(() => false);
+    return run;
+  }
+
+  private async save(kind: SaveKind): Promise<boolean> {
+    if (this.suspended) return false;
+    const editsAtStart = this.edits;
+    const library = this.env.getLibrary();
+    const stored = this.env.writeLibrary(library);
+    this.noteStorage(stored);
+    const project = activeProjectOf(library);
+    const folder = this.env.isDesktopHost() && this.env.isFolderProject(project.dirPath);
+    // A local project has no other copy: refused storage is a failed save.
+    const ok = folder ? await this.env.saveProject(project.dirPath as string, project) : stored;
+    // A restore started meanwhile owns the status and the project now.
+    if (this.suspended) return ok;
+    if (folder && !ok) this.keepLibraryCopyNewest(project);
+    const editedMeanwhile = this.edits !== editsAtStart;
+    if (kind === "periodic") {
+      if (ok) this.update({ lastSavedAt: nowIso() });
+      else if (!editedMeanwhile) this.update({ status: "error" });
+      return ok;
+    }
+    if (editedMeanwhile) {
+      // Still "saving": the newer edit has its own save scheduled.
+      if (this.debounceTimer === null) this.restartDebounce();
+      return ok;
+    }
+    if (ok) {
+      this.update({ status: "saved", lastSavedAt: nowIso() });
+      this.idleTimer = setTimeout(() => {
+        this.idleTimer = null;
+        if (this.snapshot.status === "saved") this.update({ status: "idle" });
+      }, SAVED_TO_IDLE_MS);
+    } else {
+      this.update({ status: "error" });
+    }
+    return ok;
+  }
+
+  private keepLibraryCopyNewest(sent: ProjectState): void {
+    this.env.setLibrary(markNewerThanSent(this.env.getLibrary(), sent));
+    this.noteStorage(this.env.writeLibrary(this.env.getLibrary()));
+  }
+
+  private restartDebounce(): void {
+    this.clearDebounce();
+    this.debounceTimer = setTimeout(() => {
+      this.debounceTimer = null;
+      void this.enqueue("debounced");
+    }, DEBOUNCE_MS);
+  }
+
+  private restartPeriodic(): void {
+    if (this.periodicTimer !== null) clearInterval(this.periodicTimer);
+    this.periodicTimer = setInterval(() => {
+      if (!this.suspended) void this.enqueue("periodic");
+    }, PERIODIC_MS);
+  }
+
+  private clearDebounce(): void {
+    if (this.debounceTimer !== null) clearTimeout(this.debounceTimer);
+    this.debounceTimer = null;
+  }
+
+  private clearIdle(): void {
+    if (this.idleTimer !== null) clearTimeout(this.idleTimer);
+    this.idleTimer = null;
+  }
+}

@@ -1,0 +1,50 @@
+// What runs beside the page while the workspace is mounted, started in this
+// order: the data-root check, the save timers and the quit hook, the AI
+// settings written once, the reload of the active project whenever another
+// one becomes active (the first display included), the periodic backup and
+// the workspace search.
+import { writeAiSettingsAtStart } from "../host/aiSettings";
+import { activeProjectOf } from "../model/library";
+import { checkDataRootAtStart } from "./dataRootFlows";
+import { followPeriodicBackup } from "./periodicBackup";
+import { reloadOnActivation } from "./projectFlows";
+import { watch } from "./watch";
+import { followSearch } from "./workspaceSearch";
+import type { WorkspaceStore } from "./workspaceStore";
+
+declare global {
+  interface Window {
+    /**
+     * Called by the desktop shell before it quits (tray "quit"): writes
+     * pending edits and resolves when every save has finished. The shell
+     * bounds the wait itself.
+     */
+    __quilloraFlushBeforeQuit?: () => Promise<void>;
+  }
+}
+
+/** Starts everything above; gives back the function that stops it all. */
+export function startWorkspace(store: WorkspaceStore): () => void {
+  let mounted = true;
+  void checkDataRootAtStart(store, () => mounted);
+  store.saver.start();
+  window.__quilloraFlushBeforeQuit = async () => {
+    await store.saver.flush();
+  };
+  writeAiSettingsAtStart(store.getState().aiSettings);
+  const stops = [
+    watch(
+      store,
+      (state) => [activeProjectOf(state.library).id] as const,
+      ([projectId]) => void reloadOnActivation(store, projectId),
+    ),
+    followPeriodicBackup(store),
+    followSearch(store),
+  ];
+  return () => {
+    mounted = false;
+    for (const stop of stops) stop();
+    store.saver.dispose();
+    delete window.__quilloraFlushBeforeQuit;
+  };
+}

@@ -1,0 +1,197 @@
+// The workspace's one store: the project library and every piece of state
+// that more than one region of the page reads, with the actions that change
+// them. Components read it through `useWorkspace(selector)` and re-render
+// only when what they select changes; the project and data-root flows take
+// the store and call its actions. State is replaced, never changed in place.
+import type { BackupEntry, ProjectLibrary, SearchHit } from "../model/records";
+import { activeProjectOf, applyToActiveProject, type ProjectChange } from "../model/library";
+import type { ItemRemoval } from "../model/itemRemoval";
+import type { RemovalRequest } from "../model/projectRemoval";
+import { DocumentWordCounts } from "../model/documentWords";
+import { initialSplitState, placeSelectedItem, type SplitState } from "../model/splitState";
+import { clampSplitRatio } from "../model/workspaceModel";
+import { isFolderProject } from "../model/paths";
+import type { WorkspaceView } from "../model/view";
+import { isDesktopHost, saveProject } from "../host/bridge";
+import { loadLibrary, markLibraryReset, saveLibrary } from "../host/libraryStorage";
+import { readAiSettings, type AiSettingsRecord } from "../host/aiSettings";
+import * as prefs from "../host/preferences";
+import type { EditorPrefs, ZenTheme } from "../host/preferences";
+import { SaveController, type SaveSnapshot } from "./saveController";
+import { initialDataRootState, type DataRootState } from "./dataRootFlows";
+
+export type ProjectNameMode = "create" | "rename";
+
+export interface DialogsState {
+  projectName: { mode: ProjectNameMode; value: string } | null;
+  projectRemoval: RemovalRequest | null;
+  itemRemoval: ItemRemoval | null;
+  /** Whole seconds left on the removal dialogs' shared countdown; 0 when idle. */
+  countdown: number;
+  backupsOpen: boolean;
+  backups: BackupEntry[];
+  /** A manual backup is running. */
+  backingUp: boolean;
+  settingsOpen: boolean;
+}
+
+export interface WorkspaceState {
+  library: ProjectLibrary;
+  save: SaveSnapshot;
+  dataRoot: DataRootState;
+  view: WorkspaceView;
+  inspectorOpen: boolean;
+  selectedEntityId: string | null;
+  /** The text selected in the editor, for the inspector. */
+  selectedText: string;
+  query: string;
+  searchResults: SearchHit[];
+  editorPrefs: EditorPrefs;
+  zenMode: boolean;
+  zenTheme: ZenTheme;
+  split: SplitState;
+  aiSettings: AiSettingsRecord;
+  dialogs: DialogsState;
+}
+
+export type WorkspaceStore = ReturnType<typeof createWorkspaceStore>;
+
+const closedDialogs: DialogsState = {
+  projectName: null,
+  projectRemoval: null,
+  itemRemoval: null,
+  countdown: 0,
+  backupsOpen: false,
+  backups: [],
+  backingUp: false,
+  settingsOpen: false,
+};
+
+const sameSave = (a: SaveSnapshot, b: SaveSnapshot) =>
+  a.status === b.status && a.lastSavedAt === b.lastSavedAt && a.storageRefused === b.storageRefused;
+
+/** The store as the page starts: library, preferences and AI settings from local storage. */
+export function createWorkspaceStore() {
+  markLibraryReset();
+  const listeners = new Set<() => void>();
+  let state: WorkspaceState;
+  const set = (patch: Partial<WorkspaceState>) => {
+    state = { ...state, ...patch };
+    for (const listener of [...listeners]) listener();
+  };
+
+  const setLibrary = (next: ProjectLibrary) => {
+    if (next === state.library) return;
+    set({ library: next });
+    saver.libraryChanged();
+  };
+  const saver: SaveController = new SaveController({
+    getLibrary: () => state.library,
+    setLibrary,
+    writeLibrary: saveLibrary,
+    isDesktopHost,
+    isFolderProject,
+    saveProject,
+    onChange: (save) => {
+      if (!sameSave(save, state.save)) set({ save });
+    },
+  });
+  state = {
+    library: loadLibrary(),
+    save: saver.state,
+    dataRoot: initialDataRootState,
+    view: "write",
+    inspectorOpen: true,
+    selectedEntityId: "entity-linzhao",
+    selectedText: "",
+    query: "",
+    searchResults: [],
+    editorPrefs: prefs.readEditorPrefs(),
+    zenMode: prefs.readZenMode(),
+    zenTheme: prefs.readZenTheme(),
+    split: initialSplitState(prefs.readSplitScreen(), prefs.readSplitRatio()),
+    aiSettings: readAiSettings(),
+    dialogs: closedDialogs,
+  };
+
+  const updateActiveProject = (change: ProjectChange) => setLibrary(applyToActiveProject(state.library, change));
+  const updateSplit = (change: (split: SplitState) => SplitState) => {
+    const next = change(state.split);
+    if (next !== state.split) set({ split: next });
+  };
+  const selectBinderItem = (itemId: string) => {
+    updateActiveProject((p) => ({ ...p, selectedItemId: itemId }));
+    updateSplit((s) => placeSelectedItem(s, itemId));
+  };
+
+  return {
+    getState: () => state,
+    /** Calls `listener` after every change; gives back the function that stops it. */
+    subscribe: (listener: () => void) => {
+      listeners.add(listener);
+      return () => {
+        listeners.delete(listener);
+      };
+    },
+    saver,
+    /** Word counts per document, recounted only for a text that changed. */
+    documentWords: new DocumentWordCounts(),
+    setLibrary,
+    /** Applies a change to the active project (renewing its `updatedAt`), without a save. */
+    updateActiveProject,
+    /** An edit by the writer: the change, then the debounced save. */
+    edit: (change: ProjectChange) => {
+      updateActiveProject(change);
+      saver.markEdited();
+    },
+    /** Selects a binder item and places it in a pane. */
+    selectBinderItem,
+    /** Opens a search hit: a binder item in the writing view, an entity in the story bible. */
+    openSearchResult: (id: string) => {
+      set({ query: "" });
+      const project = activeProjectOf(state.library);
+      if (project.binder.some((i) => i.id === id)) {
+        selectBinderItem(id);
+        set({ view: "write" });
+      } else if (project.storyEntities.some((e) => e.id === id)) {
+        set({ selectedEntityId: id, view: "bible" });
+      }
+    },
+    setView: (view: WorkspaceView) => set({ view }),
+    toggleInspector: () => set({ inspectorOpen: !state.inspectorOpen }),
+    selectEntity: (selectedEntityId: string | null) => set({ selectedEntityId }),
+    setSelectedText: (selectedText: string) => set({ selectedText }),
+    setQuery: (query: string) => set({ query }),
+    setSearchResults: (searchResults: SearchHit[]) => set({ searchResults }),
+    clearSearch: () => set({ query: "", searchResults: [] }),
+    /** Sets an editor preference and stores it. */
+    setEditorPref: (name: keyof EditorPrefs, value: string) => {
+      set({ editorPrefs: { ...state.editorPrefs, [name]: value } });
+      prefs.storeEditorPref(name, value);
+    },
+    setZenMode: (zenMode: boolean) => {
+      set({ zenMode });
+      prefs.storeZenMode(zenMode);
+    },
+    setZenTheme: (zenTheme: ZenTheme) => {
+      set({ zenTheme });
+      prefs.storeZenTheme(zenTheme);
+    },
+    /** Turning split screen on also shows the writing view and closes the inspector. */
+    toggleSplitScreen: () => {
+      const on = !state.split.enabled;
+      prefs.storeSplitScreen(on);
+      if (!on) return set({ split: { ...state.split, enabled: false } });
+      const ratio = clampSplitRatio(state.split.ratio);
+      set({ split: { ...state.split, enabled: true, ratio }, view: "write", inspectorOpen: false });
+      prefs.storeSplitRatio(ratio);
+    },
+    updateSplit,
+    setSplitRatio: (ratio: number) => {
+      set({ split: { ...state.split, ratio } });
+      prefs.storeSplitRatio(ratio);
+    },
+    updateDataRoot: (patch: Partial<DataRootState>) => set({ dataRoot: { ...state.dataRoot, ...patch } }),
+    updateDialogs: (patch: Partial<DialogsState>) => set({ dialogs: { ...state.dialogs, ...patch } }),
+  };
+}

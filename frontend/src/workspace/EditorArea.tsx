@@ -1,0 +1,138 @@
+// The editor pane: the find-and-replace bar over every view, the writing
+// view (one manuscript pane, or two split panes) and the slots of the other
+// views. It also owns the window's keyboard shortcuts, since the find bar's
+// state lives here.
+import { useRef } from "react";
+import type { StoryEntity } from "../model/records";
+import { documentOf } from "../model/derived";
+import { retitleItem, setItemText, updateItem } from "../model/projectEdits";
+import { setPaneEntity, setPaneItem, type PaneSide } from "../model/splitState";
+import type { WorkspaceView } from "../model/view";
+import { FindReplaceBar } from "../editor/FindReplaceBar";
+import { ManuscriptPane, type ManuscriptPaneHandle } from "../editor/ManuscriptPane";
+import { useFindReplace } from "../editor/useFindReplace";
+import { selectActiveProject, useWorkspace, useWorkspaceStore } from "../state/useWorkspace";
+import { BibleSlot } from "../views/bible/BibleSlot";
+import { BoardSlot } from "../views/board/BoardSlot";
+import { OutlineSlot } from "../views/outline/OutlineSlot";
+import { TimelineSlot } from "../views/timeline/TimelineSlot";
+import { TrackerSlot } from "../views/tracker/TrackerSlot";
+import { SplitPaneContent, paneTitle } from "./SplitPaneContent";
+import { useShortcuts } from "./useShortcuts";
+import { useSplitScreen } from "./useSplitScreen";
+
+const otherSide = (side: PaneSide): PaneSide => (side === "left" ? "right" : "left");
+
+export function EditorArea() {
+  const store = useWorkspaceStore();
+  const view = useWorkspace((s) => s.view);
+  const project = useWorkspace(selectActiveProject);
+  const saveStatus = useWorkspace((s) => s.save.status);
+  const lastSavedAt = useWorkspace((s) => s.save.lastSavedAt);
+  const lineHeight = useWorkspace((s) => s.editorPrefs.lineHeight);
+  const { split, dragging, startDrag } = useSplitScreen(project);
+  const { documentWords } = store;
+
+  const writingPane = useRef<ManuscriptPaneHandle | null>(null);
+  const findReplace = useFindReplace({ project, selectItem: store.selectBinderItem, edit: store.edit, writingPane });
+
+  useShortcuts({
+    save: () => void store.saver.saveNow(),
+    toggleFind: findReplace.toggleOpen,
+    findOpen: findReplace.find.open,
+    zenMode: () => store.getState().zenMode,
+    closeFind: findReplace.close,
+    leaveZen: () => store.setZenMode(false),
+  });
+
+  /**
+   * The manuscript pane of an item: the writing view's own pane (side null),
+   * or the compact pane of one split-screen half. A split pane's edits make
+   * its half the active one, and its entity selection also reaches the other
+   * half when that one shows entities.
+   */
+  const manuscriptPane = (itemId: string | null, side: PaneSide | null) => {
+    const item = project.binder.find((i) => i.id === itemId);
+    const doc = documentOf(project, item?.id);
+    return (
+      <ManuscriptPane
+        ref={side === null ? writingPane : undefined}
+        compact={side !== null}
+        selectedItem={item}
+        content={doc?.content ?? ""}
+        selectedWords={doc ? documentWords.of(doc) : 0}
+        lastSavedAt={lastSavedAt}
+        saveStatus={saveStatus}
+        onTitleChange={(title) => {
+          if (!item) return;
+          store.edit((p) => (side === null ? updateItem(p, item.id, { title }) : retitleItem(p, item.id, title)));
+        }}
+        onContentChange={(text) => {
+          if (!item) return;
+          if (side !== null) store.updateSplit((s) => (s.activePane === side ? s : { ...s, activePane: side }));
+          store.edit((p) => setItemText(p, item.id, text, new Date(), documentWords.of));
+        }}
+        storyEntities={project.storyEntities}
+        onSelectEntity={(id) => {
+          store.selectEntity(id);
+          if (side === null) return;
+          const other = otherSide(side);
+          if (store.getState().split[other].type === "entity") store.updateSplit((s) => setPaneEntity(s, other, id));
+        }}
+        onViewChange={(next) => store.setView(next as WorkspaceView)}
+        onSelectionTextChange={store.setSelectedText}
+        editorLineHeight={lineHeight}
+        onLineHeightChange={(value) => store.setEditorPref("lineHeight", value)}
+        {...findReplace.paneSearchProps(item?.id ?? null)}
+      />
+    );
+  };
+  const entityCard = (entity: StoryEntity) => (
+    <div className="entity-card">
+      <h3>{entity.name}</h3>
+      <p>{entity.description}</p>
+    </div>
+  );
+
+  return (
+    <section className={"editor-pane view-" + view}>
+      <FindReplaceBar {...findReplace.barProps} />
+      {view === "write" && !split.enabled && manuscriptPane(project.selectedItemId, null)}
+      {view === "write" && split.enabled && (
+        <div className={"split-screen-container" + (dragging ? " dragging" : "")}>
+          {(["left", "right"] as const).map((side) => (
+            <div
+              key={side}
+              className={"split-pane split-pane-" + side + (split.activePane === side ? " active" : "")}
+              style={{ flexBasis: (side === "left" ? split.ratio : 100 - split.ratio) + "%" }}
+              onMouseDown={() => store.updateSplit((s) => (s.activePane === side ? s : { ...s, activePane: side }))}
+            >
+              <div className="split-pane-title">{paneTitle(split[side], project)}</div>
+              <SplitPaneContent
+                pane={split[side]}
+                project={project}
+                renderDocument={(itemId) => manuscriptPane(itemId, side)}
+                renderEntity={entityCard}
+                onSelectOutlineItem={(id) => store.updateSplit((s) => setPaneItem(s, side, id))}
+                onSynopsisChange={(id, synopsis) =>
+                  store.updateActiveProject((p) => ({
+                    ...p,
+                    binder: p.binder.map((i) => (i.id === id ? { ...i, synopsis } : i)),
+                  }))
+                }
+              />
+              {side === "left" && (
+                <div className="split-divider" onPointerDown={startDrag} onDoubleClick={() => store.setSplitRatio(50)} />
+              )}
+            </div>
+          ))}
+        </div>
+      )}
+      <BoardSlot />
+      <OutlineSlot />
+      <TimelineSlot />
+      <BibleSlot />
+      <TrackerSlot />
+    </section>
+  );
+}

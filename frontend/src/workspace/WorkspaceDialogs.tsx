@@ -1,0 +1,105 @@
+// The dialogs over the workspace, each open while the store says so: the
+// project-name, project-removal, item-removal and backups dialogs, the
+// settings slot and the data-root dialog. It also runs the removal dialogs'
+// shared countdown.
+import { useEffect } from "react";
+import { isDesktopHost } from "../host/bridge";
+import { activeProjectOf } from "../model/library";
+import { cancelItemRemoval, confirmItemRemoval, nextItemRemovalStep } from "../state/binderEdits";
+import { chooseDataRoot, confirmDataRoot } from "../state/dataRootFlows";
+import {
+  closeProjectRemoval,
+  confirmProjectNameDialog,
+  manualBackup,
+  moveActiveProjectToDataRoot,
+  removeProject,
+  restoreBackup,
+} from "../state/projectFlows";
+import { useWorkspace, useWorkspaceStore } from "../state/useWorkspace";
+import { BackupsDialog } from "./dialogs/BackupsDialog";
+import { DataRootDialog } from "./dialogs/DataRootDialog";
+import { ItemRemovalDialog } from "./dialogs/ItemRemovalDialog";
+import { ProjectNameDialog } from "./dialogs/ProjectNameDialog";
+import { ProjectRemovalDialog } from "./dialogs/ProjectRemovalDialog";
+import { SettingsSlot } from "./dialogs/SettingsSlot";
+
+export function WorkspaceDialogs() {
+  const store = useWorkspaceStore();
+  const dialogs = useWorkspace((s) => s.dialogs);
+  const dataRoot = useWorkspace((s) => s.dataRoot);
+  const title = useWorkspace((s) => activeProjectOf(s.library).title);
+  const dirPath = useWorkspace((s) => activeProjectOf(s.library).dirPath);
+  const { projectName, projectRemoval, itemRemoval, countdown } = dialogs;
+
+  useEffect(() => {
+    if (countdown <= 0) return;
+    const timer = setTimeout(() => {
+      store.updateDialogs({ countdown: Math.max(0, store.getState().dialogs.countdown - 1) });
+    }, 1000);
+    return () => clearTimeout(timer);
+  }, [countdown, store]);
+
+  return (
+    <>
+      {projectName && (
+        <ProjectNameDialog
+          mode={projectName.mode}
+          value={projectName.value}
+          dataRoot={isDesktopHost() ? dataRoot.dataRoot : null}
+          onChange={(value) => store.updateDialogs({ projectName: { ...projectName, value } })}
+          onConfirm={() => void confirmProjectNameDialog(store)}
+          onClose={() => store.updateDialogs({ projectName: null })}
+        />
+      )}
+      {projectRemoval && (
+        <ProjectRemovalDialog
+          request={projectRemoval}
+          countdown={countdown}
+          onClose={() => closeProjectRemoval(store)}
+          onConfirm={() => {
+            closeProjectRemoval(store);
+            void removeProject(store, projectRemoval.projectId);
+          }}
+        />
+      )}
+      {itemRemoval && (
+        <ItemRemovalDialog
+          removal={itemRemoval}
+          projectTitle={title}
+          countdown={countdown}
+          onCancel={() => cancelItemRemoval(store)}
+          onAdvance={() => nextItemRemovalStep(store)}
+          onConfirm={() => confirmItemRemoval(store)}
+        />
+      )}
+      {dialogs.backupsOpen && dirPath && (
+        <BackupsDialog
+          dirPath={dirPath}
+          backups={dialogs.backups}
+          backingUp={dialogs.backingUp}
+          onClose={() => store.updateDialogs({ backupsOpen: false })}
+          onBackupNow={() => void manualBackup(store)}
+          onRestore={(entry) => void restoreBackup(store, entry)}
+        />
+      )}
+      {dialogs.settingsOpen && (
+        <SettingsSlot
+          dataRoot={dataRoot.dataRoot}
+          dirPath={dirPath}
+          onChooseDataRoot={() => void chooseDataRoot(store)}
+          onMigrateCurrentProjectToDataRoot={() => void moveActiveProjectToDataRoot(store)}
+          onClose={() => store.updateDialogs({ settingsOpen: false })}
+        />
+      )}
+      {dataRoot.dialogOpen && (
+        <DataRootDialog
+          dataRoot={dataRoot.dataRoot}
+          error={dataRoot.error}
+          busy={dataRoot.busy}
+          onChoose={() => void chooseDataRoot(store)}
+          onConfirm={() => void confirmDataRoot(store)}
+        />
+      )}
+    </>
+  );
+}
