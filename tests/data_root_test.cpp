@@ -255,3 +255,69 @@ TEST(DataRootOnDisk, DefaultRootIsCreatedUnderHome) {
   EXPECT_EQ(*with_documents, (base / "Documents" / "Quillora" / "Projects").string());
   EXPECT_TRUE(stdfs::is_directory(base / "Documents" / "Quillora" / "Projects"));
 }
+
+TEST(DataRootPaths, AsAWriterTypesThem) {
+  FakeMachine m;
+  m.style = PathStyle::posix;
+  m.vars = {{"HOME", "/home/作者"}};
+  const Environment env = m.env();
+  struct Case {
+    const char* given;
+    const char* expanded;
+    bool absolute;
+  };
+  const Case cases[] = {
+      {"~", "/home/作者", true},
+      {"~/小说", "/home/作者/小说", true},
+      {"~作者/小说", "~作者/小说", false},  // another user's home is not looked up
+      {"小说", "小说", false},
+      {"./小说", "./小说", false},
+      {"/srv/小说", "/srv/小说", true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.given);
+    const std::string expanded = app::commands::expand_home(c.given, env);
+    EXPECT_EQ(expanded, c.expanded);
+    EXPECT_EQ(app::commands::is_absolute_path(expanded, PathStyle::posix), c.absolute);
+  }
+  m.vars.clear();
+  EXPECT_EQ(app::commands::expand_home("~/小说", m.env()), "~/小说");
+  EXPECT_TRUE(app::commands::is_absolute_path("D:\\小说", PathStyle::windows));
+  EXPECT_TRUE(app::commands::is_absolute_path("\\\\server\\share", PathStyle::windows));
+  EXPECT_FALSE(app::commands::is_absolute_path("D:小说", PathStyle::windows));
+}
+
+TEST(DataRootOnDisk, RelativeTildeAndLinkedPaths) {
+  TempDir tmp;
+  const std::string relative_refusal = app::commands::kRelativeRoot;
+  for (const char* relative : {"小说", "./小说", "~作者"}) {
+    SCOPED_TRACE(relative);
+    EXPECT_EQ(app::commands::prepare_data_root(relative).error(), relative_refusal);
+  }
+  EXPECT_FALSE(stdfs::exists("小说"));
+
+  std::optional<std::string> old_home;
+  if (const char* h = std::getenv("HOME")) old_home = h;
+  ::setenv("HOME", tmp.str().c_str(), 1);
+  auto home_root = app::commands::prepare_data_root("~/小说");
+  auto bare_home = app::commands::prepare_data_root("~");
+  if (old_home) ::setenv("HOME", old_home->c_str(), 1);
+  ASSERT_TRUE(home_root) << home_root.error();
+  EXPECT_EQ(*home_root, (stdfs::canonical(tmp.path()) / "小说").string());
+  ASSERT_TRUE(bare_home) << bare_home.error();
+  EXPECT_EQ(*bare_home, stdfs::canonical(tmp.path()).string());
+
+  // Links: into a system folder, to a project folder, to a plain folder.
+  test_support::write_file(tmp.path() / "single" / "project.sqlite", "");
+  stdfs::create_directories(tmp.path() / "plain");
+  stdfs::create_directory_symlink("/etc", tmp.path() / "to-etc");
+  stdfs::create_directory_symlink(tmp.path() / "single", tmp.path() / "to-single");
+  stdfs::create_directory_symlink(tmp.path() / "plain", tmp.path() / "to-plain");
+  EXPECT_EQ(app::commands::prepare_data_root((tmp.path() / "to-etc").string()).error(), kSystem);
+  EXPECT_EQ(app::commands::prepare_data_root((tmp.path() / "to-etc" / "新建").string()).error(), kSystem);
+  EXPECT_FALSE(stdfs::exists("/etc/新建"));
+  EXPECT_EQ(app::commands::prepare_data_root((tmp.path() / "to-single").string()).error(), kProject);
+  auto plain = app::commands::prepare_data_root((tmp.path() / "to-plain" / "书").string());
+  ASSERT_TRUE(plain) << plain.error();
+  EXPECT_EQ(*plain, (stdfs::canonical(tmp.path()) / "plain" / "书").string());
+}

@@ -182,3 +182,24 @@ TEST(Search, SubstringPreview) {
     EXPECT_EQ(substring_preview(c.body, c.query), c.preview);
   }
 }
+
+// The index holds the text as the writer sees it: references decoded, tags
+// and markers gone, in the current stored form and the earlier one.
+TEST_F(SearchProject, SearchesAndPreviewsTheWritersText) {
+  const std::string chapter = id(2), note = id(3);
+  state_["documents"][0]["content"] =
+      "　　他在AT&amp;T上班，1&#61;1。\n\n**a&#42;b** <comment value=\"批注\">&lt;注&gt;</comment>里";
+  state_["documents"][1]["content"] = "&#12288;&#12288;旧稿：她也在AT&amp;T。";
+  save();
+  EXPECT_EQ(ids_and_types(search("AT&T")), (std::vector<std::string>{chapter + "/document", note + "/document"}));
+  Json hits = search("1=1");
+  ASSERT_EQ(ids_and_types(hits), (std::vector<std::string>{chapter + "/document"}));
+  EXPECT_EQ(hits[0]["preview"], "　　他在AT&T上班，===1=1===。\n\na*b <注>里");
+  EXPECT_EQ(ids_and_types(search("a*b")), (std::vector<std::string>{chapter + "/document"}));
+  EXPECT_EQ(ids_and_types(search("<注>")), (std::vector<std::string>{chapter + "/document"}));
+  EXPECT_EQ(search("旧稿")[0]["preview"], "　　===旧稿===：她也在AT&T。");
+  for (const char* markup : {"amp", "12288", "42", "comment", "批注"}) {
+    SCOPED_TRACE(markup);
+    EXPECT_EQ(search(markup), Json::array());
+  }
+}

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <jsc/jsc.h>
+
 #include <set>
 
 #include "shell/downloads.hpp"
 #include "shell/navigation.hpp"
+#include "util/json.hpp"
 
 namespace {
 
@@ -64,6 +67,28 @@ TEST(Downloads, NeverOverwriteAndNeverLeaveTheFolder) {
   };
   for (const auto& [suggested, expected] : cases)
     EXPECT_EQ(app::shell::unique_download_path("/dl", suggested, exists), expected) << suggested;
+}
+
+// The page hears where a download went, whatever the file name holds: the
+// path reaches it as data, never as script.
+TEST(Downloads, TheNoticeCarriesThePathAsData) {
+  JSCContext* context = jsc_context_new();
+  jsc_context_evaluate(context,
+                       "var seen = []; var window = { dispatchEvent: (e) => seen.push(e) };"
+                       "class CustomEvent { constructor(type, init) { this.type = type; this.detail = init.detail; } }",
+                       -1);
+  const std::string path = "/home/作者/下载/\"); alert(1); (\"\\\n</script>.json";
+  for (bool ok : {true, false}) {
+    g_object_unref(jsc_context_evaluate(context, app::shell::download_notice_script(path, ok).c_str(), -1));
+  }
+  JSCValue* seen = jsc_context_evaluate(context, "JSON.stringify(seen)", -1);
+  gchar* text = jsc_value_to_string(seen);
+  const app::Json expected = app::Json::array({{{"type", "quillora-download"}, {"detail", {{"path", path}, {"ok", true}}}},
+                                              {{"type", "quillora-download"}, {"detail", {{"path", path}, {"ok", false}}}}});
+  EXPECT_EQ(app::parse_json(text), expected);
+  g_free(text);
+  g_object_unref(seen);
+  g_object_unref(context);
 }
 
 }  // namespace

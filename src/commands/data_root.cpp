@@ -150,8 +150,30 @@ Result<std::string> canonical_path_text(const std::string& path) {
   return strip_extended_prefix(canonical->string());
 }
 
-Result<std::string> ensure_data_root(const std::string& path, const Environment& env) {
+std::string expand_home(const std::string& path, const Environment& env) {
+  if (env.style != PathStyle::posix || !(path == "~" || path.starts_with("~/"))) return path;
+  auto home = env.variable("HOME");
+  if (!home || home->empty()) return path;
+  return *home + path.substr(1);
+}
+
+bool is_absolute_path(std::string_view path, PathStyle style) {
+  if (style == PathStyle::posix) return path.starts_with('/');
+  if (path.starts_with("\\") || path.starts_with("//")) return true;  // UNC and verbatim forms
+  return path.size() >= 3 && is_drive_prefix(path) && is_separator(path[2], style);
+}
+
+Result<std::string> ensure_data_root(const std::string& given, const Environment& env) {
+  const std::string path = expand_home(given, env);
   if (auto valid = validate_data_root(path, env); !valid) return fail(valid.error());
+  // Relative to what? The program's working folder is not a place a writer
+  // chose, so a relative path would put the projects somewhere unexpected.
+  if (!is_absolute_path(path, env.style)) return fail(kRelativeRoot);
+  // The folder a link leads to passes the same checks: a link into /etc is
+  // still /etc, and a link to a project folder is still a project folder.
+  if (auto resolved = fs::resolve_existing_part(path); resolved && resolved->string() != path) {
+    if (auto valid = validate_data_root(resolved->string(), env); !valid) return fail(valid.error());
+  }
   if (auto made = fs::create_dir_all(path); !made) return fail("创建数据目录失败: " + made.error());
   return canonical_path_text(path);
 }

@@ -35,7 +35,19 @@ Status validate_data_root(const std::string& path, const Environment& env = plat
 // The absolute path with links resolved, as text. The path must exist.
 Result<std::string> canonical_path_text(const std::string& path);
 
-// Checks the folder, creates it with its parents and returns its canonical text.
+// The refusal of a path that is neither absolute nor begins with "~".
+inline constexpr const char* kRelativeRoot = "数据目录必须是完整路径（以 / 开头），或以 ~ 开头表示主目录。";
+
+// "~" and "~/..." with the home folder (HOME) in place of the "~", as a
+// writer types them in a shell; any other path unchanged. Posix only.
+std::string expand_home(const std::string& path, const Environment& env);
+
+// Whether the path names a folder without depending on the working folder.
+bool is_absolute_path(std::string_view path, PathStyle style);
+
+// Expands a leading "~", checks the folder (as given and with its links
+// resolved), refuses a relative path, creates it with its parents and
+// returns its canonical text.
 Result<std::string> ensure_data_root(const std::string& path,
                                      const Environment& env = platform::process_environment());
 

@@ -9,6 +9,7 @@
 #include "fs/file_ops.hpp"
 #include "fs/project_files.hpp"
 #include "util/log.hpp"
+#include "util/writer_text.hpp"
 
 namespace app::commands {
 namespace {
@@ -248,10 +249,12 @@ Status write_search_index(const db::ProjectDb& db, SaveStatements& s, const Json
     const std::string item_id = json_text_or(document, "binderItemId", "");
     const Json* item = index.find(item_id);
     if (!item) continue;
+    // The index holds the text as the writer sees it, so a search for
+    // "AT&T" finds it and no search for "amp" or a tag name does.
     Statement& r = s.index_document;
     r.bind_text(1, item_id);
     r.bind_text(2, text_view_or(*item, "title", ""));
-    r.bind_text(3, text_view_or(document, "content", ""));
+    r.bind_text(3, writer_text(text_view_or(document, "content", "")));
     if (auto st = r.run(); !st) return st;
   }
   return {};

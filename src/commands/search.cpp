@@ -2,9 +2,11 @@
 // index. The index's word tokenizer keeps a run of Chinese (or other CJK)
 // characters as a single token, so a Chinese word inside a sentence is never
 // a token of its own; for a query with CJK characters the titles and texts
-// are also searched for it as a substring.
+// are also searched for it as a substring, as they are for a query with
+// punctuation.
 #include "commands/search.hpp"
 
+#include <cctype>
 #include <set>
 #include <vector>
 
@@ -89,6 +91,23 @@ Status add_phrase_hits(const db::ProjectDb& db, const std::string& match, std::v
   return {};
 }
 
+// The word tokenizer alone cannot find a query with anything but ASCII
+// letters, digits and spaces: Chinese has no spaces between words, and a
+// query such as "AT&T" or "1=1" splits into words that in the text are
+// glued to the characters around them ("他在AT&T上班" is the tokens
+// "他在at" and "t上班").
+bool needs_substring_search(std::string_view query) {
+  bool word = false, other = false;
+  for (char c : query) {
+    const auto b = static_cast<unsigned char>(c);
+    if (b >= 0x80 || std::isalnum(b)) word = true;
+    if (b >= 0x80 || !(std::isalnum(b) || std::isspace(b))) other = true;
+  }
+  // A query of punctuation alone would only find the index's own syntax
+  // (the quotes and brackets of entity names).
+  return word && other;
+}
+
 // Rows whose title or body holds the query as a substring and that the
 // phrase query did not already return, in table order.
 void add_substring_hits(const db::ProjectDb& db, const std::string& query, std::vector<Hit>& hits) {
@@ -139,7 +158,7 @@ Result<Json> search_project(const std::string& dir_path, const std::string& quer
   log()->info("开始执行 FTS5 全文搜索，关键词: {}", phrase);
   std::vector<Hit> hits;
   if (auto found = add_phrase_hits(*db, "{title body} : " + phrase, hits); !found) return fail(found.error());
-  if (contains_cjk(cleaned)) add_substring_hits(*db, cleaned, hits);
+  if (needs_substring_search(cleaned)) add_substring_hits(*db, cleaned, hits);
 
   log()->info("FTS5 搜索匹配完毕，命中记录数: {}", hits.size());
   Json list = Json::array();

@@ -70,6 +70,20 @@ Result<stdfs::path> canonical_path(const stdfs::path& path) {
   return canonical;
 }
 
+Result<stdfs::path> resolve_existing_part(const stdfs::path& path) {
+  stdfs::path existing = path;
+  std::vector<stdfs::path> missing;
+  std::error_code ec;
+  while (!stdfs::exists(existing, ec) && existing.has_relative_path()) {
+    missing.push_back(existing.filename());
+    existing = existing.parent_path();
+  }
+  auto resolved = canonical_path(existing);
+  if (!resolved) return resolved;
+  for (auto name = missing.rbegin(); name != missing.rend(); ++name) *resolved /= *name;
+  return resolved;
+}
+
 Status remove_entry(const stdfs::path& path) {
   std::error_code ec;
   stdfs::remove(path, ec);

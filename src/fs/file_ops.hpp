@@ -50,6 +50,11 @@ std::vector<std::string> subfolder_names(const stdfs::path& folder);
 // The absolute path with links resolved; the path must exist.
 Result<stdfs::path> canonical_path(const stdfs::path& path);
 
+// The path with the links of its existing part resolved: the canonical form
+// of its deepest existing ancestor, followed by the names below it that do
+// not exist yet. The path must be absolute.
+Result<stdfs::path> resolve_existing_part(const stdfs::path& path);
+
 // Removes one entry: a file, an empty folder, or a link itself.
 Status remove_entry(const stdfs::path& path);
 

@@ -17,7 +17,15 @@ std::string unique_download_path(const std::string& folder, std::string_view sug
 // The user's Downloads folder (created when missing).
 std::string downloads_folder();
 
-// Sends every download of the context to the Downloads folder.
+// The page learns where a download went (or that it failed) from this
+// event on its window: "quillora-download" with detail {path, ok}.
+inline constexpr const char* kDownloadEvent = "quillora-download";
+
+// The script that dispatches that event, with `path` as a JSON string.
+std::string download_notice_script(const std::string& path, bool ok);
+
+// Sends every download of the context to the Downloads folder and tells the
+// page that started it where the file is once it is written.
 void save_downloads_to_user_folder(WebKitWebContext* context);
 
 }  // namespace app::shell
