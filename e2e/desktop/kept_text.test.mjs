@@ -1,0 +1,164 @@
+// What the writer typed survives a quit and a restart in the real window,
+// even when a chapter's file cannot be written: a title too long for one
+// file name, and a folder standing where a chapter's file belongs.
+import { test } from "node:test";
+import assert from "node:assert/strict";
+import { mkdirSync, readFileSync, rmSync } from "node:fs";
+import { basename, dirname, join } from "node:path";
+import { waitFor } from "./webdriver.mjs";
+import { bodyText, confirmDataRoot, createProject, dataRootDialog, freshHome, markdownFiles, startProgram, typeIntoChapter } from "./workspace.mjs";
+
+const SAVED = "✓ 已保存至物理文件";
+const FAILED = "⚠️ 写入失败，请检查目录权限";
+// 90 Chinese characters: 270 bytes, over the 255 a file name may have.
+const LONG_TITLE = "第一章" + "在那遥远的北方群山之间有一座终年积雪的古城".repeat(4) + "风雪夜归人";
+
+async function click(driver, selector, text) {
+  await waitFor(
+    () =>
+      driver.run(
+        (sel, wanted) => {
+          const el = [...document.querySelectorAll(sel)].find(
+            (e) => (e.textContent ?? "").includes(wanted) || (e.getAttribute("title") ?? "").includes(wanted),
+          );
+          if (!el || el.disabled) return false;
+          el.click();
+          return true;
+        },
+        selector,
+        text,
+      ),
+    { what: `${selector} "${text}"` },
+  );
+}
+
+const selectedTitle = (driver) => driver.run(() => document.querySelector(".binder-row.active .row-title")?.textContent ?? null);
+
+async function select(driver, title) {
+  await click(driver, ".binder-row .row-title", title);
+  await waitFor(async () => (await selectedTitle(driver)) === title, { what: `"${title}" selected` });
+}
+
+async function addChapter(driver, expectedTitle) {
+  await click(driver, ".binder-header button", "新建章节 (章)");
+  await waitFor(async () => (await selectedTitle(driver)) === expectedTitle, { what: `"${expectedTitle}" selected` });
+}
+
+async function retitle(driver, title) {
+  const field = Object.values(await driver.cmd("POST", "/element", { using: "css selector", value: ".manuscript-title" }))[0];
+  await driver.cmd("POST", `/element/${field}/clear`, {});
+  await driver.cmd("POST", `/element/${field}/value`, { text: title });
+  await waitFor(async () => (await selectedTitle(driver)) === title, { what: "the new title in the outline" });
+}
+
+const waitForStatus = (driver, label) =>
+  waitFor(async () => (await bodyText(driver)).includes(label), { what: `"${label}"`, timeout: 20000 });
+
+const fileHolding = (dirPath, text) => markdownFiles(dirPath).find((f) => readFileSync(f, "utf8").includes(text));
+
+// After a restart: each chapter, chosen in the outline, shows its text.
+async function expectChapters(driver, chapters) {
+  await waitFor(() => driver.run(() => document.querySelector(".binder-row") !== null), { what: "the outline" });
+  for (const [title, text] of chapters) {
+    await select(driver, title);
+    await waitFor(async () => (await bodyText(driver)).includes(text), { what: `the text of "${title}"` });
+  }
+}
+
+async function newProject(env) {
+  const driver = await startProgram(env);
+  await dataRootDialog(driver);
+  await confirmDataRoot(driver);
+  const { dirPath } = await createProject(driver);
+  return { driver, dirPath };
+}
+
+test("a chapter with a 90-character title keeps its text and every later chapter's through a restart", { timeout: 240000 }, async () => {
+  const { home, env } = freshHome();
+  const chapters = [
+    [LONG_TITLE, "北风卷地白草折。"],
+    ["第2章 新章节", "胡天八月即飞雪。"],
+    ["第3章 新章节", "忽如一夜春风来。"],
+  ];
+  try {
+    const { driver, dirPath } = await newProject(env);
+    try {
+      await retitle(driver, LONG_TITLE);
+      await typeIntoChapter(driver, chapters[0][1]);
+      await addChapter(driver, chapters[1][0]);
+      await typeIntoChapter(driver, chapters[1][1]);
+      await addChapter(driver, chapters[2][0]);
+      await typeIntoChapter(driver, chapters[2][1]);
+      await waitForStatus(driver, SAVED);
+      for (const [, text] of chapters) {
+        await waitFor(() => fileHolding(dirPath, text), { what: `a file holding ${text}` });
+      }
+      const longFile = basename(fileHolding(dirPath, chapters[0][1]));
+      assert.ok(Buffer.byteLength(longFile) <= 255, `${longFile} fits one file name`);
+      assert.ok(longFile.startsWith("章_1_第一章") && longFile.endsWith(".md"), longFile);
+    } finally {
+      await driver.stop();
+    }
+
+    const again = await startProgram(env);
+    try {
+      await expectChapters(again, chapters);
+      assert.ok(!(await bodyText(again)).includes(FAILED));
+    } finally {
+      await again.stop();
+    }
+  } finally {
+    rmSync(home, { recursive: true, force: true });
+  }
+});
+
+test("a chapter whose file cannot be written loses nothing through a restart, nor do the chapters after it", { timeout: 240000 }, async () => {
+  const { home, env } = freshHome();
+  const first = ["第一章", "大漠孤烟直。"];
+  const blocked = ["阻塞之章", "长河落日圆。"];
+  const later = ["第3章 新章节", "萧关逢候骑。"];
+  try {
+    const { driver, dirPath } = await newProject(env);
+    let blocker;
+    try {
+      await typeIntoChapter(driver, first[1]);
+      await addChapter(driver, "第2章 新章节");
+      await waitForStatus(driver, SAVED);
+      await waitFor(() => fileHolding(dirPath, first[1]), { what: "the first chapter's file" });
+      // A folder where the second chapter's file will belong once it is renamed.
+      blocker = join(dirname(fileHolding(dirPath, first[1])), `章_2_${blocked[0]}.md`);
+      mkdirSync(blocker);
+      await retitle(driver, blocked[0]);
+      await typeIntoChapter(driver, blocked[1]);
+      await addChapter(driver, later[0]);
+      await typeIntoChapter(driver, later[1]);
+      await waitForStatus(driver, FAILED);
+      await waitFor(() => fileHolding(dirPath, later[1]), { what: "the later chapter's file, written all the same" });
+    } finally {
+      await driver.stop();
+    }
+
+    // The folder still blocks: the page's copy is kept and the save fails again.
+    let again = await startProgram(env);
+    try {
+      await expectChapters(again, [first, blocked, later]);
+      await waitForStatus(again, FAILED);
+    } finally {
+      await again.stop();
+    }
+
+    // Once the writer removes the folder, the next save writes the chapter.
+    rmSync(blocker, { recursive: true });
+    again = await startProgram(env);
+    try {
+      await expectChapters(again, [first, blocked, later]);
+      await click(again, ".top-actions button", "保存本地项目 (Ctrl+S)");
+      await waitForStatus(again, SAVED);
+      assert.equal(readFileSync(blocker, "utf8").includes(blocked[1]), true);
+    } finally {
+      await again.stop();
+    }
+  } finally {
+    rmSync(home, { recursive: true, force: true });
+  }
+});
