@@ -11,9 +11,10 @@
 //
 // In each book the same chapter is typed into: bursts of keystrokes through
 // WebDriver, each timed from its first key until the page has handled the
-// last one, with the folder save (500 ms after the last key) finished before
-// the next burst. The ratio of the two medians is the price of the rest of
-// the book on each keystroke.
+// last one (and the CPU time the program's processes spent meanwhile taken),
+// with the folder save (500 ms after the last key) finished before the next
+// burst. The books take turns over three rounds. The ratio of the
+// two medians is the price of the rest of the book on each keystroke.
 //
 // Then 2 MB of plain text (UTF-8) is pasted into the chapter of each book:
 // the time until the page is responsive and has drawn again, the longest
@@ -27,7 +28,9 @@ import { Driver, waitFor } from "../e2e/desktop/webdriver.mjs";
 const build = resolve(process.argv[2] ?? "build");
 const BIN = join(build, "quillora");
 const GEN = join(build, "bench/gen_large_project");
-const BURSTS = 3;
+const ROUNDS = 3;
+const BURSTS = 2;
+const BURST_LIMIT_MS = 60000;
 const KEYS_PER_BURST = 100;
 const PASTE_BYTES = 2_000_000;
 const STALL_WINDOW_MS = 5000;
@@ -63,6 +66,17 @@ function pasteText(bytes) {
   return out;
 }
 
+/** The promise's value, or a failure once `ms` have passed. */
+async function within(promise, ms, what) {
+  let timer;
+  const late = new Promise((_, reject) => (timer = setTimeout(() => reject(new Error(`${what} took over ${ms / 1000} s`)), ms)));
+  try {
+    return await Promise.race([promise, late]);
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
 async function openBook(dirPath, projectId) {
   const home = mkdtempSync(join(work, "home."));
   const env = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, ".local/share"), XDG_CONFIG_HOME: join(home, ".config") };
@@ -70,6 +84,34 @@ async function openBook(dirPath, projectId) {
   mkdirSync(env.XDG_CONFIG_HOME, { recursive: true });
   const driver = await Driver.start({ env });
   await driver.newSessionOnceFree(BIN);
+  const session = { driver, pid: driver.programPid(), editor: null };
+  try {
+    session.editor = await showChapter(driver, dirPath, projectId);
+    return session;
+  } catch (err) {
+    await closeBook(session);
+    throw err;
+  }
+}
+
+// The program ends with its session; one that does not (a window too busy
+// to answer) is ended here, so no program outlives the benchmark.
+async function closeBook({ driver, pid }) {
+  await within(driver.stop(), 30000, "closing the session").catch(() => driver.child.kill());
+  const alive = () => {
+    try {
+      process.kill(pid, 0);
+      return true;
+    } catch {
+      return false;
+    }
+  };
+  if (!pid || !alive()) return;
+  process.kill(pid, "SIGTERM");
+  await waitFor(() => !alive(), { what: "the program to end", timeout: 10000 }).catch(() => process.kill(pid, "SIGKILL"));
+}
+
+async function showChapter(driver, dirPath, projectId) {
   await waitFor(() => driver.run(() => document.querySelector(".app-shell") !== null), { what: "the workspace" });
   // A confirmed data root, no first-run guide, and a library whose one
   // project names the folder; its old time lets the folder's state win.
@@ -93,7 +135,7 @@ async function openBook(dirPath, projectId) {
   const editor = Object.values(await driver.cmd("POST", "/element", { using: "css selector", value: ".editor-pane .ProseMirror" }))[0];
   await driver.cmd("POST", `/element/${editor}/click`, {});
   await driver.run(() => document.querySelector(".editor-pane .ProseMirror").editor.commands.focus("end"));
-  return { driver, editor };
+  return editor;
 }
 
 const saveState = (driver) => driver.run(() => document.querySelector("[data-testid=save-state]")?.className ?? "");
@@ -102,19 +144,33 @@ async function waitForSaved(driver, timeout = 120000) {
   await waitFor(async () => /save-state-(saved|idle)/.test(await saveState(driver)), { what: "the folder save", timeout, interval: 50 });
 }
 
-async function typeBursts({ driver, editor }) {
-  const times = [];
+// Keys reach the page through the program's main thread, which also runs
+// the back end's folder save. When a key is late by more than the 500 ms of
+// the debounce, a save starts between two keys and holds the next one; from
+// there the burst can crawl a key per save. Such a burst is counted as
+// stalled and its session ended; it does not enter the figures.
+async function typeBursts({ driver, editor, pid }) {
+  const bursts = [];
   for (let b = 0; b < BURSTS; b++) {
     const text = "abcdefghijklmnopqrstuvwxyz".repeat(4).slice(0, KEYS_PER_BURST);
     const started = Date.now();
-    await driver.cmd("POST", `/element/${editor}/value`, { text });
+    const cpuBefore = cpuMs(pid);
+    const typed = driver.cmd("POST", `/element/${editor}/value`, { text });
+    typed.catch(() => undefined); // a stalled burst's command fails when its program is ended
+    try {
+      await within(typed, BURST_LIMIT_MS, `a burst of ${KEYS_PER_BURST} keys`);
+    } catch {
+      return { bursts, stalled: true };
+    }
     // Runs once the page has handled every key.
     await driver.run(() => true);
-    times.push((Date.now() - started) / KEYS_PER_BURST);
+    const typedAt = Date.now();
+    const burst = { perKey: (typedAt - started) / KEYS_PER_BURST, cpuPerKey: (cpuMs(pid) - cpuBefore) / KEYS_PER_BURST };
     if ((await saveState(driver)).includes("error")) throw new Error("the folder save failed while typing");
     await waitForSaved(driver);
+    bursts.push({ ...burst, save: Date.now() - typedAt });
   }
-  return times;
+  return { bursts, stalled: false };
 }
 
 async function paste({ driver }, text) {
@@ -151,25 +207,62 @@ async function paste({ driver }, text) {
   );
 }
 
+// CPU time of the program and every process it started (the page's web
+// process among them), in ms: what typing costs the machine, whatever else
+// runs on it.
+function cpuMs(rootPid) {
+  const parent = new Map();
+  const ticks = new Map();
+  for (const name of readdirSync("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const stat = readFileSync(`/proc/${name}/stat`, "utf8");
+      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      parent.set(Number(name), Number(fields[1]));
+      ticks.set(Number(name), Number(fields[11]) + Number(fields[12]));
+    } catch {
+      // the process ended meanwhile
+    }
+  }
+  const inTree = (pid) => {
+    for (let p = pid; p > 1; p = parent.get(p) ?? 0) if (p === rootPid) return true;
+    return false;
+  };
+  let total = 0;
+  for (const [pid, t] of ticks) if (inTree(pid)) total += t;
+  return total * 10; // USER_HZ is 100 on Linux
+}
+
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const fmt = (ms) => `${ms.toFixed(1)} ms`;
 
 const text = pasteText(PASTE_BYTES);
 const results = {};
 try {
+  for (const [name, book] of Object.entries(books)) results[name] = { ...manuscriptOf(book.dir), bursts: [], stalled: 0 };
+  // The books take turns, so a change in the machine's load falls on both.
+  for (let round = 1; round <= ROUNDS; round++) {
+    for (const [name, book] of Object.entries(books)) {
+      const session = await openBook(book.dir, projectIdOf(book.dir));
+      try {
+        // A few keys first: the first edit starts the save machinery.
+        await session.driver.cmd("POST", `/element/${session.editor}/value`, { text: "xyz" });
+        await waitForSaved(session.driver);
+        const { bursts, stalled } = await typeBursts(session);
+        results[name].bursts.push(...bursts);
+        if (stalled) results[name].stalled += 1;
+      } finally {
+        await closeBook(session);
+      }
+    }
+  }
   for (const [name, book] of Object.entries(books)) {
-    const manuscript = manuscriptOf(book.dir);
     const session = await openBook(book.dir, projectIdOf(book.dir));
     try {
-      // A few keys first: the first edit starts the save machinery.
-      await session.driver.cmd("POST", `/element/${session.editor}/value`, { text: "xyz" });
-      await waitForSaved(session.driver);
-      const typing = await typeBursts(session);
-      const pasted = await paste(session, text);
-      if (pasted.error) throw new Error("the folder save after the paste failed");
-      results[name] = { ...manuscript, typing, pasted };
+      results[name].pasted = await paste(session, text);
+      if (results[name].pasted.error) throw new Error("the folder save after the paste failed");
     } finally {
-      await session.driver.stop();
+      await closeBook(session);
     }
   }
 } finally {
@@ -178,13 +271,17 @@ try {
 
 console.log(`paste: ${text.length.toLocaleString("en")} characters (${PASTE_BYTES.toLocaleString("en")} bytes of UTF-8)`);
 for (const [name, r] of Object.entries(results)) {
+  const list = (key, digits = 1) => r.bursts.map((b) => b[key].toFixed(digits)).join(", ");
   console.log(`${name === "big" ? "full book" : "one-chapter book"}: ${r.chars.toLocaleString("en")} characters in ${r.files} manuscript files`);
-  console.log(`  typing, ms per key in each burst of ${KEYS_PER_BURST}: ${r.typing.map((t) => t.toFixed(1)).join(", ")} (median ${fmt(median(r.typing))})`);
+  console.log(`  typing, ms per key in each burst of ${KEYS_PER_BURST} keys: ${list("perKey")} (median ${fmt(median(r.bursts.map((b) => b.perKey)))})`);
+  console.log(`  CPU of the program's processes, ms per key: ${list("cpuPerKey")} (median ${fmt(median(r.bursts.map((b) => b.cpuPerKey)))})`);
+  console.log(`  after each burst, last key to the folder save done (500 ms of it waiting): ${list("save", 0)} ms`);
+  if (r.stalled) console.log(`  bursts stalled behind folder saves (left out): ${r.stalled}`);
   const p = r.pasted;
   console.log(
-    `  paste: handled ${fmt(p.handled)}, drawn ${fmt(p.drawn ?? NaN)}, longest stall in ${STALL_WINDOW_MS / 1000} s ${fmt(p.stall)}, saved to the folder ${fmt(p.saved)}` +
+    `  paste: handled (editor, stored text, workspace) ${fmt(p.handled)}, drawn ${fmt(p.drawn ?? NaN)}, longest stall in ${STALL_WINDOW_MS / 1000} s ${fmt(p.stall)}, saved to the folder ${fmt(p.saved)}` +
       ` (${p.grown.toLocaleString("en")} positions added)`,
   );
 }
-const ratio = median(results.big.typing) / median(results.small.typing);
-console.log(`typing, full book against one-chapter book: ${ratio.toFixed(2)}x (target at most 1.3x)`);
+const ratio = (key) => (median(results.big.bursts.map((b) => b[key])) / median(results.small.bursts.map((b) => b[key]))).toFixed(2);
+console.log(`typing, full book against one-chapter book: ${ratio("perKey")}x in time per key (target at most 1.3x), ${ratio("cpuPerKey")}x in CPU per key`);
