@@ -14,7 +14,8 @@ import { isFolderProject } from "../model/paths";
 import type { WorkspaceView } from "../model/view";
 import { isDesktopHost, saveProject } from "../host/bridge";
 import { loadLibrary, markLibraryReset, saveLibrary } from "../host/libraryStorage";
-import { readAiSettings, type AiSettingsRecord } from "../host/aiSettings";
+import { readAiSettings } from "../host/aiSettings";
+import type { AiSettings } from "../model/aiProviders";
 import * as prefs from "../host/preferences";
 import type { EditorPrefs, ZenTheme } from "../host/preferences";
 import { SaveController, type SaveSnapshot } from "./saveController";
@@ -50,7 +51,8 @@ export interface WorkspaceState {
   zenMode: boolean;
   zenTheme: ZenTheme;
   split: SplitState;
-  aiSettings: AiSettingsRecord;
+  /** Without the provider key, which only the credential store holds. */
+  aiSettings: AiSettings;
   dialogs: DialogsState;
 }
 
@@ -193,5 +195,6 @@ export function createWorkspaceStore() {
     },
     updateDataRoot: (patch: Partial<DataRootState>) => set({ dataRoot: { ...state.dataRoot, ...patch } }),
     updateDialogs: (patch: Partial<DialogsState>) => set({ dialogs: { ...state.dialogs, ...patch } }),
+    setAiSettings: (aiSettings: AiSettings) => set({ aiSettings }),
   };
 }
