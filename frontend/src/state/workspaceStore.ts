@@ -58,6 +58,11 @@ export interface WorkspaceState {
 
 export type WorkspaceStore = ReturnType<typeof createWorkspaceStore>;
 
+/** What panels outside the editor may ask of the writing pane's editor. */
+export interface WritingPaneCommands {
+  applyDiffToSelection(oldText: string, newText: string): void;
+}
+
 const closedDialogs: DialogsState = {
   projectName: null,
   projectRemoval: null,
@@ -136,6 +141,8 @@ export function createWorkspaceStore() {
       };
     },
     saver,
+    /** The writing pane's editor while it is shown; set by the editor area. */
+    writingPane: { current: null as WritingPaneCommands | null },
     /** Word counts per document, recounted only for a text that changed. */
     documentWords: new DocumentWordCounts(),
     setLibrary,
