@@ -115,7 +115,7 @@ export function AiSettingsForm(props: AiSettingsFormProps) {
               onChange={(e) => setEndpoint(e.target.value)}
             />
           </label>
-          <label>
+          <label className="ai-settings-check">
             <input id="privacy-toggle" type="checkbox" checked={allowSendBody} onChange={(e) => setAllowSendBody(e.target.checked)} />{" "}
             🔓 允许将当前章节正文发送给 AI 诊断或润色
           </label>
