@@ -27,7 +27,8 @@ function successBody(path, text) {
 /**
  * A scripted reply: `{ text }` a success of the request's form; `{ status,
  * json }` or `{ status, raw }` a reply as given; `{ hang: true }` never
- * answers. Without a script every request gets the text "(fake reply)".
+ * answers; `delayMs` holds any reply back that long. Without a script every
+ * request gets the text "(fake reply)".
  */
 export async function startFakeProvider() {
   const queue = [];
@@ -56,15 +57,19 @@ export async function startFakeProvider() {
         hanging.add(res);
         return;
       }
-      const status = reply.status ?? 200;
-      if (reply.raw !== undefined) {
-        res.writeHead(status, { ...CORS, "content-type": "text/html" });
-        res.end(reply.raw);
-        return;
-      }
-      const json = reply.json !== undefined ? reply.json : successBody(path, reply.text ?? "");
-      res.writeHead(status, { ...CORS, "content-type": "application/json" });
-      res.end(JSON.stringify(json));
+      const answer = () => {
+        const status = reply.status ?? 200;
+        if (reply.raw !== undefined) {
+          res.writeHead(status, { ...CORS, "content-type": "text/html" });
+          res.end(reply.raw);
+          return;
+        }
+        const json = reply.json !== undefined ? reply.json : successBody(path, reply.text ?? "");
+        res.writeHead(status, { ...CORS, "content-type": "application/json" });
+        res.end(JSON.stringify(json));
+      };
+      if (reply.delayMs) setTimeout(answer, reply.delayMs);
+      else answer();
     });
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
