@@ -22,6 +22,8 @@ after(async () => {
 });
 
 async function screenshot(driver, name) {
+  // Two frames, so the picture shows what the page has just drawn.
+  await driver.runAsync(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
   const png = await driver.cmd("GET", "/screenshot");
   mkdirSync(OUT, { recursive: true });
   writeFileSync(join(OUT, `${name}.png`), Buffer.from(png, "base64"));
