@@ -1,5 +1,5 @@
 import { beforeEach, describe, expect, it } from "vitest";
-import { KEY_STORE_FAILED, readAiSettings, saveAiSettings, writeAiSettingsAtStart } from "./aiSettings";
+import { KEY_STORE_FAILED, readAiKey, readAiSettings, saveAiSettings, writeAiSettingsAtStart } from "./aiSettings";
 import { STORAGE_KEYS } from "./storageKeys";
 
 const stored = () => window.localStorage.getItem(STORAGE_KEYS.aiSettings);
@@ -35,11 +35,13 @@ describe("moving an old key out at start", () => {
     expect(stored()).toBe('{"provider":"openai"}');
   });
 
-  it("keeps the key in the text when the credential store refuses it", async () => {
+  it("keeps the key in the text, still usable, when the credential store refuses it", async () => {
     put('{"provider":"openai","apiKey":"sk-old"}');
     const keys = keyStore(false);
     await writeAiSettingsAtStart(readAiSettings(), keys.store);
     expect(stored()).toBe('{"provider":"openai","apiKey":"sk-old"}');
+    expect(await readAiKey(async () => "")).toBe("sk-old");
+    expect(await readAiKey(async () => "sk-store")).toBe("sk-store");
   });
 
   it("writes the defaults once when nothing was stored, touching no key", async () => {

@@ -39,6 +39,14 @@ export function readLegacyKey(): string {
   return typeof key === "string" ? key : "";
 }
 
+/**
+ * The key for a request: the credential store's, else one still waiting in
+ * an older settings text because the store refused it at start.
+ */
+export async function readAiKey(readStoredKey: () => Promise<string>): Promise<string> {
+  return (await readStoredKey()) || readLegacyKey();
+}
+
 export function storeAiSettings(settings: AiSettings): boolean {
   return writeText(STORAGE_KEYS.aiSettings, JSON.stringify(withoutKey(settings as StoredSettings)));
 }

@@ -70,6 +70,13 @@ describe("assistant requests", () => {
     expect(console.error).toHaveBeenCalledWith("AI Service Error:", error.slice("AI 请求失败: ".length));
   });
 
+  it("fails with the JSON reader's words for a success reply that is not JSON", async () => {
+    provider.script({ status: 200, raw: "<html>proxy login</html>" });
+    const result = await requestAiCompletion(chat(), ctx, "continue", "", withKey("sk-1"));
+    expect(result.ok).toBe(false);
+    expect(!result.ok && result.error).toMatch(/^AI 请求失败: \S/);
+  });
+
   it.each([
     ["a text", { text: "续写一" }, "续写一"],
     ["an object", { json: { choices: [{ message: { content: { text: "x" } } }] } }, "AI 未返回有效内容。"],

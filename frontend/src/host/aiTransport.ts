@@ -17,6 +17,7 @@ import type { AiContext } from "../model/aiContext";
 import { NO_SELECTION_TEXT, citations, interviewPersona, systemText, userText, type AiTask } from "../model/aiPrompts";
 import type { StoryEntity } from "../model/records";
 import { readProviderKey } from "./bridge";
+import { readAiKey } from "./aiSettings";
 
 export type AiOutcome<T> = { ok: true; value: T } | { ok: false; error: string };
 
@@ -78,6 +79,8 @@ function messageOf(err: unknown): string {
   return typeof err === "string" ? err : "";
 }
 
+const defaultKey = () => readAiKey(readProviderKey);
+
 function keyMissing(settings: AiSettings, key: string): boolean {
   return key === "" && settings.provider !== "local";
 }
@@ -90,7 +93,7 @@ export async function requestAiCompletion(
   options: TransportOptions = {},
 ): Promise<AiOutcome<AiResult>> {
   if (task === "polish" && !ctx.selectedText) return { ok: false, error: NO_SELECTION_TEXT };
-  const key = await (options.readKey ?? readProviderKey)();
+  const key = await (options.readKey ?? defaultKey)();
   if (keyMissing(settings, key)) return { ok: false, error: AI_TEXTS.missingKeyAssistant };
   const prompt: AiPrompt = { purpose: "assistant", system: systemText(task), user: userText(ctx, task, instruction) };
   try {
@@ -110,7 +113,7 @@ export async function requestCharacterReply(
   history: ChatMessage[],
   options: TransportOptions = {},
 ): Promise<AiOutcome<string>> {
-  const key = await (options.readKey ?? readProviderKey)();
+  const key = await (options.readKey ?? defaultKey)();
   if (keyMissing(settings, key)) return { ok: false, error: AI_TEXTS.missingKeyInterview };
   const prompt: AiPrompt = { purpose: "interview", persona: interviewPersona(character), history };
   try {
