@@ -1,40 +1,83 @@
-// The AI settings record as the workspace stores it: read once at start,
-// written once at start and on every change, never with the provider key.
+// The writer's AI settings in local storage, always without the provider
+// key: the key lives in the system's credential store and is read only when
+// a request is sent. Settings written by older versions may still hold the
+// key in the text; it is moved out at start, and the text is rewritten
+// without it only once the credential store has taken it.
+import { DEFAULT_AI_SETTINGS, type AiSettings } from "../model/aiProviders";
 import { STORAGE_KEYS, readText, writeText } from "./storageKeys";
 
-export type AiSettingsRecord = Record<string, unknown> & { apiKey?: string };
+type StoredSettings = Record<string, unknown>;
 
-export const DEFAULT_AI_SETTINGS: AiSettingsRecord = {
-  provider: "gemini",
-  model: "gemini-1.5-flash",
-  apiKey: "",
-  allowSendBody: true,
-};
-
-export function readAiSettings(): AiSettingsRecord {
+/** The parsed settings object, or null for no text, unreadable text or anything but an object. */
+function readStored(): StoredSettings | null {
   const text = readText(STORAGE_KEYS.aiSettings);
-  if (text === null) return { ...DEFAULT_AI_SETTINGS };
+  if (text === null) return null;
   try {
     const parsed: unknown = JSON.parse(text);
-    if (parsed !== null && typeof parsed === "object" && !Array.isArray(parsed)) return parsed as AiSettingsRecord;
+    if (parsed !== null && typeof parsed === "object" && !Array.isArray(parsed)) return parsed as StoredSettings;
   } catch {
-    // fall through to the defaults
+    // unreadable: the defaults
   }
-  return { ...DEFAULT_AI_SETTINGS };
+  return null;
 }
 
-export function storeAiSettings(settings: AiSettingsRecord): void {
-  const { apiKey: _key, ...withoutKey } = settings;
+function withoutKey(stored: StoredSettings): AiSettings {
+  const { apiKey: _key, ...rest } = stored;
   void _key;
-  writeText(STORAGE_KEYS.aiSettings, JSON.stringify(withoutKey));
+  return rest as AiSettings;
+}
+
+/** The settings as stored, missing keys left missing; the defaults when there are none. */
+export function readAiSettings(): AiSettings {
+  const stored = readStored();
+  return stored ? withoutKey(stored) : { ...DEFAULT_AI_SETTINGS };
+}
+
+/** A key still kept inside an older settings text, else empty. */
+export function readLegacyKey(): string {
+  const key = readStored()?.apiKey;
+  return typeof key === "string" ? key : "";
 }
 
 /**
- * Start-up: the settings text is written once, without the key. A key still
- * inside an older settings text stays where it is until it has been moved
- * into the credential storage, so it is never lost on the way.
+ * The key for a request: the credential store's, else one still waiting in
+ * an older settings text because the store refused it at start.
  */
-export function writeAiSettingsAtStart(settings: AiSettingsRecord): void {
-  if (typeof settings.apiKey === "string" && settings.apiKey !== "") return;
+export async function readAiKey(readStoredKey: () => Promise<string>): Promise<string> {
+  return (await readStoredKey()) || readLegacyKey();
+}
+
+export function storeAiSettings(settings: AiSettings): boolean {
+  return writeText(STORAGE_KEYS.aiSettings, JSON.stringify(withoutKey(settings as StoredSettings)));
+}
+
+export const KEY_STORE_FAILED = "API 密钥未能保存到系统凭据管理器，设置未保存。";
+
+/**
+ * Start-up: the settings text is written once. A key found in it is first
+ * handed to the credential store (replacing what was there); only when that
+ * worked is the text rewritten without it, so the key is never lost.
+ */
+export async function writeAiSettingsAtStart(
+  settings: AiSettings,
+  storeKey: (key: string) => Promise<boolean>,
+): Promise<void> {
+  const legacy = readLegacyKey();
+  if (legacy !== "" && !(await storeKey(legacy))) return;
   storeAiSettings(settings);
+}
+
+/**
+ * Saving from the settings form: a changed key goes to the credential store
+ * first; when the store refuses it, nothing is written and the reason is
+ * given back for the form to show. Null when all was saved.
+ */
+export async function saveAiSettings(
+  settings: AiSettings,
+  newKey: string | undefined,
+  storeKey: (key: string) => Promise<boolean>,
+): Promise<string | null> {
+  if (newKey !== undefined && !(await storeKey(newKey))) return KEY_STORE_FAILED;
+  storeAiSettings(settings);
+  return null;
 }

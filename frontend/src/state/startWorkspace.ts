@@ -4,6 +4,7 @@
 // one becomes active (the first display included), the periodic backup and
 // the workspace search.
 import { writeAiSettingsAtStart } from "../host/aiSettings";
+import { storeProviderKey } from "../host/bridge";
 import { activeProjectOf } from "../model/library";
 import { checkDataRootAtStart } from "./dataRootFlows";
 import { followPeriodicBackup } from "./periodicBackup";
@@ -31,7 +32,7 @@ export function startWorkspace(store: WorkspaceStore): () => void {
   window.__quilloraFlushBeforeQuit = async () => {
     await store.saver.flush();
   };
-  writeAiSettingsAtStart(store.getState().aiSettings);
+  void writeAiSettingsAtStart(store.getState().aiSettings, storeProviderKey);
   const stops = [
     watch(
       store,

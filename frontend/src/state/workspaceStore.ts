@@ -14,7 +14,8 @@ import { isFolderProject } from "../model/paths";
 import type { WorkspaceView } from "../model/view";
 import { isDesktopHost, saveProject } from "../host/bridge";
 import { loadLibrary, markLibraryReset, saveLibrary } from "../host/libraryStorage";
-import { readAiSettings, type AiSettingsRecord } from "../host/aiSettings";
+import { readAiSettings } from "../host/aiSettings";
+import type { AiSettings } from "../model/aiProviders";
 import * as prefs from "../host/preferences";
 import type { EditorPrefs, ZenTheme } from "../host/preferences";
 import { SaveController, type SaveSnapshot } from "./saveController";
@@ -50,11 +51,17 @@ export interface WorkspaceState {
   zenMode: boolean;
   zenTheme: ZenTheme;
   split: SplitState;
-  aiSettings: AiSettingsRecord;
+  /** Without the provider key, which only the credential store holds. */
+  aiSettings: AiSettings;
   dialogs: DialogsState;
 }
 
 export type WorkspaceStore = ReturnType<typeof createWorkspaceStore>;
+
+/** What panels outside the editor may ask of the writing pane's editor. */
+export interface WritingPaneCommands {
+  applyDiffToSelection(oldText: string, newText: string): void;
+}
 
 const closedDialogs: DialogsState = {
   projectName: null,
@@ -134,6 +141,8 @@ export function createWorkspaceStore() {
       };
     },
     saver,
+    /** The writing pane's editor while it is shown; set by the editor area. */
+    writingPane: { current: null as WritingPaneCommands | null },
     /** Word counts per document, recounted only for a text that changed. */
     documentWords: new DocumentWordCounts(),
     setLibrary,
@@ -193,5 +202,6 @@ export function createWorkspaceStore() {
     },
     updateDataRoot: (patch: Partial<DataRootState>) => set({ dataRoot: { ...state.dataRoot, ...patch } }),
     updateDialogs: (patch: Partial<DialogsState>) => set({ dialogs: { ...state.dialogs, ...patch } }),
+    setAiSettings: (aiSettings: AiSettings) => set({ aiSettings }),
   };
 }

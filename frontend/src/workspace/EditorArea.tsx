@@ -2,7 +2,7 @@
 // view (one manuscript pane, or two split panes) and the slots of the other
 // views. It also owns the window's keyboard shortcuts, since the find bar's
 // state lives here.
-import { useRef } from "react";
+import { useEffect, useRef } from "react";
 import type { StoryEntity } from "../model/records";
 import { documentOf } from "../model/derived";
 import { retitleItem, setItemText, updateItem } from "../model/projectEdits";
@@ -34,6 +34,14 @@ export function EditorArea() {
   const { documentWords } = store;
 
   const writingPane = useRef<ManuscriptPaneHandle | null>(null);
+  useEffect(() => {
+    store.writingPane.current = {
+      applyDiffToSelection: (oldText, newText) => writingPane.current?.applyDiffToSelection(oldText, newText),
+    };
+    return () => {
+      store.writingPane.current = null;
+    };
+  }, [store]);
   const findReplace = useFindReplace({ project, selectItem: store.selectBinderItem, edit: store.edit, writingPane });
 
   useShortcuts({

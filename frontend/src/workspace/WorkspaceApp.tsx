@@ -26,6 +26,7 @@ import { StorageWarning } from "./StorageWarning";
 import { TopBarSlot } from "./TopBarSlot";
 import { WorkspaceDialogs } from "./WorkspaceDialogs";
 import { ZenDock } from "./ZenDock";
+import { AssistantSlot } from "../views/assistant/AssistantSlot";
 
 export function WorkspaceApp() {
   const [store] = useState(createWorkspaceStore);
@@ -58,7 +59,11 @@ function WorkspaceLayout() {
       <div className="workspace-grid">
         <BinderSidebarSlot />
         <EditorArea />
-        {inspectorOpen && <aside className="inspector-slot" aria-label="检查器" />}
+        {inspectorOpen && (
+          <aside className="inspector-slot" aria-label="检查器">
+            <AssistantSlot />
+          </aside>
+        )}
       </div>
       {zenMode && <ZenDock />}
       <WorkspaceDialogs />

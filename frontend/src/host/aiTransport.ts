@@ -1,0 +1,126 @@
+// Sends one request to the writer's AI provider from the page and brings back
+// one reply text, or one error text. The key is read from the credential
+// store for each request and is never logged: console lines carry message
+// texts only, never headers, URLs or request options.
+import {
+  AI_TEXTS,
+  EMPTY_REPLY_TEXT,
+  buildProviderRequest,
+  failureText,
+  providerOf,
+  replyText,
+  type AiPrompt,
+  type AiSettings,
+  type ChatMessage,
+} from "../model/aiProviders";
+import type { AiContext } from "../model/aiContext";
+import { NO_SELECTION_TEXT, citations, interviewPersona, systemText, userText, type AiTask } from "../model/aiPrompts";
+import type { StoryEntity } from "../model/records";
+import { readProviderKey } from "./bridge";
+import { readAiKey } from "./aiSettings";
+
+export type AiOutcome<T> = { ok: true; value: T } | { ok: false; error: string };
+
+export interface AiResult {
+  text: string;
+  citations: string[];
+}
+
+export interface TransportOptions {
+  fetch?: typeof fetch;
+  readKey?: () => Promise<string>;
+  /** A request that hangs longer than this ends with an error text. */
+  timeoutMs?: number;
+}
+
+/** Providers can take a long while on a long chapter; this only ends a request that hangs. */
+export const REQUEST_TIME_LIMIT_MS = 180_000;
+
+class RequestFailure extends Error {}
+
+async function sendPrompt(settings: AiSettings, key: string, prompt: AiPrompt, options: TransportOptions): Promise<string> {
+  const request = buildProviderRequest(settings, key, prompt);
+  if ("error" in request) throw new RequestFailure(request.error);
+  const form = providerOf(settings.provider)!.wireForm;
+  const controller = new AbortController();
+  let timedOut = false;
+  const timer = setTimeout(() => {
+    timedOut = true;
+    controller.abort();
+  }, options.timeoutMs ?? REQUEST_TIME_LIMIT_MS);
+  try {
+    const send = options.fetch ?? fetch;
+    const response = await send(request.url, {
+      method: "POST",
+      headers: request.headers,
+      body: request.body,
+      signal: controller.signal,
+    });
+    if (!response.ok) {
+      let body: unknown = {};
+      try {
+        body = await response.json();
+      } catch {
+        // an unreadable error body counts as an empty object
+      }
+      throw new RequestFailure(failureText(response.status, body));
+    }
+    return replyText(form, await response.json());
+  } catch (err) {
+    if (timedOut) throw new RequestFailure(AI_TEXTS.timedOut);
+    throw err;
+  } finally {
+    clearTimeout(timer);
+  }
+}
+
+function messageOf(err: unknown): string {
+  if (err instanceof Error) return err.message;
+  return typeof err === "string" ? err : "";
+}
+
+const defaultKey = () => readAiKey(readProviderKey);
+
+function keyMissing(settings: AiSettings, key: string): boolean {
+  return key === "" && settings.provider !== "local";
+}
+
+export async function requestAiCompletion(
+  settings: AiSettings,
+  ctx: AiContext,
+  task: AiTask,
+  instruction: string,
+  options: TransportOptions = {},
+): Promise<AiOutcome<AiResult>> {
+  if (task === "polish" && !ctx.selectedText) return { ok: false, error: NO_SELECTION_TEXT };
+  const key = await (options.readKey ?? defaultKey)();
+  if (keyMissing(settings, key)) return { ok: false, error: AI_TEXTS.missingKeyAssistant };
+  const prompt: AiPrompt = { purpose: "assistant", system: systemText(task), user: userText(ctx, task, instruction) };
+  try {
+    const text = await sendPrompt(settings, key, prompt, options);
+    const form = providerOf(settings.provider)!.wireForm;
+    return { ok: true, value: { text: text || EMPTY_REPLY_TEXT[form], citations: citations(ctx) } };
+  } catch (err) {
+    const message = messageOf(err);
+    console.error("AI Service Error:", message);
+    return { ok: false, error: AI_TEXTS.failedAssistant + (message || AI_TEXTS.unknownAssistant) };
+  }
+}
+
+export async function requestCharacterReply(
+  settings: AiSettings,
+  character: StoryEntity,
+  history: ChatMessage[],
+  options: TransportOptions = {},
+): Promise<AiOutcome<string>> {
+  const key = await (options.readKey ?? defaultKey)();
+  if (keyMissing(settings, key)) return { ok: false, error: AI_TEXTS.missingKeyInterview };
+  const prompt: AiPrompt = { purpose: "interview", persona: interviewPersona(character), history };
+  try {
+    return { ok: true, value: await sendPrompt(settings, key, prompt, options) };
+  } catch (err) {
+    const message = messageOf(err);
+    console.error("Character Chat Error:", message);
+    return { ok: false, error: AI_TEXTS.failedInterview + (message || AI_TEXTS.unknownInterview) };
+  }
+}

@@ -1,0 +1,118 @@
+// The writing assistant in the workspace: store -> panel props. The context
+// is packed when a task is asked; the pills that show it are rebuilt a
+// moment after the writer stops changing things, never on each keystroke.
+import { useCallback, useEffect, useState } from "react";
+import type { AiSettings } from "../../model/aiProviders";
+import { activeProjectOf } from "../../model/library";
+import type { AiTask } from "../../model/aiPrompts";
+import { readProviderKey, storeProviderKey } from "../../host/bridge";
+import { saveAiSettings } from "../../host/aiSettings";
+import { requestAiCompletion } from "../../host/aiTransport";
+import { notify } from "../../host/notify";
+import { useWorkspace, useWorkspaceStore } from "../../state/useWorkspace";
+import { activeContext } from "./activeContext";
+import { AiSettingsForm } from "./AiSettingsForm";
+import { AssistantPanel } from "./AssistantPanel";
+import { APPLIED, COPIED, UNKNOWN_FAILURE, contextPills, replacementText } from "./assistantTexts";
+
+const PILLS_DELAY_MS = 600;
+
+export function AssistantSlot() {
+  const store = useWorkspaceStore();
+  const settings = useWorkspace((s) => s.aiSettings);
+  const selectedText = useWorkspace((s) => s.selectedText);
+  const hasItem = useWorkspace((s) => {
+    const project = activeProjectOf(s.library);
+    return project.binder.some((i) => i.id === project.selectedItemId);
+  });
+  const [pills, setPills] = useState<string[]>([]);
+  const [instruction, setInstruction] = useState("");
+  const [busy, setBusy] = useState(false);
+  const [output, setOutput] = useState("");
+  const [citations, setCitations] = useState<string[]>([]);
+  const [error, setError] = useState("");
+  const [settingsOpen, setSettingsOpen] = useState(false);
+
+  useEffect(() => {
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const rebuild = () => {
+      const active = activeContext(store.getState());
+      const next = active ? contextPills(active.ctx, active.item.synopsis !== "") : [];
+      setPills((old) => (old.join("\n") === next.join("\n") ? old : next));
+    };
+    rebuild();
+    const stop = store.subscribe(() => {
+      clearTimeout(timer);
+      timer = setTimeout(rebuild, PILLS_DELAY_MS);
+    });
+    return () => {
+      clearTimeout(timer);
+      stop();
+    };
+  }, [store]);
+
+  const run = async (task: AiTask) => {
+    const state = store.getState();
+    const active = activeContext(state);
+    if (!active) return;
+    setError("");
+    setBusy(true);
+    const outcome = await requestAiCompletion(state.aiSettings, active.ctx, task, instruction);
+    setBusy(false);
+    if (outcome.ok) {
+      setOutput(outcome.value.text);
+      setCitations(outcome.value.citations);
+    } else {
+      setError(outcome.error || UNKNOWN_FAILURE);
+    }
+  };
+
+  const copy = async () => {
+    try {
+      await navigator.clipboard.writeText(output);
+      notify(COPIED);
+    } catch (err) {
+      console.error("Failed to copy the AI output:", err instanceof Error ? err.message : String(err));
+    }
+  };
+
+  const apply = () => {
+    const selected = store.getState().selectedText;
+    if (!selected || !output) return;
+    store.writingPane.current?.applyDiffToSelection(selected, replacementText(output, selected));
+    notify(APPLIED);
+  };
+
+  const save = useCallback(
+    async (next: AiSettings, newKey: string | undefined) => {
+      const failure = await saveAiSettings(next, newKey, storeProviderKey);
+      if (!failure) store.setAiSettings(next);
+      return failure;
+    },
+    [store],
+  );
+
+  return (
+    <>
+      <AssistantPanel
+        hasItem={hasItem}
+        pills={pills}
+        allowSendBody={settings.allowSendBody === true}
+        selectedText={selectedText}
+        instruction={instruction}
+        busy={busy}
+        output={output}
+        citations={citations}
+        error={error}
+        onInstructionChange={setInstruction}
+        onRun={(task) => void run(task)}
+        onCopy={() => void copy()}
+        onApply={apply}
+        onOpenSettings={() => setSettingsOpen(true)}
+      />
+      {settingsOpen && (
+        <AiSettingsForm settings={settings} readKey={readProviderKey} onSave={save} onClose={() => setSettingsOpen(false)} />
+      )}
+    </>
+  );
+}
