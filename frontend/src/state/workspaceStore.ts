@@ -17,6 +17,7 @@ import { loadLibrary, markLibraryReset, saveLibrary } from "../host/libraryStora
 import { readAiSettings, type AiSettingsRecord } from "../host/aiSettings";
 import * as prefs from "../host/preferences";
 import type { EditorPrefs, ZenTheme } from "../host/preferences";
+import type { UpdateInfo } from "../model/updateInfo";
 import { SaveController, type SaveSnapshot } from "./saveController";
 import { initialDataRootState, type DataRootState } from "./dataRootFlows";
 
@@ -33,6 +34,15 @@ export interface DialogsState {
   /** A manual backup is running. */
   backingUp: boolean;
   settingsOpen: boolean;
+}
+
+/** The update offered at start-up and its installation; none of it is stored. */
+export interface UpdateState {
+  info: UpdateInfo | null;
+  dialogOpen: boolean;
+  installing: boolean;
+  installMessage: string;
+  installError: string;
 }
 
 export interface WorkspaceState {
@@ -52,6 +62,7 @@ export interface WorkspaceState {
   split: SplitState;
   aiSettings: AiSettingsRecord;
   dialogs: DialogsState;
+  updates: UpdateState;
 }
 
 export type WorkspaceStore = ReturnType<typeof createWorkspaceStore>;
@@ -112,6 +123,7 @@ export function createWorkspaceStore() {
     split: initialSplitState(prefs.readSplitScreen(), prefs.readSplitRatio()),
     aiSettings: readAiSettings(),
     dialogs: closedDialogs,
+    updates: { info: null, dialogOpen: false, installing: false, installMessage: "", installError: "" },
   };
 
   const updateActiveProject = (change: ProjectChange) => setLibrary(applyToActiveProject(state.library, change));
@@ -193,5 +205,6 @@ export function createWorkspaceStore() {
     },
     updateDataRoot: (patch: Partial<DataRootState>) => set({ dataRoot: { ...state.dataRoot, ...patch } }),
     updateDialogs: (patch: Partial<DialogsState>) => set({ dialogs: { ...state.dialogs, ...patch } }),
+    updateUpdates: (patch: Partial<UpdateState>) => set({ updates: { ...state.updates, ...patch } }),
   };
 }
