@@ -4,10 +4,13 @@
 // the updater which version is running: an older one waits for the update
 // dialog, presses the install button and reports each status the dialog
 // shows until the program restarts; when the dialog shows an error instead,
-// it reports the frames painted and the progress events received, and
-// ends. The newer version reports and ends.
+// it reports the frames painted, the main thread's answer times and the
+// progress events received, and ends. The newer version reports and ends.
 (() => {
   const SERVICE = "%SERVICE%";
+  // The benchmark also measures frames without the overlay's backdrop blur,
+  // which software rendering under Xvfb paints slowly.
+  const PLAIN_OVERLAY = "%PLAIN_OVERLAY%" === "1";
   const realFetch = window.fetch.bind(window);
   window.fetch = (input, init) => realFetch(String(input).replace("https://updates.quillora.app", SERVICE), init);
   const invoke = (name, args) => window.__QUILLORA__.invoke(name, args);
@@ -28,11 +31,21 @@
         report({ step: "running the newest version" });
         return void (await end(42));
       }
+      // A confirmed data root, so that the update dialog is the only one open.
+      if (localStorage.getItem("scrivetaidwel.data.root.confirmed") !== "true") {
+        localStorage.setItem("scrivetaidwel.data.root", "/tmp");
+        localStorage.setItem("scrivetaidwel.data.root.confirmed", "true");
+        return void location.reload();
+      }
       await until(() => document.querySelector(".update-card"), "the update dialog");
       const card = document.querySelector(".update-card");
+      if (PLAIN_OVERLAY) document.querySelector(".update-overlay").style.backdropFilter = "none";
       report({ step: "dialog", buttons: [...card.querySelectorAll("button")].map((b) => b.title || b.textContent) });
 
-      const frames = [];
+      // Frame intervals for two seconds with the dialog idle, then while
+      // installing; and round trips of a bridge call (answered on the
+      // program's main thread) every 50 ms while installing.
+      let frames = [];
       let last = performance.now();
       let sampling = true;
       const frame = (now) => {
@@ -41,6 +54,14 @@
         if (sampling) requestAnimationFrame(frame);
       };
       requestAnimationFrame(frame);
+      await new Promise((r) => setTimeout(r, 2000));
+      const idleFrames = frames;
+      frames = [];
+      const pings = [];
+      const ping = setInterval(() => {
+        const t0 = performance.now();
+        invoke("__ping", {}).catch(() => pings.push(performance.now() - t0));
+      }, 50);
       const events = [];
       window.addEventListener("quillora-updater", (e) => events.push({ at: performance.now(), event: e.detail.event }));
       // Each new status text is reported at once: a restart may end the page
@@ -56,8 +77,9 @@
       await until(() => document.querySelector(".update-status-error"), "a refusal", 240000);
       sampling = false;
       clearInterval(watch);
+      clearInterval(ping);
       const buttons = [...card.querySelectorAll("button")].map((b) => b.title || b.textContent);
-      report({ step: "refused", text: document.querySelector(".update-status").textContent, buttons, frames, events });
+      report({ step: "refused", text: document.querySelector(".update-status").textContent, buttons, idleFrames, frames, pings, events });
       await end(42);
     } catch (error) {
       report({ step: "failed", error: String(error && error.message ? error.message : error) });

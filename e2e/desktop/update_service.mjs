@@ -109,11 +109,12 @@ export function installedCopy() {
 /**
  * Runs `exe` with `pageScript` under the update service at `serviceUrl`
  * signed for `key`. Resolves with how the last program ended and its
- * output; `whileRunning(output)` runs beside it.
+ * output; `whileRunning(output)` runs beside it. `plainOverlay` takes the
+ * blur off the dialog's backdrop.
  */
-export function runInstalled({ exe, pageScript, serviceUrl, key, env, timeout, whileRunning }) {
+export function runInstalled({ exe, pageScript, serviceUrl, key, env, timeout, whileRunning, plainOverlay = false }) {
   const file = join(mkdtempSync("/tmp/quillora-update-script."), "script.js");
-  writeFileSync(file, pageScript.replaceAll("%SERVICE%", serviceUrl));
+  writeFileSync(file, pageScript.replaceAll("%SERVICE%", serviceUrl).replaceAll("%PLAIN_OVERLAY%", plainOverlay ? "1" : "0"));
   const endpoint = `${serviceUrl}/api/check_update.php?format=updater&currentVersion={{current_version}}&platform={{target}}&arch={{arch}}`;
   return new Promise((resolve, reject) => {
     const child = spawn(exe, [], {

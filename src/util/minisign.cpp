@@ -35,7 +35,7 @@ Result<std::vector<std::uint8_t>> base64(std::string_view text) {
   size_t length = 0;
   if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), nullptr, &length, nullptr,
                         sodium_base64_VARIANT_ORIGINAL) != 0)
-    return fail("invalid base64");
+    return fail("不是有效的 base64 文本");
   out.resize(length);
   return out;
 }
@@ -45,7 +45,7 @@ bool starts_with(std::string_view s, std::string_view prefix) { return s.substr(
 }  // namespace
 
 Result<PublicKey> parse_public_key(std::string_view text) {
-  if (!sodium_ready()) return fail("libsodium could not start");
+  if (!sodium_ready()) return fail("签名组件无法启动");
   text = trim(text);
   std::string decoded_file;
   // The configured key is the base64 of the whole key file.
@@ -60,10 +60,10 @@ Result<PublicKey> parse_public_key(std::string_view text) {
   std::string_view key_line;
   if (lines.size() == 1) key_line = lines[0];
   else if (lines.size() == 2 && starts_with(lines[0], "untrusted comment:")) key_line = lines[1];
-  else return fail("the public key is not a minisign public key");
+  else return fail("公钥不是 minisign 公钥");
   auto bytes = base64(key_line);
   if (!bytes || bytes->size() != 42 || (*bytes)[0] != 'E' || (*bytes)[1] != 'd')
-    return fail("the public key is not a minisign Ed25519 key");
+    return fail("公钥不是 minisign Ed25519 公钥");
   PublicKey key;
   std::copy_n(bytes->begin() + 2, 8, key.key_id.begin());
   std::copy_n(bytes->begin() + 10, 32, key.key.begin());
@@ -73,19 +73,19 @@ Result<PublicKey> parse_public_key(std::string_view text) {
 Result<Signature> parse_signature(std::string_view text) {
   auto lines = lines_of(text);
   if (lines.size() != 4 || !starts_with(lines[0], "untrusted comment:") || !starts_with(lines[2], "trusted comment: "))
-    return fail("the signature is not a minisign signature");
+    return fail("签名不是 minisign 签名");
   auto sig = base64(lines[1]);
-  if (!sig || sig->size() != 74) return fail("the signature is not a minisign signature");
+  if (!sig || sig->size() != 74) return fail("签名不是 minisign 签名");
   Signature out;
-  if ((*sig)[0] != 'E') return fail("unsupported signature algorithm");
+  if ((*sig)[0] != 'E') return fail("不支持的签名算法");
   if ((*sig)[1] == 'D') out.prehashed = true;
-  else if ((*sig)[1] != 'd') return fail("unsupported signature algorithm");
+  else if ((*sig)[1] != 'd') return fail("不支持的签名算法");
   std::copy_n(sig->begin() + 2, 8, out.key_id.begin());
   std::copy_n(sig->begin() + 10, 64, out.signature.begin());
   // The trusted comment is the rest of its line, exactly as signed.
   out.trusted_comment = std::string(lines[2].substr(std::strlen("trusted comment: ")));
   auto global = base64(lines[3]);
-  if (!global || global->size() != 64) return fail("the signature's trusted comment is not signed");
+  if (!global || global->size() != 64) return fail("签名缺少可信说明的签名");
   std::copy_n(global->begin(), 64, out.global_signature.begin());
   return out;
 }
@@ -93,21 +93,21 @@ Result<Signature> parse_signature(std::string_view text) {
 namespace {
 
 Status verify_message(const PublicKey& key, const Signature& sig, const std::uint8_t* message, size_t length) {
-  if (!sodium_ready()) return fail("libsodium could not start");
-  if (sig.key_id != key.key_id) return fail("the package was signed with another key");
+  if (!sodium_ready()) return fail("签名组件无法启动");
+  if (sig.key_id != key.key_id) return fail("更新包由另一把密钥签名");
   if (crypto_sign_verify_detached(sig.signature.data(), message, length, key.key.data()) != 0)
-    return fail("the package's signature does not verify");
+    return fail("更新包与签名不符");
   std::vector<std::uint8_t> global(sig.signature.begin(), sig.signature.end());
   global.insert(global.end(), sig.trusted_comment.begin(), sig.trusted_comment.end());
   if (crypto_sign_verify_detached(sig.global_signature.data(), global.data(), global.size(), key.key.data()) != 0)
-    return fail("the signature's trusted comment does not verify");
+    return fail("签名的可信说明被改动");
   return {};
 }
 
 }  // namespace
 
 Status verify_prehashed(const PublicKey& key, const Signature& sig, std::span<const std::uint8_t, 64> file_hash) {
-  if (!sig.prehashed) return fail("the signature is not of the hashed form");
+  if (!sig.prehashed) return fail("签名不是预哈希形式");
   return verify_message(key, sig, file_hash.data(), file_hash.size());
 }
 
