@@ -7,7 +7,8 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
-import { freshHome } from "./workspace.mjs";
+import { waitFor } from "./webdriver.mjs";
+import { confirmDataRoot, createProject, dataRootDialog, freshHome, markdownFiles, startProgram, typeIntoChapter } from "./workspace.mjs";
 import { findWindows } from "./x11.mjs";
 import {
   installedCopy,
@@ -107,5 +108,28 @@ test("a tampered package is refused and nothing is replaced", { timeout: 300000 
     assert.deepEqual(readdirSync(installed.folder).sort(), ["quillora", "startup.log"]);
   } finally {
     rmSync(installed.folder, { recursive: true, force: true });
+  }
+});
+
+// The restart after an installation writes what the writer typed just
+// before it, within the half second the page waits before saving.
+test("text typed just before the restart is saved first", { timeout: 120000 }, async () => {
+  const { home, env } = freshHome();
+  const driver = await startProgram(env);
+  let pid;
+  try {
+    pid = driver.programPid();
+    await dataRootDialog(driver);
+    await confirmDataRoot(driver);
+    const { dirPath } = await createProject(driver);
+    const text = "重启之前写下的最后一句。";
+    await typeIntoChapter(driver, text);
+    await driver.runAsync(() => window.__QUILLORA__.invoke("plugin:process|restart", {})).catch(() => {});
+    const saved = () => markdownFiles(dirPath).some((f) => readFileSync(f, "utf8").includes(text));
+    await waitFor(saved, { what: "the typed text in the chapter's file", timeout: 20000 });
+  } finally {
+    if (pid) process.kill(pid);
+    driver.child.kill();
+    rmSync(home, { recursive: true, force: true });
   }
 });
