@@ -122,6 +122,9 @@ std::string updater_event_script(const std::string& channel, const std::string& 
          dump_compact(detail) + " }));";
 }
 
+// The configured Windows install mode (run the downloaded installer without
+// questions) has no installer to run here: on this platform the package is
+// the program itself, and installing it is replacing the executable.
 commands::UpdaterSettings updater_settings(const UpdaterConfig& config, const std::string& version) {
   commands::UpdaterSettings settings;
   settings.endpoint = config.endpoints.empty() ? "" : config.endpoints.front();
