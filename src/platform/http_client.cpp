@@ -63,7 +63,11 @@ size_t on_data(char* data, size_t size, size_t count, void* user) noexcept {
   const size_t bytes = size * count;
   long status = 0;
   curl_easy_getinfo(t.curl, CURLINFO_RESPONSE_CODE, &status);
-  if (status < 200 || status > 299) return bytes;  // an error body is not the package
+  // An error's body is neither the reply nor the package: stop reading it.
+  if (status < 200 || status > 299) {
+    t.error = "更新服务返回了错误状态 " + std::to_string(status);
+    return CURL_WRITEFUNC_ERROR;
+  }
   t.received += bytes;
   t.last_byte = Clock::now();
   if (t.limits->max_bytes && t.received > t.limits->max_bytes) {
