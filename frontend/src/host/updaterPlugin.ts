@@ -1,5 +1,5 @@
-// The page's binding to the shell's updater and process plug-ins, loaded on
-// demand when an installation starts (a chunk of its own).
+// The page's binding to the shell's updater plug-in, loaded on demand when
+// an installation starts (a chunk of its own).
 //
 // plugin:updater|check answers null (nothing to install) or the offered
 // update; plugin:updater|download_and_install reports its download on the
@@ -48,8 +48,4 @@ export async function downloadAndInstall(onEvent: (event: DownloadEvent) => void
   } finally {
     window.removeEventListener(UPDATER_EVENT, listener);
   }
-}
-
-export async function relaunch(): Promise<void> {
-  await call("plugin:process|restart", {});
 }

@@ -53,7 +53,10 @@ export interface UpdatePlugins {
   relaunch(): Promise<void>;
 }
 
-const loadPlugins = (): Promise<UpdatePlugins> => import("../../host/updaterPlugin");
+const loadPlugins = async (): Promise<UpdatePlugins> => {
+  const [updater, process] = await Promise.all([import("../../host/updaterPlugin"), import("../../host/processPlugin")]);
+  return { check: updater.check, downloadAndInstall: updater.downloadAndInstall, relaunch: process.relaunch };
+};
 
 /** Turns the download's events into progress reports, keeping the running count. */
 export function downloadReporter(report: (progress: UpdateProgress) => void) {
