@@ -18,7 +18,8 @@ namespace app::shell {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr auto kProgressInterval = std::chrono::milliseconds(150);
+// About ten a second: progress that reads as smooth, from thousands of chunks.
+constexpr auto kProgressInterval = std::chrono::milliseconds(100);
 
 std::chrono::milliseconds time_limit(const Json& args, std::chrono::milliseconds fallback) {
   auto ms = json_int(args, "timeout");

@@ -4,7 +4,7 @@
 // a time, and answer on the main thread. While a package downloads, the
 // page receives "quillora-updater" events on its window with detail
 // {channel, event: "Started"|"Progress"|"Finished", data}; Progress events
-// are merged so that a few per second reach the page, the last one always.
+// are merged so that about ten per second reach the page, the last one always.
 #include <functional>
 #include <string>
 
