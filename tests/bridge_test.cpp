@@ -4,6 +4,7 @@
 #include "app/dispatcher.hpp"
 #include "shell/bridge.hpp"
 #include "shell/plugins.hpp"
+#include "shell/updater_plugin.hpp"
 
 namespace {
 
@@ -29,7 +30,7 @@ app::AccessTable access() {
 TEST(BridgeRouting, NamesPluginsAndOrigins) {
   bool ran_restart = false;
   app::shell::PluginTable plugins = app::shell::process_plugin({[](int) {}, [&] { ran_restart = true; }});
-  plugins.merge(app::shell::updater_plugin({}));
+  plugins.merge(app::shell::updater_plugin({}, {[](std::function<void()> action) { action(); }, [](const std::string&) {}}));
 
   struct Case {
     const char* name;
@@ -49,7 +50,7 @@ TEST(BridgeRouting, NamesPluginsAndOrigins) {
        "err:Command plugin:process|restart not allowed by ACL"},
       {"plugin:window|inner_size", Json::object(), kOwnPage, "err:Command plugin:window|inner_size not found"},
       {"plugin:updater|download_and_install", Json::object(), kOwnPage,
-       std::string("err:") + app::shell::kUpdaterUnavailable},
+       "err:没有可安装的更新，请先检查更新"},
       {"plugin:process|restart", Json::object(), kOwnPage, "ok:null"},
       // Nothing runs for a caller that is not the app's own page.
       {"load_project", Json::object(), CallOrigin{false, "main"}, std::string("err:") + app::shell::kForeignCaller},

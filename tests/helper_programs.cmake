@@ -18,3 +18,18 @@ target_compile_definitions(credential_store_test PRIVATE KEY_PROBE="$<TARGET_FIL
 add_executable(page_script_runner ${CMAKE_CURRENT_SOURCE_DIR}/helpers/page_script_runner.cpp)
 target_link_libraries(page_script_runner PRIVATE app_core)
 target_link_options(page_script_runner PRIVATE -rdynamic)
+
+# The update tests install one copy of the program over another: both are
+# test builds (local update service, key from the environment), one at the
+# configured version and one newer. Each compiles its own configuration and
+# updater plug-in, which take the place of app_core's.
+foreach(pair "update_runner=${QUILLORA_VERSION}" "update_runner_next=99.0.0")
+  string(REPLACE "=" ";" kv ${pair})
+  list(GET kv 0 name)
+  list(GET kv 1 version)
+  add_executable(${name} ${CMAKE_CURRENT_SOURCE_DIR}/helpers/update_runner.cpp
+    ${CMAKE_SOURCE_DIR}/src/app/config.cpp ${CMAKE_SOURCE_DIR}/src/shell/updater_plugin.cpp)
+  target_compile_definitions(${name} PRIVATE QUILLORA_VERSION="${version}" QUILLORA_TEST_BUILD)
+  target_link_libraries(${name} PRIVATE app_core)
+  target_link_options(${name} PRIVATE -rdynamic)
+endforeach()

@@ -26,6 +26,7 @@ export const DIST = path.join(REPO, "frontend/dist");
 export const OUTPUT = path.join(REPO, "test-output/browser");
 
 const CHROMIUM = "/usr/bin/chromium";
+export const UPDATE_SERVICE = "https://updates.quillora.app/**";
 const CHROMIUM_ARGS = [
   "--no-sandbox",
   "--disable-gpu",
@@ -139,6 +140,11 @@ export async function openApp({ bridge, promptAnswers = [], storage = {}, before
       for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
     }, storage);
   }
+  // No test reaches the real update service: by default it answers that
+  // updates are off. A test may route it itself (page routes come first).
+  await context.route(UPDATE_SERVICE, (route) =>
+    route.fulfill({ status: 200, contentType: "application/json", body: JSON.stringify({ success: true, enabled: false }) }),
+  );
   const page = await context.newPage();
   const alerts = [];
   const consoleErrors = [];

@@ -128,7 +128,7 @@ describe("desktop shell", () => {
       ["Load_project", { dirPath: "/tmp" }, "Command Load_project not found"],
       ["plugin:window|set_title", { title: "x" }, "Command plugin:window|set_title not allowed by ACL"],
       ["plugin:nothing|here", {}, "Command plugin:nothing|here not allowed by ACL"],
-      ["plugin:updater|check", {}, "此版本尚未提供应用内更新"],
+      ["plugin:updater|download_and_install", {}, "没有可安装的更新，请先检查更新"],
     ];
     for (const [name, args, text] of rejected) assert.deepEqual(await invoke(driver, name, args), { thrown: text }, name);
   });

@@ -66,7 +66,7 @@ AppContext build_app_context() {
   AppContext ctx;
   ctx.product_name = "Quillora";
   ctx.package_name = "velmora-scrivet-aidwel";
-  ctx.version = "2.1.8";
+  ctx.version = QUILLORA_VERSION;
   ctx.identifier = "com.korvane.scrivetaidwel";
   ctx.window = {"main", "index.html", "Quillora", 1280, 820, 1060, 720};
   ctx.content_security_policy = kContentSecurityPolicy;

@@ -12,6 +12,7 @@
 #include "shell/downloads.hpp"
 #include "shell/main_window.hpp"
 #include "shell/navigation.hpp"
+#include "shell/updater_plugin.hpp"
 #include "util/log.hpp"
 
 namespace app::shell {
@@ -26,6 +27,17 @@ void add_test_page_script(WebKitUserContentManager* content, const std::string& 
   webkit_user_script_unref(script);
 }
 
+// Hands an action to the main loop; callable from any thread.
+void post_to_main(std::function<void()> action) {
+  using Action = std::function<void()>;
+  g_idle_add_full(
+      G_PRIORITY_DEFAULT,
+      [](gpointer data) noexcept -> gboolean {
+        (*static_cast<Action*>(data))();
+        return G_SOURCE_REMOVE;
+      },
+      new Action(std::move(action)), [](gpointer data) noexcept { delete static_cast<Action*>(data); });
+}
 
 class DesktopApp final : public AppHandle {
  public:
@@ -157,12 +169,20 @@ class DesktopApp final : public AppHandle {
     }
 
     content_ = webkit_user_content_manager_new();
+    // A restart writes the page's pending edits first, as quitting does.
     PluginTable plugins = process_plugin({[this](int code) { exit(code); },
                                           [this] {
-                                            restart_ = true;
-                                            exit(0);
+                                            flush_page([this] {
+                                              restart_ = true;
+                                              exit(0);
+                                            });
                                           }});
-    plugins.merge(updater_plugin(ctx_.updater));
+    plugins.merge(updater_plugin(updater_settings(ctx_.updater, ctx_.version),
+                                 {post_to_main, [this](const std::string& script) {
+                                    if (!main_window_) return;
+                                    webkit_web_view_evaluate_javascript(main_window_->view(), script.c_str(), -1,
+                                                                        nullptr, nullptr, nullptr, nullptr, nullptr);
+                                  }}));
     bridge_ = std::make_unique<Bridge>(ctx_, std::move(plugins), hooks_.commands);
 
     main_window_ = std::make_unique<MainWindow>(gtk_app_, web_context_, content_, ctx_, options_.automation);

@@ -16,13 +16,4 @@ PluginTable process_plugin(ProcessControl control) {
   return table;
 }
 
-PluginTable updater_plugin(const UpdaterConfig&) {
-  PluginTable table;
-  for (const char* command : {"check", "download", "install", "download_and_install"})
-    table[std::string("plugin:updater|") + command] = [](const Json&, const Reply& reply) {
-      reply.reject(kUpdaterUnavailable);
-    };
-  return table;
-}
-
 }  // namespace app::shell

@@ -22,10 +22,4 @@ struct ProcessControl {
 // plugin:process|exit ({code}, default 0) and plugin:process|restart.
 PluginTable process_plugin(ProcessControl control);
 
-// plugin:updater|check, download, install, download_and_install. Checking
-// and installing are not built yet: each answers with an error text.
-PluginTable updater_plugin(const UpdaterConfig& config);
-
-inline constexpr const char* kUpdaterUnavailable = "此版本尚未提供应用内更新";
-
 }  // namespace app::shell

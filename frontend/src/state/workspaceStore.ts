@@ -18,6 +18,7 @@ import { readAiSettings } from "../host/aiSettings";
 import type { AiSettings } from "../model/aiProviders";
 import * as prefs from "../host/preferences";
 import type { EditorPrefs, ZenTheme } from "../host/preferences";
+import type { UpdateInfo } from "../model/updateInfo";
 import { SaveController, type SaveSnapshot } from "./saveController";
 import { initialDataRootState, type DataRootState } from "./dataRootFlows";
 
@@ -34,6 +35,15 @@ export interface DialogsState {
   /** A manual backup is running. */
   backingUp: boolean;
   settingsOpen: boolean;
+}
+
+/** The update offered at start-up and its installation; none of it is stored. */
+export interface UpdateState {
+  info: UpdateInfo | null;
+  dialogOpen: boolean;
+  installing: boolean;
+  installMessage: string;
+  installError: string;
 }
 
 export interface WorkspaceState {
@@ -54,6 +64,7 @@ export interface WorkspaceState {
   /** Without the provider key, which only the credential store holds. */
   aiSettings: AiSettings;
   dialogs: DialogsState;
+  updates: UpdateState;
 }
 
 export type WorkspaceStore = ReturnType<typeof createWorkspaceStore>;
@@ -119,6 +130,7 @@ export function createWorkspaceStore() {
     split: initialSplitState(prefs.readSplitScreen(), prefs.readSplitRatio()),
     aiSettings: readAiSettings(),
     dialogs: closedDialogs,
+    updates: { info: null, dialogOpen: false, installing: false, installMessage: "", installError: "" },
   };
 
   const updateActiveProject = (change: ProjectChange) => setLibrary(applyToActiveProject(state.library, change));
@@ -203,5 +215,6 @@ export function createWorkspaceStore() {
     updateDataRoot: (patch: Partial<DataRootState>) => set({ dataRoot: { ...state.dataRoot, ...patch } }),
     updateDialogs: (patch: Partial<DialogsState>) => set({ dialogs: { ...state.dialogs, ...patch } }),
     setAiSettings: (aiSettings: AiSettings) => set({ aiSettings }),
+    updateUpdates: (patch: Partial<UpdateState>) => set({ updates: { ...state.updates, ...patch } }),
   };
 }

@@ -20,6 +20,7 @@ import { editorFontStack } from "../model/workspaceModel";
 import { startWorkspace } from "../state/startWorkspace";
 import { WorkspaceStoreProvider, useWorkspace } from "../state/useWorkspace";
 import { createWorkspaceStore } from "../state/workspaceStore";
+import { startUpdateCheck } from "../views/updates/updateFlows";
 import { BinderSidebarSlot } from "./BinderSidebarSlot";
 import { EditorArea } from "./EditorArea";
 import { StorageWarning } from "./StorageWarning";
@@ -31,6 +32,7 @@ import { AssistantSlot } from "../views/assistant/AssistantSlot";
 export function WorkspaceApp() {
   const [store] = useState(createWorkspaceStore);
   useEffect(() => startWorkspace(store), [store]);
+  useEffect(() => startUpdateCheck(store), [store]);
   return (
     <WorkspaceStoreProvider value={store}>
       <WorkspaceLayout />

@@ -1,0 +1,46 @@
+#pragma once
+// A new version of a file, written beside it under a fresh name that no one
+// else can have opened (created exclusively), and swapped in with one
+// rename once complete. Until then the old file stays as it was; a staged
+// file that is never committed is removed.
+#include <cstdint>
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "util/result.hpp"
+
+namespace app::fs {
+
+namespace stdfs = std::filesystem;
+
+class StagedFile {
+ public:
+  // Creates the temporary file beside `target` with the given permissions.
+  static Result<StagedFile> create(const stdfs::path& target, unsigned mode);
+
+  StagedFile(StagedFile&& other) noexcept;
+  StagedFile& operator=(StagedFile&&) = delete;
+  StagedFile(const StagedFile&) = delete;
+  ~StagedFile();
+
+  Status write(std::span<const std::uint8_t> bytes);
+  // Flushes the bytes to the disk and closes the file.
+  Status sync();
+  // Reads the staged bytes back in chunks (after `sync`).
+  Status read_back(const std::function<void(std::span<const std::uint8_t>)>& chunk) const;
+  // Keeps the current target as `previous` (replacing an older one), then
+  // renames the staged file over the target. Needs `sync` first.
+  Status commit(const stdfs::path& previous);
+
+  const stdfs::path& path() const { return temp_; }
+
+ private:
+  StagedFile(stdfs::path target, stdfs::path temp, int fd) : target_(std::move(target)), temp_(std::move(temp)), fd_(fd) {}
+  stdfs::path target_;
+  stdfs::path temp_;
+  int fd_ = -1;
+  bool done_ = false;  // committed, or handed to another object
+};
+
+}  // namespace app::fs
