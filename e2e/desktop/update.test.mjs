@@ -8,7 +8,7 @@ import { mkdirSync, readdirSync, readFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { waitFor } from "./webdriver.mjs";
-import { confirmDataRoot, createProject, dataRootDialog, freshHome, markdownFiles, startProgram, typeIntoChapter } from "./workspace.mjs";
+import { confirmDataRoot, createProject, dataRootDialog, endProgramsOf, freshHome, markdownFiles, startProgram, typeIntoChapter } from "./workspace.mjs";
 import { findWindows } from "./x11.mjs";
 import {
   installedCopy,
@@ -130,6 +130,7 @@ test("text typed just before the restart is saved first", { timeout: 120000 }, a
   } finally {
     if (pid) process.kill(pid);
     driver.child.kill();
+    endProgramsOf(home);
     rmSync(home, { recursive: true, force: true });
   }
 });

@@ -1,6 +1,6 @@
 // Steps of the writer's workspace in the real window, shared by the tests
 // that drive it.
-import { mkdirSync, mkdtempSync, readdirSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { Driver, waitFor } from "./webdriver.mjs";
 
@@ -25,6 +25,22 @@ export function freshHome() {
   mkdirSync(env.XDG_DATA_HOME, { recursive: true });
   mkdirSync(env.XDG_CONFIG_HOME, { recursive: true });
   return { home, env };
+}
+
+// Ends every program still running with `home` as its home: one that
+// restarted itself is no child of the driver, and while it runs it holds
+// the test's output pipes open.
+export function endProgramsOf(home) {
+  for (const name of readdirSync("/proc")) {
+    if (!/^\d+$/.test(name)) continue;
+    try {
+      const environ = readFileSync(`/proc/${name}/environ`, "utf8").split("\0");
+      const exe = readFileSync(`/proc/${name}/cmdline`, "utf8").split("\0")[0];
+      if (environ.includes(`HOME=${home}`) && exe.endsWith("/quillora")) process.kill(Number(name), "SIGKILL");
+    } catch {
+      // ended meanwhile, or not ours to read
+    }
+  }
 }
 
 export async function startProgram(env = process.env) {
