@@ -33,6 +33,8 @@ export interface DialogsState {
   /** A manual backup is running. */
   backingUp: boolean;
   settingsOpen: boolean;
+  exportOpen: boolean;
+  importOpen: boolean;
 }
 
 export interface WorkspaceState {
@@ -65,6 +67,8 @@ const closedDialogs: DialogsState = {
   backups: [],
   backingUp: false,
   settingsOpen: false,
+  exportOpen: false,
+  importOpen: false,
 };
 
 const sameSave = (a: SaveSnapshot, b: SaveSnapshot) =>

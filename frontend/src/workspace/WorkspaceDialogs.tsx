@@ -1,6 +1,6 @@
 // The dialogs over the workspace, each open while the store says so: the
 // project-name, project-removal, item-removal and backups dialogs, the
-// settings slot and the data-root dialog. It also runs the removal dialogs'
+// settings slot, the export centre and the data-root dialog. It also runs the removal dialogs'
 // shared countdown.
 import { useEffect } from "react";
 import { isDesktopHost } from "../host/bridge";
@@ -22,6 +22,7 @@ import { ItemRemovalDialog } from "./dialogs/ItemRemovalDialog";
 import { ProjectNameDialog } from "./dialogs/ProjectNameDialog";
 import { ProjectRemovalDialog } from "./dialogs/ProjectRemovalDialog";
 import { SettingsSlot } from "./dialogs/SettingsSlot";
+import { ExportCenterSlot } from "../views/publishing/ExportCenterSlot";
 
 export function WorkspaceDialogs() {
   const store = useWorkspaceStore();
@@ -91,6 +92,7 @@ export function WorkspaceDialogs() {
           onClose={() => store.updateDialogs({ settingsOpen: false })}
         />
       )}
+      <ExportCenterSlot />
       {dataRoot.dialogOpen && (
         <DataRootDialog
           dataRoot={dataRoot.dataRoot}
