@@ -1,7 +1,7 @@
 // The dialogs over the workspace, each open while the store says so: the
 // project-name, project-removal, item-removal and backups dialogs, the
-// settings slot, the export centre and the data-root dialog. It also runs the removal dialogs'
-// shared countdown.
+// settings slot, the export centre, the import dialog and the data-root
+// dialog. It also runs the removal dialogs' shared countdown.
 import { useEffect } from "react";
 import { isDesktopHost } from "../host/bridge";
 import { activeProjectOf } from "../model/library";
@@ -23,6 +23,7 @@ import { ProjectNameDialog } from "./dialogs/ProjectNameDialog";
 import { ProjectRemovalDialog } from "./dialogs/ProjectRemovalDialog";
 import { SettingsSlot } from "./dialogs/SettingsSlot";
 import { ExportCenterSlot } from "../views/publishing/ExportCenterSlot";
+import { ImportSlot } from "../views/publishing/ImportSlot";
 
 export function WorkspaceDialogs() {
   const store = useWorkspaceStore();
@@ -93,6 +94,7 @@ export function WorkspaceDialogs() {
         />
       )}
       <ExportCenterSlot />
+      <ImportSlot />
       {dataRoot.dialogOpen && (
         <DataRootDialog
           dataRoot={dataRoot.dataRoot}
