@@ -255,6 +255,21 @@ test("single file: a preface, CRLF lines and every numeral form; an invalid patt
   });
 });
 
+test("an empty file clears the preview; a file in no known encoding says so", async () => {
+  await withBook(book("旧书", undefined), async ({ page }) => {
+    const dialog = await openImport(page);
+    const input = dialog.locator('input[type="file"]');
+    await input.setInputFiles(txt("a.txt", "第一章\n甲\n第二章\n乙"));
+    await until(async () => (await rowsOf(dialog)).length === 2, "two chapters");
+    await input.setInputFiles(txt("空.txt", ""));
+    await dialog.getByText("请先上传本地小说大文本文件。").waitFor();
+    assert.equal(await dialog.getByRole("button", { name: "创建并导入新小说项目" }).isDisabled(), true);
+    await input.setInputFiles({ name: "坏.txt", mimeType: "text/plain", buffer: Buffer.from([0x61, 0xff, 0xff, 0xff]) });
+    await dialog.getByText("⚠️ 该文件既不是 UTF-8 也不是 GB18030 编码，无法识别的字符已替换为 �。").waitFor();
+    assert.deepEqual(await rowsOf(dialog), ["1. 前言/引子1 字"]);
+  });
+});
+
 test("multi files: natural order by name, one chapter each; the dialog keeps its state when reopened", async () => {
   await withBook(book("旧书", undefined), async ({ page, alerts }) => {
     let dialog = await openImport(page);
