@@ -53,23 +53,18 @@ export function ImportDialog({ isOpen, onClose, onImportComplete }: ImportDialog
   const readNumber = useRef(0);
   const splitPattern = useRef(DEFAULT_CHAPTER_PATTERN);
 
-  const resplit = (text: string, nextPattern: string): boolean => {
-    const test = headingTest(nextPattern);
-    if (!test) {
-      notify(PATTERN_ERROR);
-      return false;
-    }
+  // Splits by `nextPattern`, which counts as tried even when it is invalid:
+  // the alert comes once per pattern, not again while the writer reads it.
+  const split = (text: string, nextPattern: string) => {
     splitPattern.current = nextPattern;
-    setChapters(splitChapters(text, test));
-    return true;
+    const test = headingTest(nextPattern);
+    if (test) setChapters(splitChapters(text, test));
+    else notify(PATTERN_ERROR);
   };
 
   useEffect(() => {
     if (fileText === null || pattern === splitPattern.current) return;
-    const timer = setTimeout(() => {
-      splitPattern.current = pattern;
-      resplit(fileText, pattern);
-    }, RESPLIT_DELAY_MS);
+    const timer = setTimeout(() => split(fileText, pattern), RESPLIT_DELAY_MS);
     return () => clearTimeout(timer);
   }, [pattern, fileText]);
 
@@ -89,8 +84,7 @@ export function ImportDialog({ isOpen, onClose, onImportComplete }: ImportDialog
         return;
       }
       setFileText(read.text);
-      splitPattern.current = pattern;
-      resplit(read.text, pattern);
+      split(read.text, pattern);
       setTitle((current) => current || nameWithoutExtension(chosen.name));
     } catch (err) {
       if (number !== readNumber.current) return;
