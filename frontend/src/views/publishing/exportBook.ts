@@ -44,15 +44,16 @@ function printOf(job: ExportJob): string {
   });
 }
 
-// The print window gets the book and nothing of the page: its link back to
-// the page is cut before anything is written into it.
+// The print window gets the book and nothing of the page: the desktop
+// shell gives no bridge to a window that has an opener, and once the book is
+// written the link back to the page is cut.
 function openPrintWindow(html: string): boolean {
   const popup = window.open("", "_blank");
   if (!popup) return false;
-  popup.opener = null;
   popup.document.open();
   popup.document.write(html);
   popup.document.close();
+  popup.opener = null;
   setTimeout(() => popup.print(), PRINT_DELAY_MS);
   return true;
 }
