@@ -3,7 +3,7 @@
 // dialog keeps what it holds while closed, for as long as the workspace
 // lives. A chosen file is read once; edits of the pattern re-split the text
 // already read, once the pattern is valid and the typing pauses.
-import { useEffect, useRef, useState } from "react";
+import { memo, useEffect, useRef, useState } from "react";
 import { CircleHelp, FileText, Loader2, X } from "lucide-react";
 import { notify } from "../../host/notify";
 import type { ProjectState } from "../../model/records";
@@ -235,14 +235,7 @@ export function ImportDialog({ isOpen, onClose, onImportComplete }: ImportDialog
                 ) : chapters.length === 0 ? (
                   <p className="import-empty">请先上传本地小说大文本文件。</p>
                 ) : (
-                  chapters.map((c, i) => (
-                    <div key={i} className="import-row">
-                      <span>
-                        {i + 1}. {c.title}
-                      </span>
-                      <span>{c.wordCount.toLocaleString()} 字</span>
-                    </div>
-                  ))
+                  <ChapterRows chapters={chapters} />
                 )}
               </div>
             </div>
@@ -287,14 +280,7 @@ export function ImportDialog({ isOpen, onClose, onImportComplete }: ImportDialog
                 ) : rows.length === 0 ? (
                   <p className="import-empty">请点击上方按钮批量多选本地章节文本。</p>
                 ) : (
-                  rows.map((r, i) => (
-                    <div key={i} className="import-row">
-                      <span>
-                        <FileText size={13} /> {r.title}
-                      </span>
-                      <span>{r.wordCount} 字</span>
-                    </div>
-                  ))
+                  <FileRows rows={rows} />
                 )}
               </div>
             </div>
@@ -313,3 +299,27 @@ export function ImportDialog({ isOpen, onClose, onImportComplete }: ImportDialog
     </div>
   );
 }
+
+// The preview lists, apart so that typing in the fields above does not
+// re-render hundreds of rows.
+const ChapterRows = memo(function ChapterRows({ chapters }: { chapters: ImportedChapter[] }) {
+  return chapters.map((c, i) => (
+    <div key={i} className="import-row">
+      <span>
+        {i + 1}. {c.title}
+      </span>
+      <span>{c.wordCount.toLocaleString()} 字</span>
+    </div>
+  ));
+});
+
+const FileRows = memo(function FileRows({ rows }: { rows: FileRow[] }) {
+  return rows.map((r, i) => (
+    <div key={i} className="import-row">
+      <span>
+        <FileText size={13} /> {r.title}
+      </span>
+      <span>{r.wordCount} 字</span>
+    </div>
+  ));
+});
