@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <jsc/jsc.h>
+
 #include "app/config.hpp"
 #include "app/dispatcher.hpp"
 #include "shell/bridge.hpp"
 #include "shell/plugins.hpp"
 #include "shell/updater_plugin.hpp"
+#include "util/json.hpp"
 
 namespace {
 
@@ -119,6 +122,39 @@ TEST(BridgeScript, InjectsInvokeWithTheSecretAndNothingElse) {
   const std::string script = a.page_script();
   EXPECT_NE(script.find('"' + a.token() + '"'), std::string::npos);
   EXPECT_NE(script.find("__QUILLORA__"), std::string::npos);
+}
+
+// The script runs in every document of the page's origin, a pop-up the page
+// opened and wrote into included; only the app's own page gets `invoke`.
+TEST(BridgeScript, OnlyTheOwnPageGetsInvoke) {
+  auto ctx = app::build_app_context();
+  app::shell::Bridge bridge(ctx, {}, app::dispatch_command);
+  struct Case {
+    std::string href;
+    bool opened_by_page;
+    std::string expected;
+  };
+  for (const auto& [href, opened_by_page, expected] : std::vector<Case>{
+           {"app://main/index.html", false, "function"},
+           {"app://main/index.html", true, "undefined"},
+           {"about:blank", true, "undefined"},
+           {"about:blank", false, "undefined"},
+           {"https://example.org/app://main/", false, "undefined"},
+           {"app://mainx/index.html", false, "undefined"},
+       }) {
+    JSCContext* context = jsc_context_new();
+    const std::string fake = "var window = { opener: " + std::string(opened_by_page ? "{}" : "null") +
+                             ", location: { href: " + app::dump_compact(Json(href)) +
+                             " }, webkit: { messageHandlers: { invoke: { postMessage: () => Promise.resolve(1) } } } };";
+    g_object_unref(jsc_context_evaluate(context, fake.c_str(), -1));
+    g_object_unref(jsc_context_evaluate(context, bridge.page_script().c_str(), -1));
+    JSCValue* seen = jsc_context_evaluate(context, "typeof (window.__QUILLORA__ && window.__QUILLORA__.invoke)", -1);
+    gchar* text = jsc_value_to_string(seen);
+    EXPECT_EQ(std::string(text), expected) << href << (opened_by_page ? " (pop-up)" : "");
+    g_free(text);
+    g_object_unref(seen);
+    g_object_unref(context);
+  }
 }
 
 }  // namespace

@@ -111,8 +111,15 @@ Bridge::Bridge(const AppContext& ctx, PluginTable plugins, CommandDispatcher com
 
 Bridge::~Bridge() = default;
 
+// Only the app's own page gets the bridge: the top document at the app's
+// address, opened by no other window. A pop-up that the page opens and
+// fills (the print window) runs this script too: blank, or once written
+// into, at the page's address but with its opener still set, so it gets
+// nothing to call commands with (the page cuts the opener afterwards).
 std::string Bridge::page_script() const {
   return R"JS((() => {
+  if (window.opener || !String(window.location && window.location.href).startsWith(")JS" +
+         std::string(kAppOrigin) + R"JS(/")) return;
   const handlers = window.webkit && window.webkit.messageHandlers;
   if (!handlers || !handlers.invoke) return;
   const post = handlers.invoke.postMessage.bind(handlers.invoke);

@@ -4,6 +4,7 @@ import {
   htmlToStoredText,
   markdownToHtml,
   plainTextForCount,
+  plainLineToStored,
   plainTextForExport,
   storedTextWithoutTags,
 } from "./storedText";
@@ -92,6 +93,20 @@ describe("the writer's own text survives unchanged", () => {
     expect(reopened.firstElementChild!.localName).toBe("p");
     expect(reopened.firstElementChild!.innerHTML).toBe(holder.innerHTML);
     expect(plainTextForExport(stored)).toBe(text);
+  });
+
+  // An imported line goes the same way without the editor.
+  it.each([...typed.filter((t) => t.trim() !== ""), "x<y 而且 y>z", "AT&amp;T", "<del>gone</del>"])("imported line %s", (text) => {
+    const stored = plainLineToStored(text);
+    const reopened = new DOMParser().parseFromString(markdownToHtml(stored), "text/html").body;
+    expect(reopened.children.length).toBe(1);
+    expect(reopened.firstElementChild!.localName).toBe("p");
+    expect(reopened.firstElementChild!.textContent).toBe(text);
+    expect(plainTextForExport(stored)).toBe(text);
+  });
+
+  it("a blank imported line adds no paragraph", () => {
+    expect(["", "   ", "\t", "　"].map(plainLineToStored)).toEqual(["", "", "", ""]);
   });
 });
 

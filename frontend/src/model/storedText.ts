@@ -345,6 +345,16 @@ export function htmlToStoredText(html: string): string {
     .trim();
 }
 
+/**
+ * One line of the writer's plain text as a stored paragraph, which reads back
+ * as exactly that line: markup characters are escaped, edge spaces kept, and
+ * a `#` at its start is not a heading marker. A blank line gives "".
+ */
+export function plainLineToStored(line: string): string {
+  if (line.trim() === "") return "";
+  return keepEdgeSpaces(escapeTextRun(line)).replace(/^#/, "&#35;");
+}
+
 // ---------------------------------------------------------------------------
 // Readers
 

@@ -35,6 +35,8 @@ export interface DialogsState {
   /** A manual backup is running. */
   backingUp: boolean;
   settingsOpen: boolean;
+  exportOpen: boolean;
+  importOpen: boolean;
 }
 
 /** The update offered at start-up and its installation; none of it is stored. */
@@ -83,6 +85,8 @@ const closedDialogs: DialogsState = {
   backups: [],
   backingUp: false,
   settingsOpen: false,
+  exportOpen: false,
+  importOpen: false,
 };
 
 const sameSave = (a: SaveSnapshot, b: SaveSnapshot) =>

@@ -75,7 +75,7 @@ export function BinderSidebarSlot() {
       onImportSampleProject={() => void importSampleProject(store)}
       onShowBackups={() => void showBackups(store)}
       onSelectItem={store.selectBinderItem}
-      onImportNovelClick={() => undefined /* the import dialog opens here once it lands */}
+      onImportNovelClick={() => store.updateDialogs({ importOpen: true })}
       {...actions}
     />
   );

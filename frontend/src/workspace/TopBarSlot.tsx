@@ -28,7 +28,7 @@ export function TopBarSlot() {
       onSelectResult={store.openSearchResult}
       onAddEntity={() => addEntityAndShow(store, "character")}
       onAddSnapshot={() => store.edit(addSnapshot)}
-      onExportTxt={() => undefined /* the export centre opens here once it lands */}
+      onExportTxt={() => store.updateDialogs({ exportOpen: true })}
       onSaveProject={() => void store.saver.saveNow()}
       onExportProjectJson={() => downloadProjectJson(activeProjectOf(store.getState().library))}
       onZenModeToggle={() => store.setZenMode(!store.getState().zenMode)}

@@ -1,7 +1,7 @@
 // The dialogs over the workspace, each open while the store says so: the
 // project-name, project-removal, item-removal and backups dialogs, the
-// settings slot, the data-root dialog and the update dialog. It also runs the removal dialogs'
-// shared countdown.
+// settings slot, the export centre, the import dialog, the data-root dialog
+// and the update dialog. It also runs the removal dialogs' shared countdown.
 import { useEffect } from "react";
 import { isDesktopHost } from "../host/bridge";
 import { activeProjectOf } from "../model/library";
@@ -23,6 +23,8 @@ import { ProjectNameDialog } from "./dialogs/ProjectNameDialog";
 import { ProjectRemovalDialog } from "./dialogs/ProjectRemovalDialog";
 import { SettingsSlot } from "./dialogs/SettingsSlot";
 import { UpdateSlot } from "../views/updates/UpdateSlot";
+import { ExportCenterSlot } from "../views/publishing/ExportCenterSlot";
+import { ImportSlot } from "../views/publishing/ImportSlot";
 
 export function WorkspaceDialogs() {
   const store = useWorkspaceStore();
@@ -92,6 +94,8 @@ export function WorkspaceDialogs() {
           onClose={() => store.updateDialogs({ settingsOpen: false })}
         />
       )}
+      <ExportCenterSlot />
+      <ImportSlot />
       {dataRoot.dialogOpen && (
         <DataRootDialog
           dataRoot={dataRoot.dataRoot}

@@ -1,0 +1,93 @@
+// Running one export: the compiled book goes to the back end's exports
+// folder, a download, or the print window. The result is the footer's
+// message or error; nothing here throws.
+import { exportTxt, isDesktopHost } from "../../host/bridge";
+import { downloadBlob } from "../../host/download";
+import { isFolderProject } from "../../model/paths";
+import type { ExportEntry } from "./compile";
+import { epubText, exportBaseName, printDocument, wordDocument, type BookInfo, type ExportFormat } from "./exportDocuments";
+import type { ExportStats } from "./textTools";
+
+export interface ExportJob {
+  format: ExportFormat;
+  mode: "all" | "range";
+  book: BookInfo;
+  dirPath: string | undefined;
+  compiled: string;
+  stats: ExportStats;
+  entries: ExportEntry[];
+  autoFix: boolean;
+  paragraphIndent: boolean;
+  fixed: ReadonlyMap<string, string>;
+}
+
+export type ExportOutcome = { message: string } | { error: string };
+
+export const POPUP_BLOCKED = "浏览器拦截了弹窗，请允许弹窗后重试导出 PDF。";
+export const EXPORT_FAILED = "导出过程中发生错误，请重试。";
+export const DESKTOP_WRITE_FAILED = "通过桌面端文件系统写入导出文件失败，请查看提示信息后重试。";
+const PRINT_DELAY_MS = 300;
+
+function download(text: string, type: string, fileName: string): void {
+  downloadBlob(new Blob([text], { type: type + ";charset=utf-8" }), fileName);
+}
+
+function printOf(job: ExportJob): string {
+  return printDocument({
+    book: job.book,
+    stats: job.stats,
+    entries: job.entries,
+    autoFix: job.autoFix,
+    paragraphIndent: job.paragraphIndent,
+    fixed: job.fixed,
+    date: new Date().toLocaleDateString(),
+  });
+}
+
+// The print window gets the book and nothing of the page: the desktop
+// shell gives no bridge to a window that has an opener, and once the book is
+// written the link back to the page is cut.
+function openPrintWindow(html: string): boolean {
+  const popup = window.open("", "_blank");
+  if (!popup) return false;
+  popup.document.open();
+  popup.document.write(html);
+  popup.document.close();
+  popup.opener = null;
+  setTimeout(() => popup.print(), PRINT_DELAY_MS);
+  return true;
+}
+
+async function runExport(job: ExportJob): Promise<ExportOutcome> {
+  const base = exportBaseName(job.book.title, job.mode);
+  switch (job.format) {
+    case "txt":
+    case "markdown": {
+      const fileName = base + (job.format === "txt" ? ".txt" : ".md");
+      if (isDesktopHost() && isFolderProject(job.dirPath)) {
+        if (!(await exportTxt(job.dirPath, fileName, job.compiled))) return { error: DESKTOP_WRITE_FAILED };
+        return { message: "💾 导出成功！已将手稿完美写入本地 exports 目录：\n" + job.dirPath + "/exports/" + fileName };
+      }
+      download(job.compiled, job.format === "txt" ? "text/plain" : "text/markdown", fileName);
+      return { message: "💾 编译导出打包完成！浏览器已开始极速下载纯文本小说。" };
+    }
+    case "pdf":
+      if (!openPrintWindow(printOf(job))) return { error: POPUP_BLOCKED };
+      return { message: "💾 专业 PDF 稿件排版已生成并送往打印机！请在浏览器弹窗中另存为 PDF 文件。" };
+    case "docx":
+      download(wordDocument(job.book, printOf(job)), "application/msword", base + ".doc");
+      return { message: "💾 微软 Word 投稿标准 DOC 稿件已生成！首行缩进及 2.0 倍行距已适配完成并下载。" };
+    case "epub":
+      download(epubText(job.book, job.stats, job.compiled, new Date().toLocaleString()), "text/plain", base + ".epub.txt");
+      return { message: "💾 电子书自出版 EPUB 正文编译汇编成功！已将 EPUB 标准汇编包保存为 TXT 格式。" };
+  }
+}
+
+export async function exportBook(job: ExportJob): Promise<ExportOutcome> {
+  try {
+    return await runExport(job);
+  } catch (err) {
+    const text = err instanceof Error ? err.message : typeof err === "string" ? err : "";
+    return { error: text || EXPORT_FAILED };
+  }
+}
