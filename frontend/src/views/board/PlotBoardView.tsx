@@ -73,7 +73,7 @@ export function PlotBoardView(props: PlotBoardViewProps) {
 
   return (
     <div className={"plot-board" + (draggedId ? " drag-active" : "")}>
-      <header className="view-header">
+      <header className="board-header">
         <div>
           <small>故事结构</small>
           <h2>剧情板</h2>

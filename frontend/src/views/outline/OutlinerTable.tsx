@@ -1,0 +1,211 @@
+// The outline table: one row per chapter and unit, grouped by volume, with a
+// choice of columns, editors in every cell, a bar for changing or deleting
+// ticked rows at once, and a drawer for one chapter.
+import { Fragment, useCallback, useMemo, useRef, useState } from "react";
+import { BookOpen, ChevronDown, ChevronRight, SlidersHorizontal } from "lucide-react";
+import type { BinderItem, BinderStatus, StoryEntity } from "../../model/records";
+import { statusLabel } from "../../model/labels";
+import { confirm, notify } from "../../host/notify";
+import { BulkBar } from "./BulkBar";
+import type { EditorContext, UpdateItem } from "./ItemEditors";
+import { OutlineDrawer } from "./OutlineDrawer";
+import { OutlineRow } from "./OutlineRow";
+import { OUTLINER_COLUMNS, shownColumns, toggleColumn } from "./outlinerColumns";
+import { groupOutline } from "./outlineGroups";
+import { readCollapsedGroups, readVisibleColumns, storeCollapsedGroups, storeVisibleColumns } from "./outlinePrefs";
+import { entitiesOfType } from "./outlineValues";
+import "./outline.css";
+
+export interface OutlinerTableProps {
+  boardItems: readonly BinderItem[];
+  storyEntities: readonly StoryEntity[];
+  selectedItemId: string | null;
+  binder: readonly BinderItem[];
+  onUpdateItem: UpdateItem;
+  onSelectItem: (itemId: string) => void;
+  onBulkUpdateStatus: (ids: string[], status: BinderStatus) => void;
+  onBulkUpdateWordCount: (ids: string[], target: number) => void;
+  onBulkDeleteItems: (ids: string[]) => void;
+}
+
+const grouped = (n: number) => n.toLocaleString("zh-CN");
+
+export function OutlinerTable(props: OutlinerTableProps) {
+  const { boardItems, storyEntities, selectedItemId, binder, onUpdateItem, onSelectItem } = props;
+  const [tickedIds, setTickedIds] = useState<string[]>([]);
+  const [bulkStatus, setBulkStatus] = useState<BinderStatus>("draft");
+  const [bulkWordTarget, setBulkWordTarget] = useState(3000);
+  const [visibleKeys, setVisibleKeys] = useState(readVisibleColumns);
+  const [menuOpen, setMenuOpen] = useState(false);
+  const [collapsed, setCollapsed] = useState(readCollapsedGroups);
+  const [drawerItemId, setDrawerItemId] = useState<string | null>(null);
+
+  const columns = useMemo(() => shownColumns(visibleKeys), [visibleKeys]);
+  const groups = useMemo(() => groupOutline(binder, boardItems), [binder, boardItems]);
+  const context: EditorContext = useMemo(
+    () => ({
+      characters: entitiesOfType(storyEntities, "character"),
+      locations: entitiesOfType(storyEntities, "location"),
+      onUpdateItem,
+    }),
+    [storyEntities, onUpdateItem],
+  );
+  // Bulk actions, the bar and its counts take only ticked rows that are still in the book.
+  const liveTicked = useMemo(() => {
+    const present = new Set(boardItems.map((item) => item.id));
+    return tickedIds.filter((id) => present.has(id));
+  }, [tickedIds, boardItems]);
+  const tickedSet = useMemo(() => new Set(liveTicked), [liveTicked]);
+  const allTicked = boardItems.length > 0 && boardItems.every((item) => tickedSet.has(item.id));
+
+  const toggleTick = useCallback((id: string) => {
+    setTickedIds((ids) => (ids.includes(id) ? ids.filter((entry) => entry !== id) : [...ids, id]));
+  }, []);
+  // Read through a ref, so a change of selection does not re-render every row.
+  const selectedRef = useRef(selectedItemId);
+  selectedRef.current = selectedItemId;
+  const selectRow = useCallback(
+    (id: string) => {
+      if (id !== selectedRef.current) onSelectItem(id);
+    },
+    [onSelectItem],
+  );
+  const openDrawer = useCallback((id: string) => setDrawerItemId(id), []);
+
+  const toggleVisible = (key: string) => {
+    const next = toggleColumn(visibleKeys, key);
+    setVisibleKeys(next);
+    storeVisibleColumns(next);
+  };
+  const toggleGroup = (key: string) => {
+    const next = collapsed.includes(key) ? collapsed.filter((entry) => entry !== key) : [...collapsed, key];
+    setCollapsed(next);
+    storeCollapsedGroups(next);
+  };
+
+  const applyStatus = () => {
+    props.onBulkUpdateStatus(liveTicked, bulkStatus);
+    notify(`✓ 成功批量更新 ${liveTicked.length} 个章节的状态为 [${statusLabel(bulkStatus)}]。`);
+  };
+  const applyWordTarget = () => {
+    if (bulkWordTarget < 0) return;
+    props.onBulkUpdateWordCount(liveTicked, bulkWordTarget);
+    notify(`✓ 成功批量更新 ${liveTicked.length} 个章节的目标字数为 [${grouped(bulkWordTarget)}] 字。`);
+  };
+  const deleteTicked = () => {
+    const question = `确定要彻底删除选中的 ${liveTicked.length} 个章节吗？\n它们的正文会从项目中永久移除，此操作无法撤销。`;
+    if (!confirm(question)) return;
+    props.onBulkDeleteItems(liveTicked);
+    setTickedIds([]);
+  };
+
+  const drawerItem = drawerItemId ? boardItems.find((item) => item.id === drawerItemId) : undefined;
+
+  return (
+    <div className="outliner">
+      <header className="outliner-header">
+        <div>
+          <small>大纲视图</small>
+          <h2>长篇结构大纲表</h2>
+        </div>
+      </header>
+      <div className="outliner-tools">
+        <div className="column-menu-anchor">
+          <button type="button" className="column-menu-button" onClick={() => setMenuOpen((open) => !open)}>
+            <SlidersHorizontal size={15} />
+            ⚙️ 显示设置
+          </button>
+          {menuOpen && (
+            <div className="column-menu">
+              <p>选择要显示的列字段：</p>
+              {OUTLINER_COLUMNS.map((column) => (
+                <label key={column.key}>
+                  <input
+                    type="checkbox"
+                    checked={visibleKeys.includes(column.key)}
+                    disabled={column.key === "title"}
+                    onChange={() => toggleVisible(column.key)}
+                  />
+                  {column.label}
+                </label>
+              ))}
+            </div>
+          )}
+        </div>
+        <span className="summary-chip">
+          📊 合计: <b>{boardItems.length}</b> 个章节段落
+        </span>
+      </div>
+
+      <div className="outline-scroller">
+        <table className="outline-table">
+          <thead>
+            <tr>
+              <th className="tick-cell">
+                <input
+                  type="checkbox"
+                  aria-label="全选"
+                  checked={allTicked}
+                  onChange={() => setTickedIds(allTicked ? [] : boardItems.map((item) => item.id))}
+                />
+              </th>
+              {columns.map((column) => (
+                <th key={column.key} style={{ minWidth: column.minWidth }}>
+                  {column.label}
+                </th>
+              ))}
+            </tr>
+          </thead>
+          <tbody>
+            {groups.map((group) => {
+              const isCollapsed = collapsed.includes(group.key);
+              return (
+                <Fragment key={group.key}>
+                  <tr className="group-row" data-group={group.key} onClick={() => toggleGroup(group.key)}>
+                    <td colSpan={columns.length + 1}>
+                      <span className="group-title">
+                        {isCollapsed ? <ChevronRight size={15} /> : <ChevronDown size={15} />}
+                        <BookOpen size={15} />
+                        <b>{group.volume ? group.volume.title : "未分类章节"}</b>
+                        {group.volume?.synopsis ? <i className="group-synopsis">- {group.volume.synopsis}</i> : null}
+                      </span>
+                      <span className="group-count">{group.items.length} 个章节</span>
+                    </td>
+                  </tr>
+                  {!isCollapsed &&
+                    group.items.map((item) => (
+                      <OutlineRow
+                        key={item.id}
+                        item={item}
+                        columns={columns}
+                        active={item.id === selectedItemId}
+                        ticked={tickedSet.has(item.id)}
+                        context={context}
+                        onToggleTick={toggleTick}
+                        onOpenDrawer={openDrawer}
+                        onSelectItem={selectRow}
+                      />
+                    ))}
+                </Fragment>
+              );
+            })}
+          </tbody>
+        </table>
+      </div>
+
+      {liveTicked.length > 0 && (
+        <BulkBar
+          count={liveTicked.length}
+          status={bulkStatus}
+          wordTarget={bulkWordTarget}
+          onStatusChange={setBulkStatus}
+          onWordTargetChange={setBulkWordTarget}
+          onApplyStatus={applyStatus}
+          onApplyWordTarget={applyWordTarget}
+          onDelete={deleteTicked}
+        />
+      )}
+      {drawerItem && <OutlineDrawer item={drawerItem} context={context} onClose={() => setDrawerItemId(null)} />}
+    </div>
+  );
+}
