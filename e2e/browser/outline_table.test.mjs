@@ -10,7 +10,7 @@ const COLLAPSED_KEY = "scrivetaidwel.outliner.collapsedVolumes";
 
 const rowIds = (page) => page.locator(".outline-row").evaluateAll((rows) => rows.map((r) => r.dataset.itemId));
 const row = (page, id) => page.locator(`.outline-row[data-item-id="${id}"]`);
-const headings = (page) => page.locator(".outline-table thead th").allTextContents();
+const headings = (page) => page.locator(".outline-head [role=columnheader]").allTextContents();
 const groupTexts = (page) => page.locator(".group-row").allInnerTexts();
 const itemOf = (book, id) => book.binder.find((i) => i.id === id);
 

@@ -20,16 +20,17 @@ export interface OutlineRowProps {
 export const OutlineRow = memo(function OutlineRow(props: OutlineRowProps) {
   const { item, columns, context } = props;
   return (
-    <tr
+    <div
+      role="row"
       className={"outline-row" + (props.active ? " active" : "") + (props.ticked ? " selected" : "")}
       data-item-id={item.id}
       onDoubleClick={() => props.onOpenDrawer(item.id)}
     >
-      <td className="tick-cell" onClick={(e) => e.stopPropagation()} onDoubleClick={(e) => e.stopPropagation()}>
+      <div className="tick-cell" role="cell" onClick={(e) => e.stopPropagation()} onDoubleClick={(e) => e.stopPropagation()}>
         <input type="checkbox" checked={props.ticked} onChange={() => props.onToggleTick(item.id)} />
-      </td>
+      </div>
       {columns.map((column) => (
-        <td key={column.key} className={"cell-" + column.key} onFocus={() => props.onSelectItem(item.id)}>
+        <div key={column.key} role="cell" className={"cell-" + column.key} onFocus={() => props.onSelectItem(item.id)}>
           {column.key !== "title" ? (
             <ColumnEditor column={column} item={item} context={context} />
           ) : (
@@ -50,8 +51,8 @@ export const OutlineRow = memo(function OutlineRow(props: OutlineRowProps) {
               </button>
             </div>
           )}
-        </td>
+        </div>
       ))}
-    </tr>
+    </div>
   );
 });

@@ -1,7 +1,7 @@
 // The outline table: one row per chapter and unit, grouped by volume, with a
 // choice of columns, editors in every cell, a bar for changing or deleting
 // ticked rows at once, and a drawer for one chapter.
-import { Fragment, useCallback, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties } from "react";
 import { BookOpen, ChevronDown, ChevronRight, SlidersHorizontal } from "lucide-react";
 import type { BinderItem, BinderStatus, StoryEntity } from "../../model/records";
 import { statusLabel } from "../../model/labels";
@@ -11,7 +11,8 @@ import type { EditorContext, UpdateItem } from "./ItemEditors";
 import { OutlineDrawer } from "./OutlineDrawer";
 import { OutlineRow } from "./OutlineRow";
 import { OUTLINER_COLUMNS, shownColumns, toggleColumn } from "./outlinerColumns";
-import { groupOutline } from "./outlineGroups";
+import { groupOutline, type OutlineGroup } from "./outlineGroups";
+import { rowOffsets, rowWindow } from "./rowWindow";
 import { readCollapsedGroups, readVisibleColumns, storeCollapsedGroups, storeVisibleColumns } from "./outlinePrefs";
 import { entitiesOfType } from "./outlineValues";
 import "./outline.css";
@@ -30,6 +31,46 @@ export interface OutlinerTableProps {
 
 const grouped = (n: number) => n.toLocaleString("zh-CN");
 
+// Row heights in pixels, also set as the rows' minimum heights in outline.css.
+const GROUP_ROW_HEIGHT = 38;
+const ITEM_ROW_HEIGHT = 48;
+/** Rows rendered beyond each edge of the view. */
+const ROW_MARGIN = 6;
+
+type TableEntry = { kind: "group"; group: OutlineGroup; collapsed: boolean } | { kind: "item"; item: BinderItem };
+
+/** The scroll position and height of the element the returned ref is put on, kept current. */
+function useScrollView() {
+  const scrollerRef = useRef<HTMLDivElement | null>(null);
+  const [view, setView] = useState({ top: 0, height: window.innerHeight });
+  useEffect(() => {
+    const scroller = scrollerRef.current;
+    if (!scroller) return;
+    let frame = 0;
+    const read = () => {
+      frame = 0;
+      setView((last) =>
+        last.top === scroller.scrollTop && last.height === scroller.clientHeight
+          ? last
+          : { top: scroller.scrollTop, height: scroller.clientHeight },
+      );
+    };
+    const schedule = () => {
+      if (!frame) frame = requestAnimationFrame(read);
+    };
+    read();
+    scroller.addEventListener("scroll", schedule, { passive: true });
+    const resize = new ResizeObserver(schedule);
+    resize.observe(scroller);
+    return () => {
+      scroller.removeEventListener("scroll", schedule);
+      resize.disconnect();
+      cancelAnimationFrame(frame);
+    };
+  }, []);
+  return { scrollerRef, ...view };
+}
+
 export function OutlinerTable(props: OutlinerTableProps) {
   const { boardItems, storyEntities, selectedItemId, binder, onUpdateItem, onSelectItem } = props;
   const [tickedIds, setTickedIds] = useState<string[]>([]);
@@ -41,7 +82,26 @@ export function OutlinerTable(props: OutlinerTableProps) {
   const [drawerItemId, setDrawerItemId] = useState<string | null>(null);
 
   const columns = useMemo(() => shownColumns(visibleKeys), [visibleKeys]);
+  // Rows are grids of the same columns: each column at least its minimum width, sharing what is left.
+  const columnTemplate = ["40px", ...columns.map((c) => `minmax(${c.minWidth}px, ${c.minWidth}fr)`)].join(" ");
+  const tableWidth = columns.reduce((sum, c) => sum + c.minWidth, 40);
   const groups = useMemo(() => groupOutline(binder, boardItems), [binder, boardItems]);
+  // The table's rows in order; only those near the scroller's view are rendered.
+  const entries = useMemo(() => {
+    const list: TableEntry[] = [];
+    for (const group of groups) {
+      const isCollapsed = collapsed.includes(group.key);
+      list.push({ kind: "group", group, collapsed: isCollapsed });
+      if (!isCollapsed) for (const item of group.items) list.push({ kind: "item", item });
+    }
+    return list;
+  }, [groups, collapsed]);
+  const offsets = useMemo(
+    () => rowOffsets(entries.map((entry) => (entry.kind === "group" ? GROUP_ROW_HEIGHT : ITEM_ROW_HEIGHT))),
+    [entries],
+  );
+  const { scrollerRef, top, height } = useScrollView();
+  const shown = rowWindow(offsets, top, height, ROW_MARGIN);
   const context: EditorContext = useMemo(
     () => ({
       characters: entitiesOfType(storyEntities, "character"),
@@ -137,60 +197,61 @@ export function OutlinerTable(props: OutlinerTableProps) {
         </span>
       </div>
 
-      <div className="outline-scroller">
-        <table className="outline-table">
-          <thead>
-            <tr>
-              <th className="tick-cell">
-                <input
-                  type="checkbox"
-                  aria-label="全选"
-                  checked={allTicked}
-                  onChange={() => setTickedIds(allTicked ? [] : boardItems.map((item) => item.id))}
-                />
-              </th>
-              {columns.map((column) => (
-                <th key={column.key} style={{ minWidth: column.minWidth }}>
-                  {column.label}
-                </th>
-              ))}
-            </tr>
-          </thead>
-          <tbody>
-            {groups.map((group) => {
-              const isCollapsed = collapsed.includes(group.key);
-              return (
-                <Fragment key={group.key}>
-                  <tr className="group-row" data-group={group.key} onClick={() => toggleGroup(group.key)}>
-                    <td colSpan={columns.length + 1}>
-                      <span className="group-title">
-                        {isCollapsed ? <ChevronRight size={15} /> : <ChevronDown size={15} />}
-                        <BookOpen size={15} />
-                        <b>{group.volume ? group.volume.title : "未分类章节"}</b>
-                        {group.volume?.synopsis ? <i className="group-synopsis">- {group.volume.synopsis}</i> : null}
-                      </span>
-                      <span className="group-count">{group.items.length} 个章节</span>
-                    </td>
-                  </tr>
-                  {!isCollapsed &&
-                    group.items.map((item) => (
-                      <OutlineRow
-                        key={item.id}
-                        item={item}
-                        columns={columns}
-                        active={item.id === selectedItemId}
-                        ticked={tickedSet.has(item.id)}
-                        context={context}
-                        onToggleTick={toggleTick}
-                        onOpenDrawer={openDrawer}
-                        onSelectItem={selectRow}
-                      />
-                    ))}
-                </Fragment>
-              );
-            })}
-          </tbody>
-        </table>
+      <div className="outline-scroller" ref={scrollerRef}>
+        <div
+          className="outline-table"
+          role="table"
+          style={{ "--outline-columns": columnTemplate, minWidth: tableWidth } as CSSProperties}
+        >
+          <div className="outline-head" role="row">
+            <div className="tick-cell" role="columnheader">
+              <input
+                type="checkbox"
+                aria-label="全选"
+                checked={allTicked}
+                onChange={() => setTickedIds(allTicked ? [] : boardItems.map((item) => item.id))}
+              />
+            </div>
+            {columns.map((column) => (
+              <div key={column.key} role="columnheader">
+                {column.label}
+              </div>
+            ))}
+          </div>
+          <div style={{ height: shown.before }} />
+          {entries.slice(shown.start, shown.end).map((entry) =>
+            entry.kind === "group" ? (
+              <div
+                key={"group-" + entry.group.key}
+                className="group-row"
+                role="row"
+                data-group={entry.group.key}
+                onClick={() => toggleGroup(entry.group.key)}
+              >
+                <span className="group-title">
+                  {entry.collapsed ? <ChevronRight size={15} /> : <ChevronDown size={15} />}
+                  <BookOpen size={15} />
+                  <b>{entry.group.volume ? entry.group.volume.title : "未分类章节"}</b>
+                  {entry.group.volume?.synopsis ? <i className="group-synopsis">- {entry.group.volume.synopsis}</i> : null}
+                </span>
+                <span className="group-count">{entry.group.items.length} 个章节</span>
+              </div>
+            ) : (
+              <OutlineRow
+                key={entry.item.id}
+                item={entry.item}
+                columns={columns}
+                active={entry.item.id === selectedItemId}
+                ticked={tickedSet.has(entry.item.id)}
+                context={context}
+                onToggleTick={toggleTick}
+                onOpenDrawer={openDrawer}
+                onSelectItem={selectRow}
+              />
+            ),
+          )}
+          <div style={{ height: shown.after }} />
+        </div>
       </div>
 
       {liveTicked.length > 0 && (
