@@ -1,7 +1,7 @@
 // The plot board: one card per chapter and unit in board order. Dragging a
 // card reorders the grid live; the order reached is committed when the drag
 // ends, however it ends.
-import { memo, useEffect, useRef, useState, type DragEvent } from "react";
+import { memo, useCallback, useEffect, useRef, useState, type DragEvent } from "react";
 import { Plus } from "lucide-react";
 import type { BinderItem } from "../../model/records";
 import { statusLabel } from "../../model/labels";
@@ -18,7 +18,9 @@ export interface PlotBoardViewProps {
   onReorderItems: (items: BinderItem[]) => void;
 }
 
-const grouped = (n: number) => n.toLocaleString("zh-CN");
+// One formatter for every card: building one per number costs more than the whole card.
+const digits = new Intl.NumberFormat("zh-CN");
+const grouped = (n: number) => digits.format(n);
 
 export function PlotBoardView(props: PlotBoardViewProps) {
   const { boardItems, wordsOf, selectedItemId, onAddChapter, onSelectItem, onReorderItems } = props;
@@ -40,16 +42,20 @@ export function PlotBoardView(props: PlotBoardViewProps) {
 
   useEffect(() => () => clearTimeout(fadeTimer.current), []);
 
-  const startDrag = (event: DragEvent, id: string) => {
+  const commit = useRef(onReorderItems);
+  commit.current = onReorderItems;
+
+  // The handlers stay the same across renders, so a live reorder re-renders no card.
+  const startDrag = useCallback((event: DragEvent, id: string) => {
     draggedRef.current = id;
     setDraggedId(id);
     event.dataTransfer.effectAllowed = "move";
     event.dataTransfer.setData("text/plain", id);
     // Fading the card at once would also fade the browser's drag image.
     fadeTimer.current = setTimeout(() => setFadedId(id), 0);
-  };
+  }, []);
 
-  const dragOver = (event: DragEvent, overId: string) => {
+  const dragOver = useCallback((event: DragEvent, overId: string) => {
     // Only a card of this board reorders it: text or files dragged in from elsewhere do nothing.
     const dragged = draggedRef.current;
     if (dragged === null || dragged === overId) return;
@@ -60,16 +66,16 @@ export function PlotBoardView(props: PlotBoardViewProps) {
       orderRef.current = next;
       setOrder(next);
     }
-  };
+  }, []);
 
-  const endDrag = () => {
+  const endDrag = useCallback(() => {
     if (draggedRef.current === null) return;
     draggedRef.current = null;
     clearTimeout(fadeTimer.current);
     setDraggedId(null);
     setFadedId(null);
-    onReorderItems([...orderRef.current]);
-  };
+    commit.current([...orderRef.current]);
+  }, []);
 
   return (
     <div className={"plot-board" + (draggedId ? " drag-active" : "")}>
