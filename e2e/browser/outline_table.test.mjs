@@ -129,6 +129,7 @@ test("bulk status and word target act on the ticked rows and keep them ticked", 
     for (const id of ["c1", "c2", "loose"]) await row(page, id).locator(".tick-cell input").check();
     const bar = page.locator(".bulk-bar");
     assert.equal((await bar.locator(".bulk-count").innerText()).replace(/\s+/g, " ").trim(), "已选择 3 个章节");
+    await app.screenshot("outline-bulk-bar");
     await bar.locator(".bulk-status").selectOption("done");
     await bar.locator(".bulk-apply-status").click();
     await bar.locator(".bulk-words").fill("12345.9");

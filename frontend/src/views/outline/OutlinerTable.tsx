@@ -39,21 +39,18 @@ const ROW_MARGIN = 6;
 
 type TableEntry = { kind: "group"; group: OutlineGroup; collapsed: boolean } | { kind: "item"; item: BinderItem };
 
-/** The scroll position and height of the element the returned ref is put on, kept current. */
+/** The scroll position and size of the element the returned ref is put on, kept current. */
 function useScrollView() {
   const scrollerRef = useRef<HTMLDivElement | null>(null);
-  const [view, setView] = useState({ top: 0, height: window.innerHeight });
+  const [view, setView] = useState({ top: 0, height: window.innerHeight, width: 0 });
   useEffect(() => {
     const scroller = scrollerRef.current;
     if (!scroller) return;
     let frame = 0;
     const read = () => {
       frame = 0;
-      setView((last) =>
-        last.top === scroller.scrollTop && last.height === scroller.clientHeight
-          ? last
-          : { top: scroller.scrollTop, height: scroller.clientHeight },
-      );
+      const next = { top: scroller.scrollTop, height: scroller.clientHeight, width: scroller.clientWidth };
+      setView((last) => (last.top === next.top && last.height === next.height && last.width === next.width ? last : next));
     };
     const schedule = () => {
       if (!frame) frame = requestAnimationFrame(read);
@@ -100,7 +97,7 @@ export function OutlinerTable(props: OutlinerTableProps) {
     () => rowOffsets(entries.map((entry) => (entry.kind === "group" ? GROUP_ROW_HEIGHT : ITEM_ROW_HEIGHT))),
     [entries],
   );
-  const { scrollerRef, top, height } = useScrollView();
+  const { scrollerRef, top, height, width } = useScrollView();
   const shown = rowWindow(offsets, top, height, ROW_MARGIN);
   const context: EditorContext = useMemo(
     () => ({
@@ -201,7 +198,7 @@ export function OutlinerTable(props: OutlinerTableProps) {
         <div
           className="outline-table"
           role="table"
-          style={{ "--outline-columns": columnTemplate, minWidth: tableWidth } as CSSProperties}
+          style={{ "--outline-columns": columnTemplate, "--view-width": width ? `${width}px` : "100%", minWidth: tableWidth } as CSSProperties}
         >
           <div className="outline-head" role="row">
             <div className="tick-cell" role="columnheader">
