@@ -35,14 +35,16 @@ const grouped = (n: number) => n.toLocaleString("zh-CN");
 const GROUP_ROW_HEIGHT = 38;
 const ITEM_ROW_HEIGHT = 48;
 /** Rows rendered beyond each edge of the view. */
-const ROW_MARGIN = 6;
+const ROW_MARGIN = 4;
+/** Room above the table's scroller (max-height in outline.css), for its height before it is measured. */
+const ROOM_ABOVE_TABLE = 220;
 
 type TableEntry = { kind: "group"; group: OutlineGroup; collapsed: boolean } | { kind: "item"; item: BinderItem };
 
 /** The scroll position and size of the element the returned ref is put on, kept current. */
 function useScrollView() {
   const scrollerRef = useRef<HTMLDivElement | null>(null);
-  const [view, setView] = useState({ top: 0, height: window.innerHeight, width: 0 });
+  const [view, setView] = useState({ top: 0, height: Math.max(window.innerHeight - ROOM_ABOVE_TABLE, 0), width: 0 });
   useEffect(() => {
     const scroller = scrollerRef.current;
     if (!scroller) return;
