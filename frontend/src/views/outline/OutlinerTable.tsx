@@ -41,23 +41,24 @@ const ROOM_ABOVE_TABLE = 220;
 
 type TableEntry = { kind: "group"; group: OutlineGroup; collapsed: boolean } | { kind: "item"; item: BinderItem };
 
-/** The scroll position and size of the element the returned ref is put on, kept current. */
+/** The scroll position and height of the element the returned ref is put on, kept current. */
 function useScrollView() {
   const scrollerRef = useRef<HTMLDivElement | null>(null);
-  const [view, setView] = useState({ top: 0, height: Math.max(window.innerHeight - ROOM_ABOVE_TABLE, 0), width: 0 });
+  const [view, setView] = useState({ top: 0, height: Math.max(window.innerHeight - ROOM_ABOVE_TABLE, 0) });
   useEffect(() => {
     const scroller = scrollerRef.current;
     if (!scroller) return;
     let frame = 0;
     const read = () => {
       frame = 0;
-      const next = { top: scroller.scrollTop, height: scroller.clientHeight, width: scroller.clientWidth };
-      setView((last) => (last.top === next.top && last.height === next.height && last.width === next.width ? last : next));
+      const next = { top: scroller.scrollTop, height: scroller.clientHeight };
+      setView((last) => (last.top === next.top && last.height === next.height ? last : next));
     };
     const schedule = () => {
       if (!frame) frame = requestAnimationFrame(read);
     };
-    read();
+    // Measured with the next frame, when the page is laid out anyway.
+    schedule();
     scroller.addEventListener("scroll", schedule, { passive: true });
     const resize = new ResizeObserver(schedule);
     resize.observe(scroller);
@@ -99,7 +100,7 @@ export function OutlinerTable(props: OutlinerTableProps) {
     () => rowOffsets(entries.map((entry) => (entry.kind === "group" ? GROUP_ROW_HEIGHT : ITEM_ROW_HEIGHT))),
     [entries],
   );
-  const { scrollerRef, top, height, width } = useScrollView();
+  const { scrollerRef, top, height } = useScrollView();
   const shown = rowWindow(offsets, top, height, ROW_MARGIN);
   const context: EditorContext = useMemo(
     () => ({
@@ -200,7 +201,7 @@ export function OutlinerTable(props: OutlinerTableProps) {
         <div
           className="outline-table"
           role="table"
-          style={{ "--outline-columns": columnTemplate, "--view-width": width ? `${width}px` : "100%", minWidth: tableWidth } as CSSProperties}
+          style={{ "--outline-columns": columnTemplate, minWidth: tableWidth } as CSSProperties}
         >
           <div className="outline-head" role="row">
             <div className="tick-cell" role="columnheader">
