@@ -526,3 +526,72 @@ TEST(SaveProject, ACycleSavesTheRowsThenStopsAtItsFirstDocument) {
   EXPECT_EQ(read_file(t.path() / "manuscript" / "章_1_好.md"), "x");
   EXPECT_FALSE(std::filesystem::exists(t.path() / "project.json"));
 }
+
+namespace {
+
+// Chapters a and b (and c, unless left out) at the given sort orders, each
+// with its own text unless told otherwise.
+std::string numbered(int a, int b, const char* title_a = "甲", const char* title_b = "乙", const char* text_b = "乙文") {
+  return std::string(R"({"id":"p","binder":[{"id":"a","type":"chapter","title":")") + title_a +
+         R"(","sortOrder":)" + std::to_string(a) + R"(},{"id":"b","type":"chapter","title":")" + title_b +
+         R"(","sortOrder":)" + std::to_string(b) + R"(}],"documents":[{"id":"1","binderItemId":"a","content":"甲文"},
+         {"id":"2","binderItemId":"b","content":")" + text_b + R"("}]})";
+}
+
+}  // namespace
+
+TEST(SaveProject, RenumberedChaptersLeaveNoStaleFiles) {
+  TempDir t;
+  const auto m = t.path() / "manuscript";
+  ASSERT_TRUE(cmd::save_project(t.str(), numbered(1, 2)).has_value());
+  ASSERT_TRUE(cmd::save_project(t.str(), numbered(2, 1)).has_value());
+  EXPECT_EQ(entries(m), (std::vector<std::string>{"章_1_乙.md", "章_2_甲.md"}));
+  EXPECT_EQ(read_file(m / "章_2_甲.md"), "甲文");
+  EXPECT_EQ(read_file(m / "章_1_乙.md"), "乙文");
+}
+
+TEST(SaveProject, SwappedNumbersOfSameTitlesKeepBothTexts) {
+  TempDir t;
+  const auto m = t.path() / "manuscript";
+  ASSERT_TRUE(cmd::save_project(t.str(), numbered(1, 2, "同名", "同名")).has_value());
+  // Each item's old file is the other's new one: nothing may be removed.
+  ASSERT_TRUE(cmd::save_project(t.str(), numbered(2, 1, "同名", "同名")).has_value());
+  EXPECT_EQ(entries(m), (std::vector<std::string>{"章_1_同名.md", "章_2_同名.md"}));
+  EXPECT_EQ(read_file(m / "章_2_同名.md"), "甲文");
+  EXPECT_EQ(read_file(m / "章_1_同名.md"), "乙文");
+}
+
+TEST(SaveProject, AnOldFileWithOtherTextOrBehindALinkStays) {
+  TempDir t;
+  const auto m = t.path() / "manuscript";
+  ASSERT_TRUE(cmd::save_project(t.str(), numbered(1, 2)).has_value());
+  // a's old file was changed outside the program; b's old file is a link to a file elsewhere with the same text.
+  test_support::write_file(m / "章_1_甲.md", "外部改过的甲文");
+  const auto outside = t.path() / "outside.md";
+  test_support::write_file(outside, "乙文");
+  std::filesystem::remove(m / "章_2_乙.md");
+  std::filesystem::create_symlink(outside, m / "章_2_乙.md");
+
+  ASSERT_TRUE(cmd::save_project(t.str(), numbered(3, 4)).has_value());
+  EXPECT_EQ(read_file(m / "章_1_甲.md"), "外部改过的甲文");
+  EXPECT_TRUE(std::filesystem::is_symlink(m / "章_2_乙.md"));
+  EXPECT_EQ(read_file(outside), "乙文");
+  EXPECT_EQ(read_file(m / "章_3_甲.md"), "甲文");
+  EXPECT_EQ(read_file(m / "章_4_乙.md"), "乙文");
+}
+
+TEST(SaveProject, ChaptersOfARenumberedUnitLeaveTheOldFolderEmpty) {
+  auto state = [](int unit_order) {
+    return std::string(R"({"id":"p","binder":[{"id":"v","type":"volume","title":"卷","sortOrder":1},
+      {"id":"u","parentId":"v","type":"scene","title":"单元","sortOrder":)") +
+           std::to_string(unit_order) + R"(},{"id":"c","parentId":"u","type":"chapter","title":"章","sortOrder":1}],
+      "documents":[{"id":"du","binderItemId":"u","content":""},{"id":"dc","binderItemId":"c","content":"正文"}]})";
+  };
+  TempDir t;
+  const auto v = t.path() / "manuscript" / "卷_1_卷";
+  ASSERT_TRUE(cmd::save_project(t.str(), state(1)).has_value());
+  ASSERT_TRUE(cmd::save_project(t.str(), state(2)).has_value());
+  EXPECT_EQ(entries(v / "单元_1_单元"), std::vector<std::string>{});
+  EXPECT_EQ(entries(v / "单元_2_单元"), (std::vector<std::string>{"单元_2_单元.md", "章_1_章.md"}));
+  EXPECT_EQ(read_file(v / "单元_2_单元" / "章_1_章.md"), "正文");
+}

@@ -1,6 +1,9 @@
 // save_project: one transaction for every row of the state, then the
 // manuscript files and project.json.
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 #include "commands/bodies.hpp"
 #include "commands/project_store.hpp"
@@ -310,6 +313,65 @@ Status write_manuscripts(const std::string& dir_path, const Json& state, const f
   return first;
 }
 
+// Each item's manuscript file as the database recorded it before this save,
+// by item id. A database that cannot be read gives none: nothing is removed.
+std::unordered_map<std::string, std::string> recorded_storage_paths(const db::ProjectDb& db) {
+  std::unordered_map<std::string, std::string> paths;
+  auto read = Statement::prepare(db, "SELECT binder_item_id, storage_path FROM documents");
+  if (!read) return paths;
+  while (read->step() == SQLITE_ROW) paths.emplace(read->column_text(0), read->column_text(1));
+  return paths;
+}
+
+// Whether `names` below dir_path lead to a plain file through no link.
+bool plain_file_without_links(const std::string& dir_path, const std::vector<std::string>& names) {
+  std::filesystem::path p(dir_path);
+  for (const auto& name : names) {
+    p /= name;
+    if (fs::is_link(p)) return false;
+  }
+  return fs::is_plain_file(p);
+}
+
+// A renumbered or renamed item gets a file under its new name; the file it
+// used before is removed once the new one holds the same text, so the
+// manuscript folder keeps no stale copy of every chapter under old numbers.
+// A file another document now uses, one outside the manuscript and note
+// folders, one reached through a link, or one whose text differs from the
+// new file's stays where it is. A failure to remove is logged, not reported:
+// the project is saved.
+void remove_replaced_files(const std::string& dir_path, const Json& state, const fs::BinderIndex& index,
+                           const std::unordered_map<std::string, std::string>& recorded) {
+  auto log = logger(kProjectLog);
+  struct Written {
+    std::filesystem::path path;
+    std::string_view content;
+    const std::string* old_path;
+  };
+  std::vector<Written> written;
+  std::unordered_set<std::string> in_use;
+  for (const Json& document : array_or_empty(state, "documents")) {
+    auto item_id = json_text(document, "binderItemId");
+    if (!item_id) continue;
+    const Json* item = index.find(*item_id);
+    if (!item) continue;
+    auto path = fs::binder_item_physical_path(dir_path, *item, index);
+    if (!path) continue;
+    in_use.insert(path->string());
+    auto old = recorded.find(*item_id);
+    if (old != recorded.end()) written.push_back({*path, text_view_or(document, "content", ""), &old->second});
+  }
+  for (const Written& w : written) {
+    auto names = fs::safe_storage_names(*w.old_path);
+    if (!names || ((*names)[0] != "manuscript" && (*names)[0] != "notes")) continue;
+    const std::filesystem::path old_path = fs::join_names(dir_path, *names);
+    if (in_use.count(old_path.string()) || !plain_file_without_links(dir_path, *names)) continue;
+    if (!fs::file_holds_bytes(w.path, w.content) || !fs::file_holds_bytes(old_path, w.content)) continue;
+    if (auto st = fs::remove_entry(old_path); !st)
+      log->warn("无法删除旧的手稿文件 {}: {}", fs::quoted_path(old_path), st.error());
+  }
+}
+
 }  // namespace
 
 Status write_state_rows(const db::ProjectDb& db, const Json& state) {
@@ -364,6 +426,7 @@ Status save_project(const std::string& dir_path, const std::string& state_json) 
     return fail("JSON解析失败: " + state.error());
   }
 
+  const auto recorded = recorded_storage_paths(*db);
   if (auto st = db->exec("BEGIN DEFERRED"); !st) {
     log->error("开启保存事务失败: {}", st.error());
     return fail("保存事务开启失败: " + st.error());
@@ -379,6 +442,7 @@ Status save_project(const std::string& dir_path, const std::string& state_json) 
 
   const fs::BinderIndex index(array_or_empty(*state, "binder"));
   if (auto st = write_manuscripts(dir_path, *state, index); !st) return st;
+  remove_replaced_files(dir_path, *state, index, recorded);
 
   // Neither reported nor logged when it fails: the database and the
   // manuscript files already hold the project.

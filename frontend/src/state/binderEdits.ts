@@ -38,17 +38,21 @@ export function cancelItemRemoval(store: WorkspaceStore): void {
   store.updateDialogs({ itemRemoval: null, countdown: 0 });
 }
 
-/** Deletes the item with everything below it; a selection that moved is shown in both split panes. */
-export function confirmItemRemoval(store: WorkspaceStore): void {
-  const removal = store.getState().dialogs.itemRemoval;
-  if (!removal) return;
+/** Deletes the items with everything below them; a selection that moved is shown in both split panes. */
+export function deleteItemsAndMoveSelection(store: WorkspaceStore, ids: string[]): void {
   const before = activeProject(store);
-  const next = deleteItems(before, [removal.itemId]);
-  store.edit((p) => deleteItems(p, [removal.itemId]));
+  const next = deleteItems(before, ids);
+  store.edit((p) => deleteItems(p, ids));
   const moved = next.selectedItemId;
   if (moved && moved !== before.selectedItemId) {
     store.updateSplit((s) => setPaneItem(setPaneItem(s, "left", moved), "right", moved));
   }
+}
+
+export function confirmItemRemoval(store: WorkspaceStore): void {
+  const removal = store.getState().dialogs.itemRemoval;
+  if (!removal) return;
+  deleteItemsAndMoveSelection(store, [removal.itemId]);
   cancelItemRemoval(store);
 }
 

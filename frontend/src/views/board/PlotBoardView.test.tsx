@@ -1,0 +1,80 @@
+// The board's own card order against the workspace's items: it follows them
+// while no card is dragged, holds the live order during a drag, and commits
+// that order when the drag ends.
+import { act } from "react";
+import { createRoot, type Root } from "react-dom/client";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { binderItem } from "../../model/binderFixtures";
+import type { BinderItem } from "../../model/records";
+import { PlotBoardView } from "./PlotBoardView";
+
+(globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
+
+const items = (...ids: string[]) => ids.map((id, k) => binderItem(id, "chapter", null, k + 1));
+const shownIds = () => [...document.querySelectorAll(".plot-card")].map((card) => card.id.slice("card-".length));
+
+let root: Root;
+let onReorderItems: ReturnType<typeof vi.fn<(order: BinderItem[]) => void>>;
+
+function render(boardItems: BinderItem[]) {
+  act(() =>
+    root.render(
+      <PlotBoardView
+        boardItems={boardItems}
+        wordsOf={() => 0}
+        selectedItemId={null}
+        onAddChapter={() => undefined}
+        onSelectItem={() => undefined}
+        onReorderItems={onReorderItems}
+      />,
+    ),
+  );
+}
+
+function drag(type: "dragstart" | "dragover" | "dragend", id: string) {
+  const event = new Event(type, { bubbles: true, cancelable: true });
+  Object.defineProperty(event, "dataTransfer", {
+    value: { setData: () => undefined, effectAllowed: "", dropEffect: "" },
+  });
+  act(() => {
+    document.getElementById("card-" + id)!.dispatchEvent(event);
+  });
+}
+
+beforeEach(() => {
+  document.body.innerHTML = "<div id=root></div>";
+  root = createRoot(document.getElementById("root")!);
+  onReorderItems = vi.fn<(order: BinderItem[]) => void>();
+});
+
+afterEach(() => act(() => root.unmount()));
+
+describe("PlotBoardView order", () => {
+  it("follows the workspace's items while no card is dragged", () => {
+    render(items("a", "b", "c"));
+    render(items("c", "a", "b", "d"));
+    expect(shownIds()).toEqual(["c", "a", "b", "d"]);
+  });
+
+  it("keeps the live order while a drag is under way, even when the items change, and commits it at the end", () => {
+    render(items("a", "b", "c", "d"));
+    drag("dragstart", "d");
+    drag("dragover", "b");
+    expect(shownIds()).toEqual(["a", "d", "b", "c"]);
+    // A save or an edit elsewhere gives new item records mid-drag.
+    render(items("a", "b", "c", "d"));
+    expect(shownIds()).toEqual(["a", "d", "b", "c"]);
+    drag("dragover", "a");
+    drag("dragend", "d");
+    expect(onReorderItems).toHaveBeenCalledTimes(1);
+    expect(onReorderItems.mock.calls[0][0].map((item) => item.id)).toEqual(["d", "a", "b", "c"]);
+  });
+
+  it("ignores a dragover and a dragend when no card of the board was dragged", () => {
+    render(items("a", "b", "c"));
+    drag("dragover", "a");
+    drag("dragend", "c");
+    expect(shownIds()).toEqual(["a", "b", "c"]);
+    expect(onReorderItems).not.toHaveBeenCalled();
+  });
+});

@@ -1,0 +1,150 @@
+// The plot board: one card per chapter and unit in board order. Dragging a
+// card reorders the grid live; the order reached is committed when the drag
+// ends, however it ends.
+import { memo, useCallback, useEffect, useRef, useState, type DragEvent } from "react";
+import { Plus } from "lucide-react";
+import type { BinderItem } from "../../model/records";
+import { statusLabel } from "../../model/labels";
+import { moveCard, progressPercent } from "./boardOrder";
+import "./board.css";
+
+export interface PlotBoardViewProps {
+  boardItems: readonly BinderItem[];
+  /** Words of each item's document, by item id (0 when absent). */
+  wordsOf: (itemId: string) => number;
+  selectedItemId: string | null;
+  onAddChapter: () => void;
+  onSelectItem: (itemId: string) => void;
+  onReorderItems: (items: BinderItem[]) => void;
+}
+
+// One formatter for every card: building one per number costs more than the whole card.
+const digits = new Intl.NumberFormat("zh-CN");
+const grouped = (n: number) => digits.format(n);
+
+export function PlotBoardView(props: PlotBoardViewProps) {
+  const { boardItems, wordsOf, selectedItemId, onAddChapter, onSelectItem, onReorderItems } = props;
+  const [order, setOrder] = useState(boardItems);
+  const [shownFrom, setShownFrom] = useState(boardItems);
+  const [draggedId, setDraggedId] = useState<string | null>(null);
+  const [fadedId, setFadedId] = useState<string | null>(null);
+  // The drag handlers read these between renders.
+  const orderRef = useRef(order);
+  orderRef.current = order;
+  const draggedRef = useRef<string | null>(null);
+  const fadeTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+
+  // The board follows the workspace's items whenever they change while no drag is under way.
+  if (shownFrom !== boardItems && draggedId === null) {
+    setShownFrom(boardItems);
+    setOrder(boardItems);
+  }
+
+  useEffect(() => () => clearTimeout(fadeTimer.current), []);
+
+  const commit = useRef(onReorderItems);
+  commit.current = onReorderItems;
+
+  // The handlers stay the same across renders, so a live reorder re-renders no card.
+  const startDrag = useCallback((event: DragEvent, id: string) => {
+    draggedRef.current = id;
+    setDraggedId(id);
+    event.dataTransfer.effectAllowed = "move";
+    event.dataTransfer.setData("text/plain", id);
+    // Fading the card at once would also fade the browser's drag image.
+    fadeTimer.current = setTimeout(() => setFadedId(id), 0);
+  }, []);
+
+  const dragOver = useCallback((event: DragEvent, overId: string) => {
+    // Only a card of this board reorders it: text or files dragged in from elsewhere do nothing.
+    const dragged = draggedRef.current;
+    if (dragged === null || dragged === overId) return;
+    event.preventDefault();
+    event.dataTransfer.dropEffect = "move";
+    const next = moveCard(orderRef.current, dragged, overId);
+    if (next !== orderRef.current) {
+      orderRef.current = next;
+      setOrder(next);
+    }
+  }, []);
+
+  const endDrag = useCallback(() => {
+    if (draggedRef.current === null) return;
+    draggedRef.current = null;
+    clearTimeout(fadeTimer.current);
+    setDraggedId(null);
+    setFadedId(null);
+    commit.current([...orderRef.current]);
+  }, []);
+
+  return (
+    <div className={"plot-board" + (draggedId ? " drag-active" : "")}>
+      <header className="board-header">
+        <div>
+          <small>故事结构</small>
+          <h2>剧情板</h2>
+        </div>
+        <button type="button" className="primary-button" onClick={onAddChapter}>
+          <Plus size={16} />
+          新建章节
+        </button>
+      </header>
+      <div className="board-grid">
+        {order.map((item) => (
+          <PlotCard
+            key={item.id}
+            item={item}
+            words={wordsOf(item.id)}
+            active={item.id === selectedItemId}
+            faded={item.id === fadedId}
+            onSelect={onSelectItem}
+            onDragStart={startDrag}
+            onDragOver={dragOver}
+            onDragEnd={endDrag}
+          />
+        ))}
+      </div>
+    </div>
+  );
+}
+
+interface PlotCardProps {
+  item: BinderItem;
+  words: number;
+  active: boolean;
+  faded: boolean;
+  onSelect: (itemId: string) => void;
+  onDragStart: (event: DragEvent, id: string) => void;
+  onDragOver: (event: DragEvent, id: string) => void;
+  onDragEnd: () => void;
+}
+
+// Cards re-render only when their own item, words or marks change, so a live
+// reorder of hundreds of cards only moves elements.
+const PlotCard = memo(function PlotCard({ item, words, active, faded, ...on }: PlotCardProps) {
+  const target = Number.isFinite(item.targetWordCount) ? item.targetWordCount : 0;
+  return (
+    <article
+      id={"card-" + item.id}
+      className={"plot-card" + (active ? " active" : "") + (faded ? " dragging" : "")}
+      draggable
+      onClick={() => on.onSelect(item.id)}
+      onDragStart={(event) => on.onDragStart(event, item.id)}
+      onDragOver={(event) => on.onDragOver(event, item.id)}
+      onDragEnd={on.onDragEnd}
+    >
+      <div className="card-status">
+        <span className={"status-dot status-" + item.status} />
+        {statusLabel(item.status)}
+      </div>
+      <h3>{item.title}</h3>
+      <p className="card-synopsis">{item.synopsis || "还没有摘要。"}</p>
+      <div className="card-progress">
+        <div style={{ width: progressPercent(words, target) + "%" }} />
+      </div>
+      <small className="card-words">
+        {grouped(words)} / {grouped(target)} 字
+      </small>
+    </article>
+  );
+});
