@@ -7,6 +7,7 @@ import {
   plainTextForExport,
   storedTextWithoutTags,
 } from "./storedText";
+import { writerText } from "./writerText";
 
 const COMMENT_TAG = (v: string) => `<comment value="${v}">`;
 const RED = '<mark data-color="#fecaca" style="background-color: #fecaca; color: inherit;">';
@@ -42,21 +43,48 @@ describe("stored text -> editor HTML -> stored text is the identity", () => {
     ["comment", `${COMMENT_TAG("说明")}字</comment>`, `<p>${COMMENT_TAG("说明")}字</comment></p>`],
     ["entity", '<entity id="e1" type="location">旧宅</entity>', '<p><entity id="e1" type="location">旧宅</entity></p>'],
     ["revisions", "<ins>加</ins><del>删</del>", "<p><ins>加</ins><del>删</del></p>"],
-    ["writer's < > &", "a&lt;b &amp;nbsp; c&gt;d", "<p>a&lt;b &amp;nbsp; c&gt;d</p>"],
+    ["writer's < > &", "a&lt;b &amp;nbsp; c>d", "<p>a&lt;b &amp;nbsp; c&gt;d</p>"],
     ["writer's * and =", "2&#42;3&#42;4 &#61;&#61;x&#61;&#61;", "<p>2&#42;3&#42;4 &#61;&#61;x&#61;&#61;</p>"],
     ["paragraph starting with #", "&#35; 不是标题", "<p>&#35; 不是标题</p>"],
     ["heading whose text starts with #", "# # x", "<h1># x</h1>"],
-    ["paragraph indented with full-width spaces", "&#12288;&#12288;正文", "<p>&#12288;&#12288;正文</p>"],
+    ["paragraph indented with full-width spaces", "　　正文", "<p>　　正文</p>"],
     ["spaces at both edges of a paragraph", "&#32;&#32;a b&#32;", "<p>&#32;&#32;a b&#32;</p>"],
-    ["spaces around a break stay as typed", "&#12288;a \n b&#9;", "<p>&#12288;a <br /> b&#9;</p>"],
-    ["indented paragraph starting with #", "&#12288;# x", "<p>&#12288;# x</p>"],
-    ["heading with edge spaces", "## &#32;章&#12288;", "<h2>&#32;章&#12288;</h2>"],
-    ["quote with edge spaces", "> &#12288;引 \n> 文&#32;", "<blockquote>&#12288;引 <br />文&#32;</blockquote>"],
-    ["paragraph of spaces only", "&#12288;&#32;", "<p>&#12288;&#32;</p>"],
+    ["spaces around a break stay as typed", "　a \n b&#9;", "<p>　a <br /> b&#9;</p>"],
+    ["indented paragraph starting with #", "　# x", "<p>　# x</p>"],
+    ["heading with edge spaces", "## &#32;章　", "<h2>&#32;章　</h2>"],
+    ["quote with edge spaces", "> 　引 \n> 文&#32;", "<blockquote>　引 <br />文&#32;</blockquote>"],
+    ["paragraph of spaces only", "　&#32;", "<p>　&#32;</p>"],
+    ["indented paragraph with the writer's & = * < >", "　　他在AT&T上班，1=1，a&#42;b，&lt;注>。",
+      "<p>　　他在AT&T上班，1=1，a&#42;b，&lt;注&gt;。</p>"],
+    ["ampersands that would begin a reference", "&amp;amp; &amp;#12288; &amp;copy &amp;", "<p>&amp;amp; &amp;#12288; &amp;copy &amp;</p>"],
+    ["= beside another = or at a mark's edge", "a&#61;&#61;b **&#61;x&#61;**", "<p>a&#61;&#61;b <strong>&#61;x&#61;</strong></p>"],
+    ["# and > opening a later line", "a\n&#35; b\n&gt; c", "<p>a<br />&#35; b<br />&gt; c</p>"],
+    ["no-break space at the edges as typed", "\u00a0a\u00a0", "<p>\u00a0a\u00a0</p>"],
   ];
   it.each(cases)("%s", (_what, stored, html) => {
     expect(markdownToHtml(stored)).toBe(html);
     expect(htmlToStoredText(html)).toBe(stored);
+  });
+});
+
+describe("text written with more references by the earlier form reads the same", () => {
+  // [what, stored text as written before, the editor HTML it opens as]
+  const cases: [string, string, string][] = [
+    ["writer's >", "a&lt;b &amp;nbsp; c&gt;d", "<p>a&lt;b &amp;nbsp; c&gt;d</p>"],
+    ["paragraph indented with full-width spaces", "&#12288;&#12288;正文", "<p>&#12288;&#12288;正文</p>"],
+    ["spaces around a break", "&#12288;a \n b&#9;", "<p>&#12288;a <br /> b&#9;</p>"],
+    ["indented paragraph starting with #", "&#12288;# x", "<p>&#12288;# x</p>"],
+    ["heading with edge spaces", "## &#32;章&#12288;", "<h2>&#32;章&#12288;</h2>"],
+    ["quote with edge spaces", "> &#12288;引 \n> 文&#32;", "<blockquote>&#12288;引 <br />文&#32;</blockquote>"],
+    ["paragraph of spaces only", "&#12288;&#32;", "<p>&#12288;&#32;</p>"],
+    ["every = and & escaped", "AT&amp;T 1&#61;1", "<p>AT&amp;T 1&#61;1</p>"],
+  ];
+  it.each(cases)("%s", (_what, stored, html) => {
+    expect(markdownToHtml(stored)).toBe(html);
+    // Saved again it takes today's form, which searches the same.
+    const rewritten = htmlToStoredText(html);
+    expect(markdownToHtml(rewritten)).toBe(markdownToHtml(htmlToStoredText(markdownToHtml(rewritten))));
+    expect(writerText(rewritten)).toBe(writerText(stored));
   });
 });
 
@@ -82,6 +110,14 @@ describe("the writer's own text survives unchanged", () => {
     "\u00a0nbsp\u00a0",
     "\t# indented, not a heading",
     "　",
+    "　　他在AT&T上班，1=1。",
+    "&#12288;",
+    "&copy2026 &amp x&",
+    "=",
+    "a=",
+    "=a==b===c",
+    " \u3000 a \u3000 ",
+    "<注> ‹注›",
   ];
   it.each(typed)("%s", (text) => {
     const holder = document.createElement("p");
