@@ -259,6 +259,25 @@ describe("plain mode", () => {
     ));
 });
 
+describe("plain mode with the writer's characters", () => {
+  it("shows references as characters and writes an edit back beside them in the stored form", () =>
+    withPage(
+      project({ items: [item("c1", "第一章")], documents: [document("c1", "&#12288;&#12288;AT&amp;T，a&#42;b&#42;")] }),
+      async (app) => {
+        const { page } = app;
+        await page.getByRole("button", { name: "🔤 纯文本" }).click();
+        const area = page.locator("textarea.manuscript-editor");
+        assert.equal(await area.inputValue(), "　　AT&T，a*b*");
+        await area.press("End");
+        await area.pressSequentially("c&amp;");
+        assert.equal(await app.stored("c1"), "&#12288;&#12288;AT&amp;T，a&#42;b&#42;c&amp;amp;");
+        assert.equal(await area.inputValue(), "　　AT&T，a*b*c&amp;");
+        await page.getByRole("button", { name: "✍️ 富文本" }).click();
+        assert.equal(await app.editor.innerText(), "　　AT&T，a*b*c&amp;");
+      },
+    ));
+});
+
 describe("whole-book replace-all without an editor", () => {
   it("in plain mode also replaces in the open chapter", () =>
     withPage(

@@ -49,6 +49,17 @@ function escapeTextRun(text: string): string {
   });
 }
 
+/**
+ * Text typed straight into stored text (the plain mode), where markers and
+ * tags are written as such: only an `&` that would begin a character
+ * reference, with the stored text `after` it, is written as `&amp;`, so the
+ * text reads back as typed.
+ */
+export function escapeReferenceStarts(text: string, after: string): string {
+  const context = text + after.slice(0, 40);
+  return text.replace(/&/g, (_c, at: number) => (ampersandNeedsReference(context, at) ? "&amp;" : "&"));
+}
+
 const reference = (run: string) => Array.from(run, (c) => `&#${c.codePointAt(0)};`).join("");
 
 // Blocks are trimmed of ASCII white space when read, so such white space the
