@@ -21,6 +21,7 @@ import { startWorkspace } from "../state/startWorkspace";
 import { WorkspaceStoreProvider, useWorkspace } from "../state/useWorkspace";
 import { createWorkspaceStore } from "../state/workspaceStore";
 import { BinderSidebarSlot } from "./BinderSidebarSlot";
+import { DownloadNotice } from "./DownloadNotice";
 import { EditorArea } from "./EditorArea";
 import { StorageWarning } from "./StorageWarning";
 import { TopBarSlot } from "./TopBarSlot";
@@ -62,6 +63,7 @@ function WorkspaceLayout() {
       </div>
       {zenMode && <ZenDock />}
       <WorkspaceDialogs />
+      <DownloadNotice />
     </main>
   );
 }
