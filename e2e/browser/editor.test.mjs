@@ -177,7 +177,7 @@ describe("chapters in one editor", () => {
         await assertEventually(() => editor.innerText(), "乙章原文");
         assert.equal(await app.stored("c2"), "乙章原文");
         assert.equal(await app.stored("c1"), "甲添加的字");
-        assert.equal(await page.getByTitle("撤销 (Cmd+Z)").isDisabled(), true);
+        assert.equal(await page.getByTitle("撤销 (Ctrl+Z)").isDisabled(), true);
       },
     ));
 });
