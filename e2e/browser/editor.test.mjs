@@ -115,7 +115,7 @@ describe("formats written in the editor", () => {
       await page.keyboard.type("\u3000\u3000正文");
       await page.keyboard.press("Enter");
       await page.keyboard.type("  两个空格 ");
-      const stored = "第一段。\n\n&#12288;&#12288;正文\n\n&#32;&#32;两个空格&#32;";
+      const stored = "第一段。\n\n\u3000\u3000正文\n\n&#32;&#32;两个空格&#32;";
       await assertEventually(() => app.stored("c1"), stored);
       await app.flush();
 
@@ -410,9 +410,10 @@ describe("find and replace", () => {
       await page.getByTitle("整本书全局检索范围 (Global Search)").click();
       await page.getByPlaceholder("替换为...").fill("$&");
       await page.getByRole("button", { name: "全部替换" }).click();
-      await assertEventually(() => app.stored("c1"), "$&amp;下的$&amp;，$&amp;影。");
-      await assertEventually(() => app.stored("c2"), '没有。<entity id="lin" type="character">林照</entity>说$&amp;。');
-      await assertEventually(() => app.stored("c3"), '$&amp;火。**$&amp;**与<comment value="灯的批注">$&amp;</comment>');
+      await assertEventually(() => app.stored("c1"), "$&下的$&，$&影。");
+      await assertEventually(() => app.stored("c2"), '没有。<entity id="lin" type="character">林照</entity>说$&。');
+      // An `&` that ends a run of text is written as a reference: what follows is another run.
+      await assertEventually(() => app.stored("c3"), '$&火。**$&amp;**与<comment value="灯的批注">$&amp;</comment>');
       await assertEventually(() => counter(page).innerText(), "0/0");
     }));
 
