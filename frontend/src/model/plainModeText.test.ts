@@ -45,4 +45,21 @@ describe("an edit in the plain mode written back", () => {
     const shown = new DOMParser().parseFromString(markdownToHtml(stored), "text/html").body.textContent;
     expect(shown).toBe(typed);
   });
+
+  it("shows exactly what was typed after an insertion or deletion at any place", () => {
+    const stored = '&#12288;# 题\n\n**粗&#42;**AT&amp;T<comment value="a&amp;b">字</comment>==亮==&copy2026 &lt;x&gt;';
+    const shown = plainModeText(stored);
+    // Breaking a tag (its `<`, the letter or `/` after it, its `>`) changes
+    // what is tag and what is text, whose references show decoded.
+    const tagStarts = [shown.indexOf("<comment"), shown.indexOf("</comment")];
+    const tagEnds = [shown.indexOf(">字"), shown.indexOf(">==")];
+    for (let at = 0; at <= shown.length; at++) {
+      const edits = [];
+      if (!tagStarts.includes(at - 1)) edits.push(shown.slice(0, at) + "&amp;字" + shown.slice(at));
+      if (![...tagStarts, ...tagEnds].includes(at) && !tagStarts.includes(at - 1)) edits.push(shown.slice(0, at) + shown.slice(at + 1));
+      for (const edited of edits) {
+        expect(plainModeText(storedAfterPlainEdit(stored, edited))).toBe(edited);
+      }
+    }
+  });
 });

@@ -9,13 +9,18 @@
 import { decodeHTML } from "entities";
 import { escapeReferenceStarts } from "./storedText";
 
-// One piece of stored text and what the plain mode shows for it: a tag, a
-// character reference and its character, or a run of other text.
+// One piece of stored text and what the plain mode shows for it: a run of
+// text or a tag (both shown as stored, so an edit may start or end anywhere
+// inside), a run of `*` or `=` (taken whole, so an edit beside a marker never
+// takes half of it), or a character reference and its character.
+type Kind = "text" | "tag" | "marker" | "reference";
+
 interface Unit {
+  kind: Kind;
   stored: string;
   shown: string;
-  // Text of the writer's that could join typed text into a reference.
-  joinable: boolean;
+  shownStart: number;
+  storedStart: number;
 }
 
 const REFERENCE = /&(?:#[0-9]+;?|#[xX][0-9a-fA-F]+;?|[A-Za-z][A-Za-z0-9]*;?)/y;
@@ -35,39 +40,46 @@ function referenceAt(stored: string, at: number): { stored: string; shown: strin
   return { stored: run.slice(0, run.length - tail), shown: decoded.slice(0, decoded.length - tail) };
 }
 
-function isTagStart(c: string | undefined): boolean {
-  return c !== undefined && /[A-Za-z/!?]/.test(c);
-}
+const isTagStart = (c: string | undefined) => c !== undefined && /[A-Za-z/!?]/.test(c);
+const SPECIAL = /[<*=&]/g;
 
-// Tags are kept character by character, so an edit inside one changes it
-// directly; a run of `*` or `=` is one unit, so an edit beside a marker never
-// takes half of it.
 function unitsOf(stored: string): Unit[] {
   const units: Unit[] = [];
-  const literal = (text: string, joinable = false) => units.push({ stored: text, shown: text, joinable });
-  for (let i = 0; i < stored.length; ) {
-    const c = stored[i];
-    if (c === "<" && isTagStart(stored[i + 1])) {
-      const end = stored.indexOf(">", i);
-      const tagEnd = end < 0 ? stored.length : end + 1;
-      for (; i < tagEnd; i++) literal(stored[i]);
-      continue;
+  let shownLength = 0;
+  const push = (kind: Kind, storedStart: number, storedText: string, shown = storedText) => {
+    const last = units[units.length - 1];
+    if (kind === "text" && last?.kind === "text") {
+      last.stored += storedText;
+      last.shown += shown;
+    } else {
+      units.push({ kind, stored: storedText, shown, shownStart: shownLength, storedStart });
     }
-    if (c === "*" || c === "=") {
-      let n = 1;
-      while (stored[i + n] === c) n++;
-      literal(stored.slice(i, i + n));
-      i += n;
-      continue;
+    shownLength += shown.length;
+  };
+  let i = 0;
+  while (i < stored.length) {
+    SPECIAL.lastIndex = i;
+    const found = SPECIAL.exec(stored);
+    const at = found ? found.index : stored.length;
+    if (at > i) push("text", i, stored.slice(i, at));
+    if (!found) break;
+    const c = stored[at];
+    if (c === "<" && isTagStart(stored[at + 1])) {
+      const close = stored.indexOf(">", at);
+      const end = close < 0 ? stored.length : close + 1;
+      push("tag", at, stored.slice(at, end));
+      i = end;
+    } else if (c === "*" || c === "=") {
+      let end = at + 1;
+      while (stored[end] === c) end++;
+      push("marker", at, stored.slice(at, end));
+      i = end;
+    } else {
+      const reference = c === "&" ? referenceAt(stored, at) : null;
+      if (reference) push("reference", at, reference.stored, reference.shown);
+      else push("text", at, c);
+      i = at + (reference ? reference.stored.length : 1);
     }
-    const reference = c === "&" ? referenceAt(stored, i) : null;
-    if (reference) {
-      units.push({ ...reference, joinable: false });
-      i += reference.stored.length;
-      continue;
-    }
-    literal(c, REFERENCE_CHARACTER.test(c));
-    i += 1;
   }
   return units;
 }
@@ -78,47 +90,55 @@ export function plainModeText(stored: string): string {
 }
 
 // Characters that may join a neighbour into a reference (`&am` + `p;`).
-const REFERENCE_CHARACTER = /^[&#A-Za-z0-9;]$/;
+const REFERENCE_CHARACTER = /[&#A-Za-z0-9;]/;
 const REFERENCE_REACH = 32;
+
+// The unit holding shown position `p` (the last one when `p` is the end).
+function unitAt(units: Unit[], p: number): number {
+  let low = 0;
+  let high = units.length - 1;
+  while (low < high) {
+    const mid = (low + high + 1) >> 1;
+    if (units[mid].shownStart <= p) low = mid;
+    else high = mid - 1;
+  }
+  return low;
+}
 
 /** The stored text after the plain mode's text became `edited`. */
 export function storedAfterPlainEdit(stored: string, edited: string): string {
   const units = unitsOf(stored);
   const shown = units.map((u) => u.shown).join("");
-  if (edited === shown) return stored;
-  // Where each unit starts in the shown text.
-  const starts: number[] = [];
-  let offset = 0;
-  for (const u of units) {
-    starts.push(offset);
-    offset += u.shown.length;
-  }
+  if (edited === shown || units.length === 0) return edited === shown ? stored : escapeReferenceStarts(edited, "");
 
-  // The changed units: from the first changed character, moved back to the
-  // start of its unit, to the last, moved on to the end of its unit (none
-  // for an insertion between two units); then widened over neighbouring
-  // letters, digits and `&#;` that could join the typed text into a reference.
-  const unitAt = (position: number) => {
-    let k = 0;
-    while (k < units.length && starts[k] + units[k].shown.length <= position) k++;
-    return k;
+  // A shown position and its stored offset; inside a marker run or a
+  // reference the position moves to the unit's start or end.
+  const place = (p: number, toEnd: boolean): [number, number] => {
+    if (p >= shown.length) return [shown.length, stored.length];
+    const u = units[unitAt(units, p)];
+    const inside = p - u.shownStart;
+    if (u.kind === "text" || u.kind === "tag" || inside === 0) return [p, u.storedStart + inside];
+    return toEnd ? [u.shownStart + u.shown.length, u.storedStart + u.stored.length] : [u.shownStart, u.storedStart];
   };
+  const joinableAt = (p: number) => units[unitAt(units, p)].kind === "text" && REFERENCE_CHARACTER.test(shown[p]);
+
+  // The changed stretch: from the first changed character to the last (empty
+  // for an insertion), widened over neighbouring letters, digits and `&#;`
+  // that could join the typed text into a reference.
   const most = Math.min(shown.length, edited.length);
   let prefix = 0;
   while (prefix < most && shown[prefix] === edited[prefix]) prefix++;
-  let first = unitAt(prefix);
-  prefix = first < units.length ? Math.min(prefix, starts[first]) : prefix;
+  let [start, storedStart] = place(prefix, false);
   let suffix = 0;
-  while (suffix < most - prefix && shown[shown.length - 1 - suffix] === edited[edited.length - 1 - suffix]) suffix++;
-  let end = first;
-  while (end < units.length && starts[end] < shown.length - suffix) end++;
-  for (let n = 0; n < REFERENCE_REACH && first > 0 && units[first - 1].joinable; n++) first--;
-  for (let n = 0; n < REFERENCE_REACH && end < units.length && units[end].joinable; n++) end++;
+  while (suffix < most - start && shown[shown.length - 1 - suffix] === edited[edited.length - 1 - suffix]) suffix++;
+  let [end, storedEnd] = place(shown.length - suffix, true);
+  for (let n = 0; n < REFERENCE_REACH && start > 0 && joinableAt(start - 1); n++) [start, storedStart] = [start - 1, storedStart - 1];
+  for (let n = 0; n < REFERENCE_REACH && end < shown.length && joinableAt(end); n++) [end, storedEnd] = [end + 1, storedEnd + 1];
 
-  const shownStart = first < units.length ? starts[first] : shown.length;
-  const shownEnd = end < units.length ? starts[end] : shown.length;
-  const typed = edited.slice(shownStart, edited.length - (shown.length - shownEnd));
-  const before = units.slice(0, first).map((u) => u.stored).join("");
-  const after = units.slice(end).map((u) => u.stored).join("");
-  return before + escapeReferenceStarts(typed, after) + after;
+  const typed = edited.slice(start, edited.length - (shown.length - end));
+  const after = stored.slice(storedEnd);
+  // Inside a tag the text is shown as stored, so it is written as typed.
+  const holder = start < shown.length ? units[unitAt(units, start)] : null;
+  const inTag = holder?.kind === "tag" && start > holder.shownStart;
+  return stored.slice(0, storedStart) + (inTag ? typed : escapeReferenceStarts(typed, after)) + after;
 }

@@ -32,52 +32,53 @@ function tagEnd(text: string, start: number): number {
 
 const isBreakTag = (tag: string) => /^<br[\s/>]/i.test(tag);
 
+// Where a line starts: the prefix to skip there (`#` to `###` and a space,
+// or `>` and an optional space), as its length; 0 for none.
+function linePrefixLength(text: string, at: number): number {
+  let hashes = 0;
+  while (text[at + hashes] === "#" && hashes < 4) hashes++;
+  if (hashes >= 1 && hashes <= 3 && text[at + hashes] === " ") return hashes + 1;
+  if (text[at] === ">") return text[at + 1] === " " ? 2 : 1;
+  return 0;
+}
+
+const SPECIAL = /[<*=\n]/g;
+
 // Tags, markers and line-start prefixes out; references still encoded, so
-// nothing the writer typed can look like markup here.
+// nothing the writer typed can look like markup here. Text between the
+// characters that matter is copied in slices.
 function withoutMarkup(text: string): string {
-  let out = "";
-  let lineStart = true;
-  let i = 0;
+  const out: string[] = [];
+  let i = linePrefixLength(text, 0);
   while (i < text.length) {
-    const c = text[i];
-    if (lineStart) {
-      let hashes = 0;
-      while (text[i + hashes] === "#" && hashes < 4) hashes++;
-      if (hashes >= 1 && hashes <= 3 && text[i + hashes] === " ") {
-        i += hashes + 1;
-        lineStart = false;
-        continue;
-      }
-      if (c === ">") {
-        i += text[i + 1] === " " ? 2 : 1;
-        lineStart = false;
-        continue;
-      }
-    }
-    lineStart = false;
+    SPECIAL.lastIndex = i;
+    const found = SPECIAL.exec(text);
+    const at = found ? found.index : text.length;
+    if (at > i) out.push(text.slice(i, at));
+    if (!found) break;
+    const c = text[at];
+    i = at + 1;
     if (c === "<") {
-      const end = tagEnd(text, i);
-      if (end >= 0) {
-        if (isBreakTag(text.slice(i, end))) {
-          out += "\n";
-          lineStart = true;
-        }
-        i = end;
+      const end = tagEnd(text, at);
+      if (end < 0) {
+        out.push("<");
         continue;
       }
-    } else if (c === "*") {
-      i++;
-      continue;
-    } else if (c === "=" && text[i + 1] === "=") {
-      i += 2;
-      continue;
+      i = end;
+      if (isBreakTag(text.slice(at, end))) {
+        out.push("\n");
+        i += linePrefixLength(text, i);
+      }
+    } else if (c === "=") {
+      if (text[at + 1] === "=") i = at + 2;
+      else out.push("=");
     } else if (c === "\n") {
-      lineStart = true;
+      out.push("\n");
+      i += linePrefixLength(text, i);
     }
-    out += c;
-    i++;
+    // A `*` is dropped.
   }
-  return out;
+  return out.join("");
 }
 
 const NAMED = new Map([
