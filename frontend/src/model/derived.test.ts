@@ -88,7 +88,7 @@ describe("local search", () => {
 describe("local search on the writer's text", () => {
   // One indented paragraph holding &, <, *, = and a comment, as today's form
   // writes it, and the same text as the earlier form wrote it.
-  const today = '　　他在AT&T上班，1=1，a&#42;b，<comment value="注">&lt;注></comment>。';
+  const today = '　　他在AT&T上班，1=1，a&#42;b，<comment value="注">&lt;注&gt;</comment>。';
   const earlier = "&#12288;&#12288;他在AT&amp;T上班，1&#61;1，a&#42;b，&lt;注&gt;。";
   // [query, the text around the match as the preview shows it, or null when nothing is found]
   const cases: [string, string | null][] = [

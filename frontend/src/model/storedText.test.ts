@@ -43,7 +43,7 @@ describe("stored text -> editor HTML -> stored text is the identity", () => {
     ["comment", `${COMMENT_TAG("说明")}字</comment>`, `<p>${COMMENT_TAG("说明")}字</comment></p>`],
     ["entity", '<entity id="e1" type="location">旧宅</entity>', '<p><entity id="e1" type="location">旧宅</entity></p>'],
     ["revisions", "<ins>加</ins><del>删</del>", "<p><ins>加</ins><del>删</del></p>"],
-    ["writer's < > &", "a&lt;b &amp;nbsp; c>d", "<p>a&lt;b &amp;nbsp; c&gt;d</p>"],
+    ["writer's < > &", "a&lt;b &amp;nbsp; c&gt;d", "<p>a&lt;b &amp;nbsp; c&gt;d</p>"],
     ["writer's * and =", "2&#42;3&#42;4 &#61;&#61;x&#61;&#61;", "<p>2&#42;3&#42;4 &#61;&#61;x&#61;&#61;</p>"],
     ["paragraph starting with #", "&#35; 不是标题", "<p>&#35; 不是标题</p>"],
     ["heading whose text starts with #", "# # x", "<h1># x</h1>"],
@@ -54,7 +54,7 @@ describe("stored text -> editor HTML -> stored text is the identity", () => {
     ["heading with edge spaces", "## &#32;章　", "<h2>&#32;章　</h2>"],
     ["quote with edge spaces", "> 　引 \n> 文&#32;", "<blockquote>　引 <br />文&#32;</blockquote>"],
     ["paragraph of spaces only", "　&#32;", "<p>　&#32;</p>"],
-    ["indented paragraph with the writer's & = * < >", "　　他在AT&T上班，1=1，a&#42;b，&lt;注>。",
+    ["indented paragraph with the writer's & = * < >", "　　他在AT&T上班，1=1，a&#42;b，&lt;注&gt;。",
       "<p>　　他在AT&T上班，1=1，a&#42;b，&lt;注&gt;。</p>"],
     ["ampersands that would begin a reference", "&amp;amp; &amp;#12288; &amp;copy &amp;", "<p>&amp;amp; &amp;#12288; &amp;copy &amp;</p>"],
     ["= beside another = or at a mark's edge", "a&#61;&#61;b **&#61;x&#61;**", "<p>a&#61;&#61;b <strong>&#61;x&#61;</strong></p>"],
@@ -70,7 +70,6 @@ describe("stored text -> editor HTML -> stored text is the identity", () => {
 describe("text written with more references by the earlier form reads the same", () => {
   // [what, stored text as written before, the editor HTML it opens as]
   const cases: [string, string, string][] = [
-    ["writer's >", "a&lt;b &amp;nbsp; c&gt;d", "<p>a&lt;b &amp;nbsp; c&gt;d</p>"],
     ["paragraph indented with full-width spaces", "&#12288;&#12288;正文", "<p>&#12288;&#12288;正文</p>"],
     ["spaces around a break", "&#12288;a \n b&#9;", "<p>&#12288;a <br /> b&#9;</p>"],
     ["indented paragraph starting with #", "&#12288;# x", "<p>&#12288;# x</p>"],

@@ -7,10 +7,10 @@
 // The writer's own characters that the format would read as markup are
 // written as HTML character references in text runs, and only those, so the
 // files on disk hold the text as typed wherever they can: `<` always (a tag
-// stripper would eat from it to the next `>`), `*` always (every star is a
-// marker to the search index), `&` where it would begin a reference, `=`
-// next to another `=`, `#` and `>` at the start of a line, and ASCII white
-// space at either edge of a block (readers trim it). Other white space at a
+// stripper would eat from it to the next `>`), `*` and `>` always (the search
+// index drops every star, the counting text every star and `>`), `&` where it
+// would begin a reference, `=` next to another `=`, `#` at the start of a
+// line, and ASCII white space at either edge of a block (readers trim it). Other white space at a
 // block's edge, such as the ideographic space of a 「　　」 indent, is written
 // as itself and kept on reading. Every reader decodes the references
 // (`decodeHTML`), so any text a writer types reads back unchanged; text
@@ -41,8 +41,9 @@ function equalsNeedsReference(text: string, at: number): boolean {
 }
 
 function escapeTextRun(text: string): string {
-  return text.replace(/[&<*=]/g, (c, at: number) => {
+  return text.replace(/[&<>*=]/g, (c, at: number) => {
     if (c === "<") return "&lt;";
+    if (c === ">") return "&gt;";
     if (c === "*") return "&#42;";
     if (c === "=") return equalsNeedsReference(text, at) ? "&#61;" : "=";
     return ampersandNeedsReference(text, at) ? "&amp;" : "&";
@@ -69,13 +70,13 @@ function keepEdgeSpaces(block: string): string {
   return block.replace(/^[ \t\r\f\v]+/, reference).replace(/[ \t\r\f\v]+$/, reference);
 }
 
-// A `#` or `>` that opens a line would read as a heading or quote prefix.
-// No marker or tag begins with either, so a raw one at a line start is the
-// writer's. `atStart`: whether the text itself begins a line (a paragraph
-// does; a heading's text follows its prefix, a quote's lines follow `> `).
+// A `#` that opens a line would read as a heading prefix. No marker or tag
+// begins with one, so a raw one at a line start is the writer's. `atStart`:
+// whether the text itself begins a line (a paragraph does; a heading's text
+// follows its prefix, a quote's lines follow `> `).
 function escapeLineStarts(text: string, atStart: boolean): string {
-  const lineStart = atStart ? /(^|\n|<br \/>)([#>])/g : /(\n|<br \/>)([#>])/g;
-  return text.replace(lineStart, (_m, before: string, c: string) => before + (c === "#" ? "&#35;" : "&gt;"));
+  const lineStart = atStart ? /(^|\n|<br \/>)#/g : /(\n|<br \/>)#/g;
+  return text.replace(lineStart, (_m, before: string) => before + "&#35;");
 }
 
 /** Trims ASCII white space only: other white space at the ends is the writer's. */
