@@ -26,6 +26,13 @@ describe("the writer's text of stored text", () => {
     ["a decoded reference is not read again", "&amp;amp; &amp;lt;b&gt;", "&amp; &lt;b>"],
     ["a decoded < does not begin a tag", "&lt;b&gt;x&lt;/b&gt;", "<b>x</b>"],
     ["a lone = stays, a pair goes", "a=b==c", "a=bc"],
+    // The same cases as the back end's search index is tested with.
+    ["references of the earlier form", "&#12288;&#12288;他在AT&amp;T上班，1&#61;1。", "　　他在AT&T上班，1=1。"],
+    ["references of every kind", "a&#42;b &lt;注&gt; &#x2603; &quot;q&quot; &#39;s", "a*b <注> ☃ \"q\" 's"],
+    ["a break tag, then an escaped space", "# 第一章\n\n正文<br />&#32;次行", "第一章\n\n正文\n 次行"],
+    ["a quote with an empty line", "> 引文\n> 第二行\n>\n> 末行", "引文\n第二行\n\n末行"],
+    ["text stored before escaping", "1 < 2 and a lone & here", "1 < 2 and a lone & here"],
+    ["references out of range", "&copy; &#0; &#xD800; &#99999999;", "&copy; \ufffd \ufffd &#99999999;"],
   ];
   it.each(cases)("%s", (_what, stored, text) => {
     expect(writerText(stored)).toBe(text);
