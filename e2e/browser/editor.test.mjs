@@ -272,6 +272,7 @@ describe("plain mode with the writer's characters", () => {
         await area.pressSequentially("c&amp;");
         assert.equal(await app.stored("c1"), "&#12288;&#12288;AT&amp;T，a&#42;b&#42;c&amp;amp;");
         assert.equal(await area.inputValue(), "　　AT&T，a*b*c&amp;");
+        await app.screenshot("plain-mode-writer-characters");
         await page.getByRole("button", { name: "✍️ 富文本" }).click();
         assert.equal(await app.editor.innerText(), "　　AT&T，a*b*c&amp;");
       },

@@ -137,6 +137,8 @@ describe("reading stored text", () => {
     ["white space only", "  \n\n \t ", "<p></p>"],
     ["four line feeds are one separator", "甲\n\n\n\n乙", "<p>甲</p><p>乙</p>"],
     ["CR LF reads like LF", "甲\r\n\r\n乙\r\n丙", "<p>甲</p><p>乙<br />丙</p>"],
+    ["a byte-order mark before the text", "\uFEFF　　甲", "<p>　　甲</p>"],
+    ["other white space at the edges is the writer's", "\u3000甲\u00a0\n\n\u2003乙", "<p>\u3000甲\u00a0</p><p>\u2003乙</p>"],
     ["# followed by a letter", "#tag", "<p>#tag</p>"],
     ["four #", "#### x", "<p>#### x</p>"],
     ["heading over two lines", "# 一\n二", "<h1>一<br />二</h1>"],

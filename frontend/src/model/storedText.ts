@@ -234,7 +234,9 @@ function classifyBlock(block: string): { kind: BlockKind; text: string } {
 
 export function markdownToHtml(stored: string | null | undefined): string {
   if (!stored) return EMPTY_EDITOR_HTML;
+  // A byte-order mark that an outside editor put before the text is no text.
   const blocks = stored
+    .replace(/^\uFEFF/, "")
     .replace(/\r\n/g, "\n")
     .split(/\n{2,}/)
     .map(trimAscii)
