@@ -9,7 +9,9 @@
 //           change has reached the pane's parent as stored text and React
 //           has re-rendered
 // and, once, what a keystroke costs the workspace: converting the chapter's
-// HTML to stored text and counting its words, against counting the whole book.
+// HTML to stored text and counting its words, against counting the whole book;
+// the same chapter with the writer's `&`, `*`, `=` and `<` in it; a plain-mode
+// keystroke in it; and a local search of the whole book.
 import { mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { buildEditorPage } from "../e2e/browser/editorPage.mjs";
@@ -132,7 +134,8 @@ const samples = await page.evaluate(() => window.__bench.samples);
 // What one keystroke costs the pane's parent, and what recounting the whole
 // book would cost (the workspace must not do that per key).
 const costs = await page.evaluate(() => {
-  const { htmlToStoredText, plainTextForCount, countWords } = window.__harness.conversions;
+  const { htmlToStoredText, plainTextForCount, countWords, writerText, localSearch, plainModeText, storedAfterPlainEdit } =
+    window.__harness.conversions;
   const editor = document.querySelector(".ProseMirror").editor;
   const time = (fn, runs = 10) => {
     const t = performance.now();
@@ -142,12 +145,25 @@ const costs = await page.evaluate(() => {
   const html = editor.getHTML();
   const stored = htmlToStoredText(html);
   const book = window.__harness.project().documents.map((d) => d.content);
+  // Every 40th character of the chapter one the stored form may escape.
+  let runs = 0;
+  const marked = html.replace(/[^<>]{40}(?=[^<>])/g, (run) => run + ["&amp;", "*", "=", "&lt;"][runs++ % 4]);
+  const markedStored = htmlToStoredText(marked);
+  const shown = plainModeText(markedStored);
+  const middle = Math.floor(shown.length / 2);
+  const typedInPlainMode = shown.slice(0, middle) + "字" + shown.slice(middle);
   return {
     chapterChars: stored.length,
     getHTML: time(() => editor.getHTML()),
     htmlToStoredText: time(() => htmlToStoredText(html)),
     countChapter: time(() => countWords(plainTextForCount(stored))),
     countWholeBook: time(() => book.reduce((s, c) => s + countWords(plainTextForCount(c)), 0), 3),
+    markedChars: markedStored.length,
+    markedHtmlToStoredText: time(() => htmlToStoredText(marked)),
+    plainModeShow: time(() => plainModeText(markedStored)),
+    plainModeKeystroke: time(() => storedAfterPlainEdit(markedStored, typedInPlainMode)),
+    writerTextWholeBook: time(() => book.reduce((s, c) => s + writerText(c).length, 0), 3),
+    localSearchWholeBook: time(() => localSearch(window.__harness.project(), "不存在的词"), 3),
   };
 });
 
@@ -162,6 +178,13 @@ console.log(`key -> next frame settled:  p50 ${fmt(settle.p50)} ms, p95 ${fmt(se
 console.log(
   `per keystroke in the parent: getHTML ${fmt(costs.getHTML)} ms, htmlToStoredText ${fmt(costs.htmlToStoredText)} ms, ` +
     `word count of the chapter ${fmt(costs.countChapter)} ms; a whole-book recount would be ${fmt(costs.countWholeBook)} ms`,
+);
+console.log(
+  `chapter with the writer's & * = < every 40 characters (${costs.markedChars.toLocaleString("en")} stored): htmlToStoredText ${fmt(costs.markedHtmlToStoredText)} ms; ` +
+    `plain mode: text shown ${fmt(costs.plainModeShow)} ms, one keystroke written back ${fmt(costs.plainModeKeystroke)} ms`,
+);
+console.log(
+  `whole book: writer's text of every document ${fmt(costs.writerTextWholeBook)} ms; local search with no hit ${fmt(costs.localSearchWholeBook)} ms`,
 );
 if (errors.length) console.log("page errors:", errors);
 

@@ -236,3 +236,25 @@ test("an entity hit switches to the story bible view", async () => {
     assert.equal(await page.locator(".view-switch > button.active").textContent(), " 设定库");
   });
 });
+
+test("the selection bubble is gone once the rename prompt closes", async () => {
+  await withBook(
+    async ({ page }) => {
+      const editor = page.locator(".editor-pane .ProseMirror");
+      await editor.click();
+      await page.keyboard.press("End");
+      await page.keyboard.press("Shift+Home");
+      const bubble = page.locator(".selection-bubble");
+      await bubble.waitFor();
+      await menuEntry(page, "第一章 起锚", "重命名");
+      assert.equal(await activeTitle(page), "起锚之章");
+      assert.equal(await bubble.count(), 0);
+      // Selecting again shows it again.
+      await editor.click();
+      await page.keyboard.press("End");
+      await page.keyboard.press("Shift+Home");
+      await bubble.waitFor();
+    },
+    { promptAnswers: ["起锚之章"] },
+  );
+});

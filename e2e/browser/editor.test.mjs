@@ -115,7 +115,7 @@ describe("formats written in the editor", () => {
       await page.keyboard.type("\u3000\u3000正文");
       await page.keyboard.press("Enter");
       await page.keyboard.type("  两个空格 ");
-      const stored = "第一段。\n\n&#12288;&#12288;正文\n\n&#32;&#32;两个空格&#32;";
+      const stored = "第一段。\n\n\u3000\u3000正文\n\n&#32;&#32;两个空格&#32;";
       await assertEventually(() => app.stored("c1"), stored);
       await app.flush();
 
@@ -177,7 +177,7 @@ describe("chapters in one editor", () => {
         await assertEventually(() => editor.innerText(), "乙章原文");
         assert.equal(await app.stored("c2"), "乙章原文");
         assert.equal(await app.stored("c1"), "甲添加的字");
-        assert.equal(await page.getByTitle("撤销 (Cmd+Z)").isDisabled(), true);
+        assert.equal(await page.getByTitle("撤销 (Ctrl+Z)").isDisabled(), true);
       },
     ));
 });
@@ -255,6 +255,26 @@ describe("plain mode", () => {
         await page.locator("textarea.manuscript-editor").waitFor();
         await page.getByRole("button", { name: "✍️ 富文本" }).click();
         assert.equal(await app.editor.locator("mark").innerText(), "亮");
+      },
+    ));
+});
+
+describe("plain mode with the writer's characters", () => {
+  it("shows references as characters and writes an edit back beside them in the stored form", () =>
+    withPage(
+      project({ items: [item("c1", "第一章")], documents: [document("c1", "&#12288;&#12288;AT&amp;T，a&#42;b&#42;")] }),
+      async (app) => {
+        const { page } = app;
+        await page.getByRole("button", { name: "🔤 纯文本" }).click();
+        const area = page.locator("textarea.manuscript-editor");
+        assert.equal(await area.inputValue(), "　　AT&T，a*b*");
+        await area.press("End");
+        await area.pressSequentially("c&amp;");
+        assert.equal(await app.stored("c1"), "&#12288;&#12288;AT&amp;T，a&#42;b&#42;c&amp;amp;");
+        assert.equal(await area.inputValue(), "　　AT&T，a*b*c&amp;");
+        await app.screenshot("plain-mode-writer-characters");
+        await page.getByRole("button", { name: "✍️ 富文本" }).click();
+        assert.equal(await app.editor.innerText(), "　　AT&T，a*b*c&amp;");
       },
     ));
 });
@@ -391,9 +411,10 @@ describe("find and replace", () => {
       await page.getByTitle("整本书全局检索范围 (Global Search)").click();
       await page.getByPlaceholder("替换为...").fill("$&");
       await page.getByRole("button", { name: "全部替换" }).click();
-      await assertEventually(() => app.stored("c1"), "$&amp;下的$&amp;，$&amp;影。");
-      await assertEventually(() => app.stored("c2"), '没有。<entity id="lin" type="character">林照</entity>说$&amp;。');
-      await assertEventually(() => app.stored("c3"), '$&amp;火。**$&amp;**与<comment value="灯的批注">$&amp;</comment>');
+      await assertEventually(() => app.stored("c1"), "$&下的$&，$&影。");
+      await assertEventually(() => app.stored("c2"), '没有。<entity id="lin" type="character">林照</entity>说$&。');
+      // An `&` that ends a run of text is written as a reference: what follows is another run.
+      await assertEventually(() => app.stored("c3"), '$&火。**$&amp;**与<comment value="灯的批注">$&amp;</comment>');
       await assertEventually(() => counter(page).innerText(), "0/0");
     }));
 

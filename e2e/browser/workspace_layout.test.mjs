@@ -48,6 +48,28 @@ test("the grid at 1280, 1180 and 760 px", async () => {
   }
 });
 
+test("zen mode on narrow windows: the editor takes the full width", async () => {
+  const app = await openWorkspace({});
+  try {
+    const { page } = app;
+    await page.getByTitle("禅修专注模式 (Esc)").click();
+    for (const width of [760, 480]) {
+      await page.setViewportSize({ width, height: 820 });
+      const pane = await page.locator(".editor-pane").boundingBox();
+      const editor = await manuscript(page).boundingBox();
+      assert.equal(Math.round(pane.x), 0, `pane at the left edge at ${width} px`);
+      assert.equal(Math.round(pane.width), width, `pane as wide as the window at ${width} px`);
+      // The pane's own side padding is all that narrows the writing area.
+      const padding = await page.locator(".editor-pane").evaluate((e) => parseFloat(getComputedStyle(e).paddingLeft) + parseFloat(getComputedStyle(e).paddingRight));
+      assert.equal(Math.round(editor.width), width - padding, `editor width at ${width} px`);
+      assert.ok(editor.y < 820, `editor above the fold at ${width} px`);
+      await app.screenshot(`workspace-zen-${width}x820`);
+    }
+  } finally {
+    await app.close();
+  }
+});
+
 test("zen mode: classes, dock, themes stored; Escape closes the find bar first, then leaves zen", async () => {
   const app = await openWorkspace({});
   try {

@@ -16,6 +16,7 @@ import {
   Undo2,
 } from "lucide-react";
 import { memo, type ReactNode } from "react";
+import { shortcut } from "../host/platform";
 
 export const HIGHLIGHT_SWATCHES: { color: string; title: string }[] = [
   { color: "#fecaca", title: "红粉高亮" },
@@ -122,10 +123,10 @@ export const EditorToolbar = memo(function EditorToolbar(props: {
         <Heading3 size={16} />
       </ToolButton>
       <span className="editor-divider" />
-      <ToolButton title="加粗 (Cmd+B)" active={s.bold} onClick={() => run().toggleBold().run()}>
+      <ToolButton title={`加粗 (${shortcut("B")})`} active={s.bold} onClick={() => run().toggleBold().run()}>
         <Bold size={16} />
       </ToolButton>
-      <ToolButton title="斜体 (Cmd+I)" active={s.italic} onClick={() => run().toggleItalic().run()}>
+      <ToolButton title={`斜体 (${shortcut("I")})`} active={s.italic} onClick={() => run().toggleItalic().run()}>
         <Italic size={16} />
       </ToolButton>
       <ToolButton title="标记高亮 (默认黄色)" active={s.highlight} onClick={() => run().toggleHighlight().run()}>
@@ -166,10 +167,10 @@ export const EditorToolbar = memo(function EditorToolbar(props: {
         <SquareMinus size={16} /> 删除
       </ToolButton>
       <span className="editor-divider" />
-      <ToolButton title="撤销 (Cmd+Z)" disabled={!s.canUndo} onClick={() => run().undo().run()}>
+      <ToolButton title={`撤销 (${shortcut("Z")})`} disabled={!s.canUndo} onClick={() => run().undo().run()}>
         <Undo2 size={16} />
       </ToolButton>
-      <ToolButton title="重做 (Cmd+Shift+Z)" disabled={!s.canRedo} onClick={() => run().redo().run()}>
+      <ToolButton title={`重做 (${shortcut("Shift+Z")})`} disabled={!s.canRedo} onClick={() => run().redo().run()}>
         <Redo2 size={16} />
       </ToolButton>
     </div>

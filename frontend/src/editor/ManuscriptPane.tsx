@@ -4,6 +4,7 @@ import { statusLabel } from "../model/labels";
 import type { BinderItem, SaveStatus } from "../model/records";
 import { RichTextEditor, type RichTextEditorHandle, type RichTextEditorProps } from "./RichTextEditor";
 import { htmlToStoredText, markdownToHtml } from "../model/storedText";
+import { plainModeText, storedAfterPlainEdit } from "../model/plainModeText";
 import { STORAGE_KEYS, readText, writeText } from "../host/storageKeys";
 import "./manuscriptPane.css";
 
@@ -73,6 +74,11 @@ export const ManuscriptPane = forwardRef<ManuscriptPaneHandle, ManuscriptPanePro
     },
     [onContentChange],
   );
+
+  // The plain mode shows the writer's characters, not their references, and
+  // writes each edit back into the stored text in place.
+  const plainText = useMemo(() => (mode === "plain" ? plainModeText(content) : ""), [mode, content]);
+  const onPlainChange = (edited: string) => onContentChange(storedAfterPlainEdit(content, edited));
 
   useImperativeHandle(
     ref,
@@ -177,9 +183,9 @@ export const ManuscriptPane = forwardRef<ManuscriptPaneHandle, ManuscriptPanePro
         ) : (
           <textarea
             className="manuscript-editor"
-            value={props.content}
+            value={plainText}
             placeholder="从这里开始写下你的小说章节。"
-            onChange={(e) => props.onContentChange(e.target.value)}
+            onChange={(e) => onPlainChange(e.target.value)}
           />
         )}
       </div>

@@ -145,6 +145,15 @@ export const RichTextEditor = forwardRef<RichTextEditorHandle, RichTextEditorPro
       updateMention(e);
     },
     onSelectionUpdate: ({ editor: e }) => onSelectionChange(e),
+    // The selection outlives the focus, but the bubble over it does not: once
+    // the writer is elsewhere (the outline, a dialog of the window), it goes.
+    // Focus moving into the editor's own toolbar, bubble or popovers keeps it.
+    onBlur: ({ event }) => {
+      const next = event.relatedTarget;
+      if (next instanceof Node && (rootRef.current?.contains(next) || floatingRef.current?.contains(next))) return;
+      setBubble((b) => (b.visible ? HIDDEN_BUBBLE : b));
+      setPickerOpen(false);
+    },
     editorProps: {
       handleKeyDown: (view, event) => {
         const m = menuRef.current;
@@ -172,6 +181,8 @@ export const RichTextEditor = forwardRef<RichTextEditorHandle, RichTextEditorPro
     },
   });
   const editorRef = useRef<Editor | null>(editor);
+  const rootRef = useRef<HTMLDivElement>(null);
+  const floatingRef = useRef<HTMLDivElement>(null);
   editorRef.current = editor;
 
   // Another chapter is loaded into the same editor, focus or not.
@@ -249,7 +260,7 @@ export const RichTextEditor = forwardRef<RichTextEditorHandle, RichTextEditorPro
   }
 
   return (
-    <div className={"rich-text-editor" + (firstLineIndent ? " has-first-line-indent" : "")}>
+    <div ref={rootRef} className={"rich-text-editor" + (firstLineIndent ? " has-first-line-indent" : "")}>
       <EditorToolbar
         editor={editor}
         lineHeight={props.editorLineHeight ?? "2.0"}
@@ -259,7 +270,7 @@ export const RichTextEditor = forwardRef<RichTextEditorHandle, RichTextEditorPro
       />
       <EditorContent editor={editor} className="editor-surface" />
       {createPortal(
-        <>
+        <div ref={floatingRef}>
           <SelectionBubble
             editor={editor}
             state={bubble}
@@ -289,7 +300,7 @@ export const RichTextEditor = forwardRef<RichTextEditorHandle, RichTextEditorPro
               onPick={(entity) => pickEntity(editor, entity)}
             />
           )}
-        </>,
+        </div>,
         document.body,
       )}
     </div>

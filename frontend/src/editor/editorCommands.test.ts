@@ -90,7 +90,8 @@ describe("replace", () => {
   it("replace-all replaces each occurrence present before the call once, literally", () => {
     const editor = open("ab ab <comment value=\"ab\">ab</comment>");
     replaceAllMatches(editor, search("ab"), "$&ab");
-    expect(stored(editor)).toBe('$&amp;ab $&amp;ab <comment value="ab">$&amp;ab</comment>');
+    // An `&` that begins no reference is stored as typed; at the end of a run of text it is escaped.
+    expect(stored(editor)).toBe('$&ab $&ab <comment value="ab">$&amp;ab</comment>');
     editor.commands.undo();
     expect(stored(editor)).toBe('ab ab <comment value="ab">ab</comment>');
   });

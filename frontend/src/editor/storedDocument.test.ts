@@ -19,11 +19,17 @@ describe("stored text read into the editor's model and written back", () => {
     ["writer's own markup characters", "a&lt;b &amp;nbsp; 2&#42;3 &#61;&#61;x"],
     ["paragraph starting with #", "&#35; 不是标题"],
     ["spaces inside a line", "a  b   c"],
-    ["paragraphs indented with full-width spaces", "&#12288;&#12288;第一段。\n\n&#12288;&#12288;第二段。"],
+    ["paragraphs indented with full-width spaces", "\u3000\u3000第一段。\n\n\u3000\u3000第二段。"],
     ["spaces at the edges of every block", "# &#32;题&#32;\n\n> &#32;引\n\n&#32;&#32;正文&#9;"],
   ];
   it.each(identities)("%s", (_what, stored) => {
     expect(docToStoredText(storedTextToDoc(stored))).toBe(stored);
+  });
+
+  it("reads indents stored as references by the earlier form like the ones stored as typed", () => {
+    const earlier = storedTextToDoc("&#12288;&#12288;第一段。\n\n&#12288;&#12288;第二段。");
+    expect(earlier.eq(storedTextToDoc("\u3000\u3000第一段。\n\n\u3000\u3000第二段。"))).toBe(true);
+    expect(docToStoredText(earlier)).toBe("\u3000\u3000第一段。\n\n\u3000\u3000第二段。");
   });
 
   it("reads the marks the stored tags describe", () => {
@@ -119,8 +125,8 @@ describe("whole-book counting and replacing in stored text", () => {
   });
 
   it("inserts the replacement literally and does not search it again", () => {
-    expect(replaceAllInStoredText("ab ab", "ab", false, "$&$1ab")).toBe("$&amp;$1ab $&amp;$1ab");
-    expect(replaceAllInStoredText("a*b", "*", false, "=")).toBe("a&#61;b");
+    expect(replaceAllInStoredText("ab ab", "ab", false, "$&$1ab")).toBe("$&$1ab $&$1ab");
+    expect(replaceAllInStoredText("a*b", "*", false, "=")).toBe("a=b");
   });
 
   it("counts the words of the replaced text anew", () => {

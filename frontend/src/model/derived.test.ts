@@ -84,3 +84,27 @@ describe("local search", () => {
     expect(localSearch(p, "   ")).toEqual([]);
   });
 });
+
+describe("local search on the writer's text", () => {
+  // One indented paragraph holding &, <, *, = and a comment, as today's form
+  // writes it, and the same text as the earlier form wrote it.
+  const today = '　　他在AT&T上班，1=1，a&#42;b，<comment value="注">&lt;注&gt;</comment>。';
+  const earlier = "&#12288;&#12288;他在AT&amp;T上班，1&#61;1，a&#42;b，&lt;注&gt;。";
+  // [query, the text around the match as the preview shows it, or null when nothing is found]
+  const cases: [string, string | null][] = [
+    ["AT&T", "c  　　他在===AT&T===上班，1=1，a*b，<注>。"],
+    ["1=1", "c  　　他在AT&T上班，===1=1===，a*b，<注>。"],
+    ["a*b", "　　他在AT&T上班，1=1，===a*b===，<注>。"],
+    ["<注>", "AT&T上班，1=1，a*b，===<注>===。"],
+    ["amp", null],
+    ["12288", null],
+    ["42", null],
+    ["comment", null],
+  ];
+  it.each(cases)("%s", (query, preview) => {
+    for (const stored of [today, earlier]) {
+      const hits = localSearch(project([item("c", "chapter", null)], { c: stored }), query);
+      expect(hits.map((h) => h.preview)).toEqual(preview === null ? [] : [preview]);
+    }
+  });
+});

@@ -2,6 +2,7 @@
 // binder items first, then story entities, every hit with an excerpt whose
 // matches are wrapped in "===".
 import type { ProjectState, SearchHit } from "./records";
+import { writerText } from "./writerText";
 
 const EXCERPT_MARGIN = 15;
 
@@ -24,9 +25,11 @@ export function localSearch(project: ProjectState, query: string): SearchHit[] {
   const needle = query.trim().toLowerCase();
   if (!needle) return [];
   const hits: SearchHit[] = [];
+  // Chapters are searched and previewed as the writer sees them: no tags,
+  // markers or character references.
   const contentOf = new Map(project.documents.map((d) => [d.binderItemId, d.content]));
   for (const item of project.binder) {
-    const text = [item.title, item.synopsis, contentOf.get(item.id) ?? ""].join(" ");
+    const text = [item.title, item.synopsis, writerText(contentOf.get(item.id))].join(" ");
     const preview = hitFor(text, needle, query);
     if (preview !== null) hits.push({ itemId: item.id, type: item.type, title: item.title, preview });
   }

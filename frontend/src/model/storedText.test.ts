@@ -8,6 +8,7 @@ import {
   plainTextForExport,
   storedTextWithoutTags,
 } from "./storedText";
+import { writerText } from "./writerText";
 
 const COMMENT_TAG = (v: string) => `<comment value="${v}">`;
 const RED = '<mark data-color="#fecaca" style="background-color: #fecaca; color: inherit;">';
@@ -47,17 +48,43 @@ describe("stored text -> editor HTML -> stored text is the identity", () => {
     ["writer's * and =", "2&#42;3&#42;4 &#61;&#61;x&#61;&#61;", "<p>2&#42;3&#42;4 &#61;&#61;x&#61;&#61;</p>"],
     ["paragraph starting with #", "&#35; 不是标题", "<p>&#35; 不是标题</p>"],
     ["heading whose text starts with #", "# # x", "<h1># x</h1>"],
-    ["paragraph indented with full-width spaces", "&#12288;&#12288;正文", "<p>&#12288;&#12288;正文</p>"],
+    ["paragraph indented with full-width spaces", "　　正文", "<p>　　正文</p>"],
     ["spaces at both edges of a paragraph", "&#32;&#32;a b&#32;", "<p>&#32;&#32;a b&#32;</p>"],
-    ["spaces around a break stay as typed", "&#12288;a \n b&#9;", "<p>&#12288;a <br /> b&#9;</p>"],
-    ["indented paragraph starting with #", "&#12288;# x", "<p>&#12288;# x</p>"],
-    ["heading with edge spaces", "## &#32;章&#12288;", "<h2>&#32;章&#12288;</h2>"],
-    ["quote with edge spaces", "> &#12288;引 \n> 文&#32;", "<blockquote>&#12288;引 <br />文&#32;</blockquote>"],
-    ["paragraph of spaces only", "&#12288;&#32;", "<p>&#12288;&#32;</p>"],
+    ["spaces around a break stay as typed", "　a \n b&#9;", "<p>　a <br /> b&#9;</p>"],
+    ["indented paragraph starting with #", "　# x", "<p>　# x</p>"],
+    ["heading with edge spaces", "## &#32;章　", "<h2>&#32;章　</h2>"],
+    ["quote with edge spaces", "> 　引 \n> 文&#32;", "<blockquote>　引 <br />文&#32;</blockquote>"],
+    ["paragraph of spaces only", "　&#32;", "<p>　&#32;</p>"],
+    ["indented paragraph with the writer's & = * < >", "　　他在AT&T上班，1=1，a&#42;b，&lt;注&gt;。",
+      "<p>　　他在AT&T上班，1=1，a&#42;b，&lt;注&gt;。</p>"],
+    ["ampersands that would begin a reference", "&amp;amp; &amp;#12288; &amp;copy &amp;", "<p>&amp;amp; &amp;#12288; &amp;copy &amp;</p>"],
+    ["= beside another = or at a mark's edge", "a&#61;&#61;b **&#61;x&#61;**", "<p>a&#61;&#61;b <strong>&#61;x&#61;</strong></p>"],
+    ["# and > opening a later line", "a\n&#35; b\n&gt; c", "<p>a<br />&#35; b<br />&gt; c</p>"],
+    ["no-break space at the edges as typed", "\u00a0a\u00a0", "<p>\u00a0a\u00a0</p>"],
   ];
   it.each(cases)("%s", (_what, stored, html) => {
     expect(markdownToHtml(stored)).toBe(html);
     expect(htmlToStoredText(html)).toBe(stored);
+  });
+});
+
+describe("text written with more references by the earlier form reads the same", () => {
+  // [what, stored text as written before, the editor HTML it opens as]
+  const cases: [string, string, string][] = [
+    ["paragraph indented with full-width spaces", "&#12288;&#12288;正文", "<p>&#12288;&#12288;正文</p>"],
+    ["spaces around a break", "&#12288;a \n b&#9;", "<p>&#12288;a <br /> b&#9;</p>"],
+    ["indented paragraph starting with #", "&#12288;# x", "<p>&#12288;# x</p>"],
+    ["heading with edge spaces", "## &#32;章&#12288;", "<h2>&#32;章&#12288;</h2>"],
+    ["quote with edge spaces", "> &#12288;引 \n> 文&#32;", "<blockquote>&#12288;引 <br />文&#32;</blockquote>"],
+    ["paragraph of spaces only", "&#12288;&#32;", "<p>&#12288;&#32;</p>"],
+    ["every = and & escaped", "AT&amp;T 1&#61;1", "<p>AT&amp;T 1&#61;1</p>"],
+  ];
+  it.each(cases)("%s", (_what, stored, html) => {
+    expect(markdownToHtml(stored)).toBe(html);
+    // Saved again it takes today's form, which searches the same.
+    const rewritten = htmlToStoredText(html);
+    expect(markdownToHtml(rewritten)).toBe(markdownToHtml(htmlToStoredText(markdownToHtml(rewritten))));
+    expect(writerText(rewritten)).toBe(writerText(stored));
   });
 });
 
@@ -83,6 +110,14 @@ describe("the writer's own text survives unchanged", () => {
     "\u00a0nbsp\u00a0",
     "\t# indented, not a heading",
     "　",
+    "　　他在AT&T上班，1=1。",
+    "&#12288;",
+    "&copy2026 &amp x&",
+    "=",
+    "a=",
+    "=a==b===c",
+    " \u3000 a \u3000 ",
+    "<注> ‹注›",
   ];
   it.each(typed)("%s", (text) => {
     const holder = document.createElement("p");
@@ -117,6 +152,8 @@ describe("reading stored text", () => {
     ["white space only", "  \n\n \t ", "<p></p>"],
     ["four line feeds are one separator", "甲\n\n\n\n乙", "<p>甲</p><p>乙</p>"],
     ["CR LF reads like LF", "甲\r\n\r\n乙\r\n丙", "<p>甲</p><p>乙<br />丙</p>"],
+    ["a byte-order mark before the text", "\uFEFF　　甲", "<p>　　甲</p>"],
+    ["other white space at the edges is the writer's", "\u3000甲\u00a0\n\n\u2003乙", "<p>\u3000甲\u00a0</p><p>\u2003乙</p>"],
     ["# followed by a letter", "#tag", "<p>#tag</p>"],
     ["four #", "#### x", "<p>#### x</p>"],
     ["heading over two lines", "# 一\n二", "<h1>一<br />二</h1>"],

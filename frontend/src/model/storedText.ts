@@ -5,33 +5,83 @@
 // revisions and coloured highlights are tags.
 //
 // The writer's own characters that the format would read as markup are
-// written as HTML character references in text runs: `&`, `<`, `>`, `*`, `=`
-// always, a `#` that would begin a paragraph, and white space at either edge
-// of a block (a paragraph indented with 「　　」 would otherwise be trimmed
-// away on reading). Every reader decodes them
-// (`decodeHTML`), so any text a writer types reads back unchanged. Text
-// written without these escapes still reads as before.
+// written as HTML character references in text runs, and only those, so the
+// files on disk hold the text as typed wherever they can: `<` always (a tag
+// stripper would eat from it to the next `>`), `*` and `>` always (the search
+// index drops every star, the counting text every star and `>`), `&` where it
+// would begin a reference, `=` next to another `=`, `#` at the start of a
+// line, and ASCII white space at either edge of a block (readers trim it). Other white space at a
+// block's edge, such as the ideographic space of a 「　　」 indent, is written
+// as itself and kept on reading. Every reader decodes the references
+// (`decodeHTML`), so any text a writer types reads back unchanged; text
+// written earlier with more references still reads as before.
 import { decodeHTML, decodeHTMLAttribute } from "entities";
 import { escapeAttributeValue } from "./htmlEscape";
+import { decodeReferences } from "./writerText";
 
-const TEXT_ESCAPES: Record<string, string> = {
-  "&": "&amp;",
-  "<": "&lt;",
-  ">": "&gt;",
-  "*": "&#42;",
-  "=": "&#61;",
-};
+// A run that may begin a character reference: `&`, then name or number
+// characters, then an optional `;`.
+const REFERENCE_RUN = /&[#A-Za-z0-9]*;?/y;
 
-function escapeTextRun(text: string): string {
-  return text.replace(/[&<>*=]/g, (c) => TEXT_ESCAPES[c]);
+// Whether the `&` at `at` would be read back as something else: by the
+// editor's decoder or by the search index's. At the end of a text run the
+// text that follows is unknown, so the `&` is written as a reference there.
+function ampersandNeedsReference(text: string, at: number): boolean {
+  REFERENCE_RUN.lastIndex = at;
+  const run = REFERENCE_RUN.exec(text)![0];
+  if (at + run.length === text.length && !run.endsWith(";")) return true;
+  return decodeHTML(run) !== run || decodeReferences(run) !== run;
 }
 
-// Block text is trimmed when read, so white space the writer typed at a
-// block's start or end is written as character references (`&#12288;`,
-// `&#32;`). Line feeds are breaks, not part of this.
+// A `=` is a marker only in a run of two or more, so a lone one stays as
+// typed. At the edges of a text run its neighbour is unknown (a `==` marker
+// or another run may follow), so it is written as a reference there.
+function equalsNeedsReference(text: string, at: number): boolean {
+  return at === 0 || at === text.length - 1 || text[at - 1] === "=" || text[at + 1] === "=";
+}
+
+function escapeTextRun(text: string): string {
+  return text.replace(/[&<>*=]/g, (c, at: number) => {
+    if (c === "<") return "&lt;";
+    if (c === ">") return "&gt;";
+    if (c === "*") return "&#42;";
+    if (c === "=") return equalsNeedsReference(text, at) ? "&#61;" : "=";
+    return ampersandNeedsReference(text, at) ? "&amp;" : "&";
+  });
+}
+
+/**
+ * Text typed straight into stored text (the plain mode), where markers and
+ * tags are written as such: only an `&` that would begin a character
+ * reference, with the stored text `after` it, is written as `&amp;`, so the
+ * text reads back as typed.
+ */
+export function escapeReferenceStarts(text: string, after: string): string {
+  const context = text + after.slice(0, 40);
+  return text.replace(/&/g, (_c, at: number) => (ampersandNeedsReference(context, at) ? "&amp;" : "&"));
+}
+
+const reference = (run: string) => Array.from(run, (c) => `&#${c.codePointAt(0)};`).join("");
+
+// Blocks are trimmed of ASCII white space when read, so such white space the
+// writer typed at a block's start or end is written as character references
+// (`&#32;`). Line feeds are breaks, not part of this.
 function keepEdgeSpaces(block: string): string {
-  const reference = (run: string) => Array.from(run, (c) => `&#${c.codePointAt(0)};`).join("");
-  return block.replace(/^[^\S\n]+/, reference).replace(/[^\S\n]+$/, reference);
+  return block.replace(/^[ \t\r\f\v]+/, reference).replace(/[ \t\r\f\v]+$/, reference);
+}
+
+// A `#` that opens a line would read as a heading prefix. No marker or tag
+// begins with one, so a raw one at a line start is the writer's. `atStart`:
+// whether the text itself begins a line (a paragraph does; a heading's text
+// follows its prefix, a quote's lines follow `> `).
+function escapeLineStarts(text: string, atStart: boolean): string {
+  const lineStart = atStart ? /(^|\n|<br \/>)#/g : /(\n|<br \/>)#/g;
+  return text.replace(lineStart, (_m, before: string) => before + "&#35;");
+}
+
+/** Trims ASCII white space only: other white space at the ends is the writer's. */
+export function trimAscii(text: string): string {
+  return text.replace(/^[ \t\n\r\f\v]+|[ \t\n\r\f\v]+$/g, "");
 }
 
 export const EMPTY_EDITOR_HTML = "<p></p>";
@@ -184,11 +234,12 @@ function classifyBlock(block: string): { kind: BlockKind; text: string } {
 
 export function markdownToHtml(stored: string | null | undefined): string {
   if (!stored) return EMPTY_EDITOR_HTML;
+  // A byte-order mark that an outside editor put before the text is no text.
   const blocks = stored
+    .replace(/^\uFEFF/, "")
     .replace(/\r\n/g, "\n")
-    .trim()
     .split(/\n{2,}/)
-    .map((b) => b.trim())
+    .map(trimAscii)
     .filter((b) => b.length > 0);
   if (blocks.length === 0) return EMPTY_EDITOR_HTML;
   return blocks
@@ -257,7 +308,7 @@ function walkNode(node: Node, ctx: WalkContext): string {
     case "h1":
     case "h2":
     case "h3": {
-      const text = keepEdgeSpaces(protectBlockBreaks(inner()));
+      const text = keepEdgeSpaces(escapeLineStarts(protectBlockBreaks(inner()), false));
       if (text === "") return "";
       return "#".repeat(Number(tag[1])) + " " + text + "\n\n";
     }
@@ -309,10 +360,8 @@ function walkNode(node: Node, ctx: WalkContext): string {
   }
 
   function paragraph(text: string, c: WalkContext): string {
-    let body = keepEdgeSpaces(c.inQuote ? breaksAtEdgesAsTags(text) : protectBlockBreaks(text));
-    // A `#` opening a paragraph would read back as a heading marker.
-    if (!c.inQuote) body = body.replace(/^#/, "&#35;");
-    return body + "\n\n";
+    const body = c.inQuote ? breaksAtEdgesAsTags(text) : protectBlockBreaks(text);
+    return keepEdgeSpaces(escapeLineStarts(body, !c.inQuote)) + "\n\n";
   }
 }
 
@@ -340,9 +389,9 @@ function suggestionTag(el: Element, inner: string): string {
 export function htmlToStoredText(html: string): string {
   // Parsed into a detached document: nothing in it runs or loads.
   const doc = new DOMParser().parseFromString(html, "text/html");
-  return walkChildren(doc.body, { inQuote: false })
-    .replace(/\n{3,}/g, "\n\n")
-    .trim();
+  const stored = walkChildren(doc.body, { inQuote: false })
+    .replace(/\n{3,}/g, "\n\n");
+  return trimAscii(stored);
 }
 
 /**
@@ -381,11 +430,10 @@ export function plainTextForExport(stored: string | null | undefined): string {
     .replace(/<mark>([^\n]*?)<\/mark>/gi, "$1")
     .replace(/<br\s*\/?>/gi, "\n")
     .replace(/<[^>]*>/g, "")
-    .replace(/\n{3,}/g, "\n\n")
-    .trim();
-  // Decoded after trimming: white space the writer typed at the edges is
-  // escaped, so it stays.
-  return decodeHTML(text);
+    .replace(/\n{3,}/g, "\n\n");
+  // Trimmed of ASCII white space before decoding: what the writer typed at
+  // the edges is either escaped or not ASCII white space, so it stays.
+  return decodeHTML(trimAscii(text));
 }
 
 // Stored text with every tag removed and the writer's characters decoded;

@@ -19,6 +19,7 @@ import {
   UserPlus,
 } from "lucide-react";
 import { SearchResults } from "./SearchResults";
+import { shortcut } from "../host/platform";
 import type { ProjectState, SearchHit } from "../model/records";
 import type { WorkspaceView } from "../model/view";
 import "./topBar.css";
@@ -117,7 +118,7 @@ export function TopBar(props: TopBarProps) {
 
       <div className="top-actions">
         {typeof project.dirPath === "string" && project.dirPath !== "" && props.onSaveProject && (
-          <button type="button" className="icon-button" title="保存本地项目 (Ctrl+S)" onClick={() => props.onSaveProject?.()}>
+          <button type="button" className="icon-button" title={`保存本地项目 (${shortcut("S")})`} onClick={() => props.onSaveProject?.()}>
             <Save size={16} />
           </button>
         )}

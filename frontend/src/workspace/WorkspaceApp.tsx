@@ -22,6 +22,7 @@ import { WorkspaceStoreProvider, useWorkspace } from "../state/useWorkspace";
 import { createWorkspaceStore } from "../state/workspaceStore";
 import { startUpdateCheck } from "../views/updates/updateFlows";
 import { BinderSidebarSlot } from "./BinderSidebarSlot";
+import { DownloadNotice } from "./DownloadNotice";
 import { EditorArea } from "./EditorArea";
 import { StorageWarning } from "./StorageWarning";
 import { TopBarSlot } from "./TopBarSlot";
@@ -69,6 +70,7 @@ function WorkspaceLayout() {
       </div>
       {zenMode && <ZenDock />}
       <WorkspaceDialogs />
+      <DownloadNotice />
     </main>
   );
 }

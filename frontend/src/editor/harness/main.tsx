@@ -9,6 +9,9 @@ import { countWords } from "../../model/words";
 import { FindReplaceBar } from "../FindReplaceBar";
 import { ManuscriptPane, type ManuscriptPaneHandle } from "../ManuscriptPane";
 import { htmlToStoredText, plainTextForCount } from "../../model/storedText";
+import { localSearch } from "../../model/localSearch";
+import { plainModeText, storedAfterPlainEdit } from "../../model/plainModeText";
+import { writerText } from "../../model/writerText";
 import { useFindReplace } from "../useFindReplace";
 
 const PROJECT_KEY = "editor-harness.project";
@@ -27,6 +30,10 @@ declare global {
         htmlToStoredText: (html: string) => string;
         plainTextForCount: (stored: string) => string;
         countWords: (text: string) => number;
+        writerText: (stored: string) => string;
+        localSearch: typeof localSearch;
+        plainModeText: (stored: string) => string;
+        storedAfterPlainEdit: (stored: string, edited: string) => string;
       };
     };
   }
@@ -76,7 +83,7 @@ function Harness({ initial }: { initial: ProjectState }) {
       window.clearTimeout(saveTimer);
       if (!projectUrl) localStorage.setItem(PROJECT_KEY, JSON.stringify(projectRef.current));
     },
-    conversions: { htmlToStoredText, plainTextForCount, countWords },
+    conversions: { htmlToStoredText, plainTextForCount, countWords, writerText, localSearch, plainModeText, storedAfterPlainEdit },
   };
 
   return (
