@@ -248,7 +248,7 @@ test("single file: a preface, CRLF lines and every numeral form; an invalid patt
     await dialog.waitFor({ state: "detached" });
     const imported = (await storedLibrary(page)).projects.find((p) => p.title === "长篇");
     assert.equal(imported.documents.length, 5);
-    assert.equal(imported.documents[4].content, "丙 x&lt;y &amp; &#42;星&#42;");
+    assert.equal(imported.documents[4].content, "丙 x&lt;y & &#42;星&#42;");
     // The manuscript shows the writer's characters, not markup.
     await page.locator(".binder-row", { hasText: "第三卷" }).first().click();
     await page.locator(".editor-pane").getByText("丙 x<y & *星*").waitFor();

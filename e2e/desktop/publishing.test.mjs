@@ -111,7 +111,7 @@ test("export a folder project's TXT and a local project's Markdown; import a TXT
     );
     await waitFor(() => markdownFiles(imported.dirPath).length === 2, { what: "two chapter files" });
     const texts = markdownFiles(imported.dirPath).map((f) => readFileSync(f, "utf8")).sort();
-    assert.deepEqual(texts, ["x&lt;y &amp; &#42;星&#42;", "港口起雾了。"].sort());
+    assert.deepEqual(texts, ["x&lt;y & &#42;星&#42;", "港口起雾了。"].sort());
     await screenshot(driver, "imported-project");
   } finally {
     await driver.stop();
