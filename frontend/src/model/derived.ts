@@ -65,7 +65,7 @@ export function filteredBinder(project: ProjectState, query: string): BinderItem
 }
 
 /** Chapters and units by `sortOrder` over the whole project; ties keep binder order. */
-export function boardItems(project: ProjectState): BinderItem[] {
+export function boardItems(project: Pick<ProjectState, "binder">): BinderItem[] {
   return project.binder
     .filter((i) => i.type === "chapter" || i.type === "scene")
     .map((item, index) => ({ item, index }))
