@@ -195,3 +195,31 @@ test("cards: a save keeps the other metadata keys, a second editor discards the 
     await app.close();
   }
 });
+
+test("a long book renders the rows near view first and the rest as the grid scrolls", async () => {
+  const long = timelineProject();
+  long.binder = Array.from({ length: 90 }, (_, k) =>
+    item(`c${k + 1}`, "chapter", `第${k + 1}章`, k + 1, JSON.stringify({ timelineCards: { "main-plot": `卡片${k + 1}` } })),
+  );
+  const app = await openWorkspace({ storage: seededStorage([long]) });
+  try {
+    const { page } = app;
+    await page.getByRole("button", { name: "大纲规划" }).click();
+    await page.locator(".planning-menu").getByRole("button", { name: "时间轴" }).click();
+    const rendered = page.locator(".timeline-grid tr[data-item-id]");
+    await rendered.first().waitFor();
+    assert.ok((await rendered.count()) < 90, "not every row at once");
+    const last = cell(page, "c90", "main-plot");
+    for (let i = 0; i < 40 && !(await last.count()); i++) {
+      await page.locator(".timeline-grid-scroll").evaluate((el) => el.scrollBy(0, 1500));
+      await page.waitForTimeout(50);
+    }
+    assert.equal(await last.locator(".timeline-card-text").textContent(), "卡片90");
+    assert.deepEqual(
+      await rendered.evaluateAll((rows) => rows.map((r) => r.dataset.itemId)),
+      Array.from({ length: 90 }, (_, k) => `c${k + 1}`),
+    );
+  } finally {
+    await app.close();
+  }
+});

@@ -3,10 +3,11 @@
 // `onUpdateItem` merges keys into one binder item, `onUpdateThreads` replaces
 // the project's thread list.
 import { GitBranch, Plus } from "lucide-react";
-import { useCallback, useState } from "react";
+import { useCallback, useMemo, useRef, useState } from "react";
 import type { BinderItem, TimelineThread } from "../../model/records";
 import { confirm } from "../../host/notify";
 import { ThreadPill } from "./ThreadPill";
+import { BLOCK_ROWS, TimelineBlock } from "./TimelineBlock";
 import { TimelineRow, type CardEditor } from "./TimelineRow";
 import { addThread, recolourThread, removeThread, renameThread } from "./threads";
 import { withCard } from "./timelineCards";
@@ -26,6 +27,12 @@ export function TimelineView({ boardItems, timelineThreads: threads, onUpdateIte
   const [editor, setEditor] = useState<CardEditor | null>(null);
   const [rename, setRename] = useState<{ threadId: string; text: string } | null>(null);
   const [chooserFor, setChooserFor] = useState<string | null>(null);
+  const scrollRoot = useRef<HTMLDivElement | null>(null);
+  const blocks = useMemo(() => {
+    const list: BinderItem[][] = [];
+    for (let i = 0; i < boardItems.length; i += BLOCK_ROWS) list.push(boardItems.slice(i, i + BLOCK_ROWS));
+    return list;
+  }, [boardItems]);
 
   const openEditor = useCallback((itemId: string, threadId: string, text: string) => {
     setEditor({ itemId, threadId, text });
@@ -94,7 +101,7 @@ export function TimelineView({ boardItems, timelineThreads: threads, onUpdateIte
         ))}
       </div>
 
-      <div className="timeline-grid-scroll">
+      <div className="timeline-grid-scroll" ref={scrollRoot}>
         <table className="timeline-grid">
           <thead>
             <tr>
@@ -107,20 +114,30 @@ export function TimelineView({ boardItems, timelineThreads: threads, onUpdateIte
               ))}
             </tr>
           </thead>
-          <tbody>
-            {boardItems.map((item) => (
-              <TimelineRow
-                key={item.id}
-                item={item}
-                threads={threads}
-                editor={editor?.itemId === item.id ? editor : null}
-                onOpenEditor={openEditor}
-                onEditorTextChange={editText}
-                onSaveCard={saveCard}
-                onCancelEditor={cancelEditor}
-              />
-            ))}
-          </tbody>
+          {blocks.map((rows, index) => (
+            <TimelineBlock
+              key={index}
+              eager={index === 0}
+              rowCount={rows.length}
+              columnCount={threads.length + 1}
+              scrollRoot={scrollRoot}
+            >
+              {() =>
+                rows.map((item) => (
+                  <TimelineRow
+                    key={item.id}
+                    item={item}
+                    threads={threads}
+                    editor={editor?.itemId === item.id ? editor : null}
+                    onOpenEditor={openEditor}
+                    onEditorTextChange={editText}
+                    onSaveCard={saveCard}
+                    onCancelEditor={cancelEditor}
+                  />
+                ))
+              }
+            </TimelineBlock>
+          ))}
         </table>
       </div>
     </div>
