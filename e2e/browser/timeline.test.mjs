@@ -223,3 +223,29 @@ test("a long book renders the rows near view first and the rest as the grid scro
     await app.close();
   }
 });
+
+test("the sample project's timeline at 1280 and 760 px", async () => {
+  const app = await openWorkspace({});
+  try {
+    const { page } = app;
+    await page.getByRole("button", { name: "导入示例《vade》" }).click();
+    await page.locator(".project-title", { hasText: "《vade》官方小说示例" }).waitFor();
+    await page.getByRole("button", { name: "大纲规划" }).click();
+    await page.locator(".planning-menu").getByRole("button", { name: "时间轴" }).click();
+    assert.deepEqual(await page.locator(".timeline-thread-head").allInnerTexts(), ["主线脉络", "情感副线", "悬疑解密"]);
+    assert.deepEqual(await page.locator(".timeline-grid tr[data-item-id]").evaluateAll((rows) => rows.map((r) => r.className)), [
+      "scene-row", "chapter-row", "chapter-row", "chapter-row",
+    ]);
+    await app.screenshot("timeline-sample-1280");
+    await page.setViewportSize({ width: 760, height: 820 });
+    // The first column stays in place while the grid scrolls sideways.
+    const scroller = page.locator(".timeline-grid-scroll");
+    const before = await page.locator(".timeline-item-cell").first().boundingBox();
+    await scroller.evaluate((el) => el.scrollBy(300, 0));
+    const after = await page.locator(".timeline-item-cell").first().boundingBox();
+    assert.equal(after.x, before.x);
+    await app.screenshot("timeline-sample-760");
+  } finally {
+    await app.close();
+  }
+});

@@ -139,3 +139,24 @@ test("the goal: typed over, digit by digit, below 100, and a stored goal that is
     await app.close();
   }
 });
+
+test("the sample project's tracker at 1280 and 760 px", async () => {
+  const app = await openApp({ timezoneId: "Asia/Shanghai" });
+  try {
+    const { page } = app;
+    await page.getByRole("button", { name: "导入示例《vade》" }).click();
+    await page.locator(".project-title", { hasText: "《vade》官方小说示例" }).waitFor();
+    await page.getByRole("button", { name: "创作统计" }).click();
+    await page.locator(".tracker-view").waitFor();
+    // The sample has no counts yet: nothing today, no streak, every bar a stub.
+    assert.deepEqual((await page.locator(".tracker-summary-value").allInnerTexts()).slice(1), ["0 字", "0 天"]);
+    assert.deepEqual(await page.locator(".tracker-bar").evaluateAll((bars) => bars.map((b) => b.style.height)), Array(7).fill("8%"));
+    assert.equal(await page.locator(".tracker-bar.goal-met").count(), 0);
+    await app.screenshot("tracker-sample-1280");
+    await page.setViewportSize({ width: 760, height: 820 });
+    await app.screenshot("tracker-sample-760");
+    assert.deepEqual(app.consoleErrors, []);
+  } finally {
+    await app.close();
+  }
+});
