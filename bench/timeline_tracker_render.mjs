@@ -120,7 +120,7 @@ const summary = (values) => {
   return `p50 ${fmt(at(50))} ms, p95 ${fmt(at(95))} ms, max ${fmt(sorted.at(-1))} ms`;
 };
 console.log(`project: ${manuscriptChars.toLocaleString("en")} manuscript characters, ${project.binder.length} binder items`);
-console.log(`timeline: ${timelineRows} of ${project.binder.filter((i) => i.type === "chapter" || i.type === "scene").length} rows rendered at first, ${cards} cards shown`);
+console.log(`timeline: ${timelineRows} of ${project.binder.filter((i) => i.type === "chapter" || i.type === "scene").length} rows rendered right after the switch (the rest as the grid scrolls near them), ${cards} cards shown`);
 const views = [
   ["timeline", ".timeline-view"],
   ["tracker", ".tracker-view"],

@@ -5,7 +5,7 @@
 import { useEffect, useRef, useState, type ReactNode, type RefObject } from "react";
 
 /** Rows per block. */
-export const BLOCK_ROWS = 20;
+export const BLOCK_ROWS = 12;
 /** A guess at a row's height while it is a placeholder. */
 const ROW_HEIGHT_GUESS = 64;
 
