@@ -85,6 +85,38 @@ test("a timeline card reaches project.sqlite; typed words show in the tracker", 
     assert.equal(await driver.run(() => document.querySelector(".ring-words").textContent), "7 / 2000 字");
     assert.equal(await driver.run(() => document.querySelectorAll(".tracker-heat-grid .heat-cell").length), 371);
     for (const width of WIDTHS) await screenshot(driver, "tracker", width);
+
+    // The sample project in both views.
+    await driver.cmd("POST", "/window/rect", { width: 1280, height: 900 });
+    // The import ends with a message box; the click is made after the script returns, so the box does not hold it.
+    await driver.run(() => {
+      const button = [...document.querySelectorAll("button")].find((b) => b.textContent.includes("导入示例《vade》"));
+      setTimeout(() => button.click(), 0);
+    });
+    const message = await waitFor(async () => {
+      try {
+        return await driver.cmd("GET", "/alert/text");
+      } catch {
+        return null;
+      }
+    }, { what: "the import's message" });
+    assert.match(message, /导入成功/);
+    await driver.cmd("POST", "/alert/accept", {});
+    await waitFor(() => driver.run(() => document.querySelector(".project-title")?.textContent === "《vade》官方小说示例"), {
+      what: "the sample project",
+    });
+    await switchToTimeline(driver);
+    assert.deepEqual(await driver.run(() => [...document.querySelectorAll(".timeline-thread-head")].map((h) => h.textContent)), [
+      "主线脉络",
+      "情感副线",
+      "悬疑解密",
+    ]);
+    assert.equal(await driver.run(() => document.querySelectorAll(".timeline-grid tr[data-item-id]").length), 4);
+    for (const width of WIDTHS) await screenshot(driver, "timeline-sample", width);
+    await driver.cmd("POST", "/window/rect", { width: 1280, height: 900 });
+    assert.ok(await clickButton(driver, "创作统计"));
+    await waitFor(() => driver.run(() => document.querySelector(".tracker-view") !== null), { what: "the tracker" });
+    for (const width of WIDTHS) await screenshot(driver, "tracker-sample", width);
   } finally {
     await driver.stop();
   }
