@@ -155,6 +155,14 @@ test("the sample project's tracker at 1280 and 760 px", async () => {
     await app.screenshot("tracker-sample-1280");
     await page.setViewportSize({ width: 760, height: 820 });
     await app.screenshot("tracker-sample-760");
+    // A heat map wider than its card opens on the current week.
+    await page.setViewportSize({ width: 1280, height: 820 });
+    await page.getByRole("button", { name: "稿件" }).click();
+    await page.getByRole("button", { name: "创作统计" }).click();
+    const heat = page.locator(".tracker-heat");
+    const [scrollLeft, scrollWidth, clientWidth] = await heat.evaluate((el) => [el.scrollLeft, el.scrollWidth, el.clientWidth]);
+    assert.ok(scrollWidth > clientWidth, "the map is wider than its card here");
+    assert.ok(Math.abs(scrollLeft + clientWidth - scrollWidth) <= 1, "scrolled to the end");
     assert.deepEqual(app.consoleErrors, []);
   } finally {
     await app.close();

@@ -3,7 +3,7 @@
 // year's heat map. Today is fixed when the view is shown, so a view left
 // open past midnight keeps counting the day it was opened on.
 import { Award, CalendarDays, ChartColumn, CircleCheck, Flame } from "lucide-react";
-import { useState, type ReactNode } from "react";
+import { useLayoutEffect, useRef, useState, type ReactNode } from "react";
 import {
   barHeight,
   barScale,
@@ -44,6 +44,11 @@ export function WritingTracker({ dailyWordCounts: counts, bookWords, historyWord
   const week = lastSevenDays(counts, today);
   const scale = barScale(week);
   const days = heatMapDays(counts, today);
+  // Where the heat map is wider than its card, it opens on the current week.
+  const heat = useRef<HTMLDivElement | null>(null);
+  useLayoutEffect(() => {
+    if (heat.current) heat.current.scrollLeft = heat.current.scrollWidth;
+  }, []);
 
   return (
     <div className="tracker-view">
@@ -143,7 +148,7 @@ export function WritingTracker({ dailyWordCounts: counts, bookWords, historyWord
       <section className="tracker-card tracker-calendar">
         <h3>创作贡献日历 (近 1 年)</h3>
         <p className="tracker-calendar-sub">12个月写作轨迹绿墙</p>
-        <div className="tracker-heat">
+        <div className="tracker-heat" ref={heat}>
           <div className="tracker-weekdays">
             {WEEKDAY_LABELS.map((label, i) => (
               <span key={i}>{label}</span>
