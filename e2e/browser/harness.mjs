@@ -85,9 +85,9 @@ after(async () => {
   if (shared) await (await shared).close();
 });
 
-async function newContext() {
+async function newContext(timezoneId) {
   const browser = await sharedBrowser();
-  return browser.newContext({ viewport: { width: 1280, height: 820 }, locale: "zh-CN" });
+  return browser.newContext({ viewport: { width: 1280, height: 820 }, locale: "zh-CN", ...(timezoneId ? { timezoneId } : {}) });
 }
 
 /** A failed command in a bridge script: the page's call rejects with `text`. */
@@ -127,10 +127,11 @@ export async function installFakeBridge(context, script) {
  * answered from `promptAnswers` in order (dismissed when none is left).
  * Console errors and page errors are recorded too. `beforeLoad(page)` runs
  * before the first load (for example to install the page's clock).
+ * `timezoneId` sets the page's time zone (by default the machine's).
  */
-export async function openApp({ bridge, promptAnswers = [], storage = {}, beforeLoad } = {}) {
+export async function openApp({ bridge, promptAnswers = [], storage = {}, beforeLoad, timezoneId } = {}) {
   const server = await serveDist();
-  const context = await newContext();
+  const context = await newContext(timezoneId);
   const calls = bridge ? await installFakeBridge(context, bridge) : [];
   if (Object.keys(storage).length) {
     // Seeds local storage once, before the first load only.

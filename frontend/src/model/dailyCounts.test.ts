@@ -44,3 +44,11 @@ describe.each([
     expect(morning.dailyWordCounts).toEqual({ [dayBefore]: 3, [dayAfter]: 2 });
   });
 });
+
+it("counts every increase of the day: a paste, then a deletion undone, adds the undone words again", () => {
+  const now = new Date(2026, 2, 5, 10, 0);
+  const pasted = setItemText(note("开头"), "n", "开头" + "字".repeat(300), now);
+  const deleted = setItemText(pasted, "n", "开头" + "字".repeat(250), now);
+  const undone = setItemText(deleted, "n", "开头" + "字".repeat(300), now);
+  expect([pasted, deleted, undone].map((p) => p.dailyWordCounts?.["2026-03-05"])).toEqual([300, 300, 350]);
+});
