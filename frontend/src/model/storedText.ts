@@ -17,7 +17,7 @@
 // written earlier with more references still reads as before.
 import { decodeHTML, decodeHTMLAttribute } from "entities";
 import { escapeAttributeValue } from "./htmlEscape";
-import { decodeReferences } from "./writerText";
+import { decodeReferences, tagEnd } from "./writerText";
 
 // A run that may begin a character reference: `&`, then name or number
 // characters, then an optional `;`.
@@ -92,34 +92,6 @@ const BREAK_TAG = "<br />";
 
 // ---------------------------------------------------------------------------
 // Stored text to editor HTML
-
-function isTagStart(code: number): boolean {
-  return (
-    (code >= 65 && code <= 90) || (code >= 97 && code <= 122) || code === 47 || code === 33 || code === 63
-  );
-}
-
-// The end (exclusive) of the tag that starts at `start`, or -1 when the `<`
-// there begins no tag. A `>` inside a quoted attribute value does not end the
-// tag; a tag with an unbalanced quote ends at its first `>`.
-function tagEnd(text: string, start: number): number {
-  if (!isTagStart(text.charCodeAt(start + 1))) return -1;
-  let quote = "";
-  let afterEquals = false;
-  for (let i = start + 1; i < text.length; i++) {
-    const c = text[i];
-    if (quote) {
-      if (c === quote) quote = "";
-      continue;
-    }
-    if (c === ">") return i + 1;
-    if ((c === '"' || c === "'") && afterEquals) quote = c;
-    if (c === "=") afterEquals = true;
-    else if (c !== " " && c !== "\t" && c !== "\n") afterEquals = false;
-  }
-  const first = text.indexOf(">", start);
-  return first < 0 ? -1 : first + 1;
-}
 
 type Marker = "bold" | "italic" | "highlight";
 const MARKER_TEXT: Record<Marker, string> = { bold: "**", italic: "*", highlight: "==" };

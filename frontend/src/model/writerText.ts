@@ -4,15 +4,17 @@
 // then character references are decoded. The back end's search index makes
 // the same text from the same stored text, so both searches agree.
 
-function isTagStart(c: string | undefined): boolean {
-  return c !== undefined && /[A-Za-z/!?]/.test(c);
+function isTagStart(code: number): boolean {
+  return (
+    (code >= 65 && code <= 90) || (code >= 97 && code <= 122) || code === 47 || code === 33 || code === 63
+  );
 }
 
-// Where the tag that starts at `start` ends (one past its `>`), or -1 when the
-// `<` there starts no tag. A `>` inside a quoted attribute value does not end
-// the tag; a tag with an unbalanced quote ends at its first `>`.
-function tagEnd(text: string, start: number): number {
-  if (!isTagStart(text[start + 1])) return -1;
+// The end (exclusive) of the tag that starts at `start`, or -1 when the `<`
+// there begins no tag. A `>` inside a quoted attribute value does not end the
+// tag; a tag with an unbalanced quote ends at its first `>`.
+export function tagEnd(text: string, start: number): number {
+  if (!isTagStart(text.charCodeAt(start + 1))) return -1;
   let quote = "";
   let afterEquals = false;
   for (let i = start + 1; i < text.length; i++) {
