@@ -4,7 +4,7 @@
 // withheld by the privacy switch. No request leaves the machine.
 import { after, before, beforeEach, test } from "node:test";
 import assert from "node:assert/strict";
-import { openApp } from "./harness.mjs";
+import { assertEventually, openApp } from "./harness.mjs";
 import { fakeBackEnd, folderProject, seededStorage } from "./workspace_fixture.mjs";
 import { startFakeProvider } from "../fake-provider.mjs";
 
@@ -78,7 +78,8 @@ test("settings are saved with the key in the credential store only, and come bac
     await page.reload();
     await page.getByTitle("配置 AI 服务提供商 API").click();
     assert.equal(await form.locator("select").inputValue(), "anthropic");
-    assert.equal(await form.getByLabel("API Key").inputValue(), "sk-ant-secret");
+    // The key comes from the credential store a moment after the form opens.
+    await assertEventually(() => form.getByLabel("API Key").inputValue(), "sk-ant-secret", "the stored key in the form");
     // Saving unchanged settings does not write the key again.
     await form.getByRole("button", { name: "保存配置" }).click();
     await form.waitFor({ state: "detached" });
