@@ -59,6 +59,8 @@ describe("desktop shell", () => {
     await driver.cmd("POST", "/window/rect", { width: 800, height: 600 });
     assert.deepEqual(await driver.cmd("GET", "/window/rect"), { x: 0, y: 0, width: 1060, height: 720 });
     await driver.cmd("POST", "/window/rect", { width: 1280, height: 820 });
+    // The page hears of the resize a moment after the window has it.
+    await waitFor(() => driver.run(() => innerWidth === 1280 && innerHeight === 820), { what: "the page at 1280x820" }).catch(() => {});
 
     const page = await driver.run(() => ({
       url: location.href,
