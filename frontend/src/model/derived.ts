@@ -81,7 +81,7 @@ export function snapshotsOf(project: ProjectState, documentId: string | undefine
 
 const ENTITY_SEARCH_FIELDS = ["role", "motivation", "secret", "firstAppearance", "notes"];
 
-export function filteredEntities(project: ProjectState, query: string): StoryEntity[] {
+export function filteredEntities(project: Pick<ProjectState, "storyEntities">, query: string): StoryEntity[] {
   const needle = query.trim().toLowerCase();
   if (!needle) return project.storyEntities;
   return project.storyEntities.filter((entity) => {
@@ -94,6 +94,6 @@ export function filteredEntities(project: ProjectState, query: string): StoryEnt
 }
 
 /** The selected story entity: the one with the id, else the project's first. */
-export function selectedEntityOf(project: ProjectState, entityId: string | null): StoryEntity | undefined {
+export function selectedEntityOf(project: Pick<ProjectState, "storyEntities">, entityId: string | null): StoryEntity | undefined {
   return shownEntity(project.storyEntities, entityId);
 }
