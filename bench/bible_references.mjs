@@ -12,8 +12,9 @@
 //
 // Measured in the page, each from the input event to the first task after
 // the next frame (the view has rendered and drawn):
-//   - opening the bible (its list of 300 entities, and the summary of the
-//     entity shown, the first time with every chapter's plain text to make);
+//   - opening the bible: its list of 300 entities and the summary of the
+//     entity shown (each opening makes every chapter's plain text anew), and
+//     the same list in a project without chapters (the list alone);
 //   - choosing another entity in the list: its reference summary over the
 //     whole book, with the plain texts already made;
 //   - a keystroke in the description (the summary is not recounted) and a
@@ -47,75 +48,85 @@ book.documents.forEach((doc, k) => {
 book.updatedAt = "2026-01-01T00:00:00.000Z";
 const manuscriptChars = book.documents.reduce((sum, d) => sum + d.content.length, 0);
 
-const stub = { ...book, binder: [], documents: [], snapshots: [], storyEntities: [], updatedAt: "2020-01-01T00:00:00.000Z", dirPath: DIR };
-const bookText = JSON.stringify(book);
 
 const server = await serveDist();
 const browser = await sharedBrowser();
-const context = await browser.newContext({ viewport: { width: 1280, height: 820 }, locale: "zh-CN" });
-await installFakeBridge(context, {
-  get_default_projects_root: ROOT,
-  prepare_data_root: ({ rootDir }) => rootDir,
-  load_project: () => bookText,
-  save_project: null,
-  backup_project: null,
-  search_project: [],
-});
-await context.addInitScript(
-  ([library, root]) => {
-    if (sessionStorage.getItem("__seeded")) return;
-    sessionStorage.setItem("__seeded", "1");
-    localStorage.setItem("scrivetaidwel.mvp.library", library);
-    localStorage.setItem("scrivetaidwel.data.root", root);
-    localStorage.setItem("scrivetaidwel.data.root.confirmed", "true");
-  },
-  [JSON.stringify({ activeProjectId: book.id, projects: [stub] }), ROOT],
-);
-const page = await context.newPage();
-const errors = [];
-page.on("pageerror", (e) => errors.push(String(e)));
-await page.goto(server.url);
-await page.locator(".binder-row", { hasText: book.binder[book.binder.length - 1].title }).first().waitFor({ timeout: 120_000 });
-
-// Times from the next input event to the first task after the frame that follows `ready()`.
-await page.evaluate(() => {
-  window.__bench = {
-    arm(ready) {
-      return new Promise((resolve) => {
-        const start = (e) => {
-          document.removeEventListener(e.type, start, true);
-          const t0 = e.timeStamp;
-          const poll = () => {
-            if (!ready()) return requestAnimationFrame(poll);
-            requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - t0), 0));
-          };
-          poll();
-        };
-        for (const type of ["click", "input"]) document.addEventListener(type, start, true);
-      });
+// A page of the workspace whose active project is `state` (loaded through the fake shell).
+async function openBook(state) {
+  const text = JSON.stringify(state);
+  const stub = { ...state, binder: [], documents: [], snapshots: [], storyEntities: [], updatedAt: "2020-01-01T00:00:00.000Z", dirPath: DIR };
+  const context = await browser.newContext({ viewport: { width: 1280, height: 820 }, locale: "zh-CN" });
+  await installFakeBridge(context, {
+    get_default_projects_root: ROOT,
+    prepare_data_root: ({ rootDir }) => rootDir,
+    load_project: () => text,
+    save_project: null,
+    backup_project: null,
+    search_project: [],
+  });
+  await context.addInitScript(
+    ([library, root]) => {
+      if (sessionStorage.getItem("__seeded")) return;
+      sessionStorage.setItem("__seeded", "1");
+      localStorage.setItem("scrivetaidwel.mvp.library", library);
+      localStorage.setItem("scrivetaidwel.data.root", root);
+      localStorage.setItem("scrivetaidwel.data.root.confirmed", "true");
     },
-  };
-});
+    [JSON.stringify({ activeProjectId: state.id, projects: [stub] }), ROOT],
+  );
+  const page = await context.newPage();
+  page.on("pageerror", (e) => errors.push(String(e)));
+  await page.goto(server.url);
+  await page.getByRole("button", { name: "设定库" }).click();
+  await page.locator(".bible-card").nth(state.storyEntities.length - 1).waitFor({ timeout: 120_000 });
+  await page.getByRole("button", { name: "稿件" }).click();
+  // Times from the next input event to the first task after the frame that follows `ready()`.
+  await page.evaluate(() => {
+    window.__bench = {
+      arm(ready) {
+        return new Promise((resolve) => {
+          const start = (e) => {
+            document.removeEventListener(e.type, start, true);
+            const t0 = e.timeStamp;
+            const poll = () => {
+              if (!ready()) return requestAnimationFrame(poll);
+              requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - t0), 0));
+            };
+            poll();
+          };
+          for (const type of ["click", "input"]) document.addEventListener(type, start, true);
+        });
+      },
+    };
+  });
+  return { context, page };
+}
 
-async function timed(ready, act) {
-  await page.evaluate((src) => {
+const errors = [];
+const { context, page } = await openBook(book);
+
+async function timed(ready, act, on = page) {
+  await on.evaluate((src) => {
     window.__bench.pending = window.__bench.arm(new Function(`return (${src})()`));
   }, ready.toString());
   await act();
-  return page.evaluate(() => window.__bench.pending);
+  return on.evaluate(() => window.__bench.pending);
 }
 
 const figures = () => page.locator(".bible-figure strong").allTextContents();
 const openBible = () => page.getByRole("button", { name: "设定库" }).click();
-const openWrite = () => page.getByRole("button", { name: "稿件" }).click();
 const listReady = () => document.querySelectorAll(".bible-card").length === 300 && document.querySelector(".bible-figure");
 
-const open = [];
-for (let r = 0; r < ROUNDS; r++) {
-  open.push(await timed(listReady, openBible));
-  await openWrite();
-  await page.locator(".story-bible").waitFor({ state: "detached" });
+async function openRounds(on) {
+  const times = [];
+  for (let r = 0; r < ROUNDS; r++) {
+    times.push(await timed(listReady, () => on.getByRole("button", { name: "设定库" }).click(), on));
+    await on.getByRole("button", { name: "稿件" }).click();
+    await on.locator(".story-bible").waitFor({ state: "detached" });
+  }
+  return times;
 }
+const open = await openRounds(page);
 await openBible();
 const summaryOfFirst = await figures();
 
@@ -152,6 +163,11 @@ async function typeIn(locator) {
 const description = await typeIn(page.getByPlaceholder("这个设定在故事中承担什么作用？核心简介..."));
 const nameKeys = await typeIn(page.getByPlaceholder("设定实体名称"));
 
+// The list alone: the same 300 entities in a project without chapters.
+const listOnly = await openBook({ ...book, binder: [], documents: [], snapshots: [], selectedItemId: null });
+const openList = await openRounds(listOnly.page);
+await listOnly.context.close();
+
 const stats = (values) => {
   const sorted = [...values].sort((a, b) => a - b);
   const at = (p) => sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
@@ -161,7 +177,8 @@ console.log(
   `book: ${manuscriptChars.toLocaleString("en")} manuscript characters in ${book.documents.length} documents, ${book.storyEntities.length} entities`,
 );
 console.log(`entity shown: name ${target.name}, alias ${target.aliases[0]}; figures (chapters, mentions, tags): ${summaryOfFirst.join(", ")}`);
-console.log(`open the bible (300-entity list + summary; the first also makes every plain text), ${ROUNDS} rounds: ${stats(open)}`);
+console.log(`open the bible (300-entity list + summary with every plain text made), ${ROUNDS} rounds: ${stats(open)}`);
+console.log(`open the bible of the same 300 entities without chapters (the list alone), ${ROUNDS} rounds: ${stats(openList)}`);
 console.log(`choose another entity (its summary over the book), ${ROUNDS} rounds: ${stats(choose)}`);
 console.log(`keystroke in the description (no recount), ${KEYS} keys: ${stats(description)}`);
 console.log(`keystroke in the name (recount of the new names), ${KEYS} keys: ${stats(nameKeys)}`);
