@@ -121,8 +121,10 @@ async function openRounds(on) {
   const times = [];
   for (let r = 0; r < ROUNDS; r++) {
     times.push(await timed(listReady, () => on.getByRole("button", { name: "设定库" }).click(), on));
-    await on.getByRole("button", { name: "稿件" }).click();
+    // Away to a view that costs nothing to show, so no other view's work falls in the next round.
+    await on.getByRole("button", { name: "创作统计" }).click();
     await on.locator(".story-bible").waitFor({ state: "detached" });
+    await on.waitForTimeout(200);
   }
   return times;
 }
