@@ -63,6 +63,37 @@ describe("filters", () => {
   });
 });
 
+describe("entity filter fields", () => {
+  const base = { ...demoProject.storyEntities[0], name: "甲", aliases: [], description: "", fields: {} } as StoryEntity;
+  // [what, entity changes, search text, listed]
+  const cases: [string, Partial<Record<keyof StoryEntity, unknown>>, string, boolean][] = [
+    ["name, any case", { name: "Lin Zhao" }, "  lin ", true],
+    ["an alias", { aliases: ["阿照"] }, "阿照", true],
+    ["aliases joined with spaces", { aliases: ["阿", "照"] }, "阿 照", true],
+    ["description", { description: "守井人" }, "守井", true],
+    ["role", { fields: { role: "反派" } }, "反派", true],
+    ["motivation", { fields: { motivation: "复仇" } }, "复仇", true],
+    ["firstAppearance", { fields: { firstAppearance: "第三章" } }, "第三章", true],
+    ["notes", { fields: { notes: "伏笔" } }, "伏笔", true],
+    ["goal is not searched", { fields: { goal: "找到钥匙" } }, "钥匙", false],
+    ["age is not searched", { fields: { age: "十七" } }, "十七", false],
+    ["region is not searched", { fields: { region: "北境" } }, "北境", false],
+    ["empty parts add no spaces", { name: "甲", description: "乙" }, "甲 乙", true],
+    ["aliases stored as a string are not searched letter by letter", { aliases: "阿照" }, "阿", false],
+    ["fields stored as null", { fields: null, aliases: null }, "甲", true],
+    ["a field that is not text", { fields: { role: 7 } }, "7", false],
+  ];
+  it.each(cases)("%s", (_what, changes, query, listed) => {
+    const entity = { ...base, ...changes } as StoryEntity;
+    expect(filteredEntities({ ...demoProject, storyEntities: [entity] }, query)).toHaveLength(listed ? 1 : 0);
+  });
+
+  it("a blank search text lists the whole list", () => {
+    const entities = [base, { ...base, id: "x" }];
+    expect(filteredEntities({ ...demoProject, storyEntities: entities }, "   ")).toBe(entities);
+  });
+});
+
 describe("local search", () => {
   it("items first, then entities, with a 15-character excerpt around the first match", () => {
     const text = "0123456789abcdefghij目标klmnopqrstuvwxyz";

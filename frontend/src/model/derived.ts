@@ -3,6 +3,7 @@
 // its per-document cache, so unchanged texts are not counted again).
 import type { CountDocument } from "./documentWords";
 import type { BinderItem, DocumentRecord, ProjectState, Snapshot, StoryEntity } from "./records";
+import { entityAliases, fieldText, shownEntity } from "./entityFields";
 
 export function activeItemOf(project: ProjectState): BinderItem | undefined {
   return project.binder.find((i) => i.id === project.selectedItemId);
@@ -80,17 +81,19 @@ export function snapshotsOf(project: ProjectState, documentId: string | undefine
 
 const ENTITY_SEARCH_FIELDS = ["role", "motivation", "secret", "firstAppearance", "notes"];
 
-export function filteredEntities(project: ProjectState, query: string): StoryEntity[] {
+export function filteredEntities(project: Pick<ProjectState, "storyEntities">, query: string): StoryEntity[] {
   const needle = query.trim().toLowerCase();
   if (!needle) return project.storyEntities;
   return project.storyEntities.filter((entity) => {
-    const fields = ENTITY_SEARCH_FIELDS.map((k) => entity.fields?.[k]).filter((v): v is string => !!v);
-    const text = [entity.name, ...(entity.aliases ?? []), entity.description, ...fields].join(" ").toLowerCase();
+    const fields = ENTITY_SEARCH_FIELDS.map((k) => fieldText(entity, k));
+    const aliases = entityAliases(entity).join(" ");
+    const parts = [entity.name, aliases, entity.description, ...fields];
+    const text = parts.filter((part) => typeof part === "string" && part !== "").join(" ").toLowerCase();
     return text.includes(needle);
   });
 }
 
 /** The selected story entity: the one with the id, else the project's first. */
-export function selectedEntityOf(project: ProjectState, entityId: string | null): StoryEntity | undefined {
-  return project.storyEntities.find((e) => e.id === entityId) ?? project.storyEntities[0];
+export function selectedEntityOf(project: Pick<ProjectState, "storyEntities">, entityId: string | null): StoryEntity | undefined {
+  return shownEntity(project.storyEntities, entityId);
 }

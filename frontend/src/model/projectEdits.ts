@@ -7,6 +7,7 @@ import { countDocument, type CountDocument } from "./documentWords";
 import { makeBinderItem, makeDocument, makeEntity } from "./projects";
 import { newId, nowIso } from "./records";
 import { collectDescendants, firstWritableItem } from "./workspaceModel";
+import { entityFields } from "./entityFields";
 import type {
   BinderItem,
   BinderStatus,
@@ -418,8 +419,7 @@ export function updateEntity(project: ProjectState, id: string, fields: Partial<
 export function updateEntityField(project: ProjectState, id: string, key: string, value: string): ProjectState {
   const now = nowIso();
   return mapEntity(project, id, (entity) => {
-    const fields = entity.fields && typeof entity.fields === "object" ? entity.fields : {};
-    return { ...entity, fields: { ...fields, [key]: value }, updatedAt: now };
+    return { ...entity, fields: { ...entityFields(entity), [key]: value } as Record<string, string>, updatedAt: now };
   });
 }
 

@@ -3,21 +3,30 @@
 // views. It also owns the window's keyboard shortcuts, since the find bar's
 // state lives here.
 import { useEffect, useRef } from "react";
-import type { StoryEntity } from "../model/records";
 import { documentOf } from "../model/derived";
 import { retitleItem, setItemText, updateItem } from "../model/projectEdits";
-import { setPaneEntity, setPaneItem, type PaneSide } from "../model/splitState";
+import {
+  expandedRatio,
+  setPaneEntity,
+  setPaneItem,
+  setPaneType,
+  swapPanes,
+  toggleLock,
+  type PaneSide,
+} from "../model/splitState";
 import type { WorkspaceView } from "../model/view";
 import { FindReplaceBar } from "../editor/FindReplaceBar";
 import { ManuscriptPane, type ManuscriptPaneHandle } from "../editor/ManuscriptPane";
 import { useFindReplace } from "../editor/useFindReplace";
 import { selectActiveProject, useWorkspace, useWorkspaceStore } from "../state/useWorkspace";
 import { BibleSlot } from "../views/bible/BibleSlot";
+import { EntityReferenceCard } from "../views/bible/EntityReferenceCard";
 import { BoardSlot } from "../views/board/BoardSlot";
 import { OutlineSlot } from "../views/outline/OutlineSlot";
 import { TimelineSlot } from "../views/timeline/TimelineSlot";
 import { TrackerSlot } from "../views/tracker/TrackerSlot";
 import { SplitPaneContent, paneTitle } from "./SplitPaneContent";
+import { SplitScreenBar } from "./SplitScreenBar";
 import { useShortcuts } from "./useShortcuts";
 import { useSplitScreen } from "./useSplitScreen";
 
@@ -95,11 +104,26 @@ export function EditorArea() {
       />
     );
   };
-  const entityCard = (entity: StoryEntity) => (
-    <div className="entity-card">
-      <h3>{entity.name}</h3>
-      <p>{entity.description}</p>
-    </div>
+  const halfContent = (side: PaneSide) => (
+    <SplitPaneContent
+      pane={split[side]}
+      project={project}
+      renderDocument={(itemId) => manuscriptPane(itemId, side)}
+      renderEntity={(entityId) => (
+        <EntityReferenceCard
+          storyEntities={project.storyEntities}
+          selectedEntityId={entityId}
+          onSelectEntity={(id) => store.updateSplit((s) => setPaneEntity(s, side, id))}
+        />
+      )}
+      onSelectOutlineItem={(id) => store.updateSplit((s) => setPaneItem(s, side, id))}
+      onSynopsisChange={(id, synopsis) =>
+        store.updateActiveProject((p) => ({
+          ...p,
+          binder: p.binder.map((i) => (i.id === id ? { ...i, synopsis } : i)),
+        }))
+      }
+    />
   );
 
   return (
@@ -107,34 +131,27 @@ export function EditorArea() {
       <FindReplaceBar {...findReplace.barProps} />
       {view === "write" && !split.enabled && manuscriptPane(project.selectedItemId, null)}
       {view === "write" && split.enabled && (
-        <div className={"split-screen-container" + (dragging ? " dragging" : "")}>
-          {(["left", "right"] as const).map((side) => (
-            <div
-              key={side}
-              className={"split-pane split-pane-" + side + (split.activePane === side ? " active" : "")}
-              style={{ flexBasis: (side === "left" ? split.ratio : 100 - split.ratio) + "%" }}
-              onMouseDown={() => store.updateSplit((s) => (s.activePane === side ? s : { ...s, activePane: side }))}
-            >
-              <div className="split-pane-title">{paneTitle(split[side], project)}</div>
-              <SplitPaneContent
-                pane={split[side]}
-                project={project}
-                renderDocument={(itemId) => manuscriptPane(itemId, side)}
-                renderEntity={entityCard}
-                onSelectOutlineItem={(id) => store.updateSplit((s) => setPaneItem(s, side, id))}
-                onSynopsisChange={(id, synopsis) =>
-                  store.updateActiveProject((p) => ({
-                    ...p,
-                    binder: p.binder.map((i) => (i.id === id ? { ...i, synopsis } : i)),
-                  }))
-                }
-              />
-              {side === "left" && (
-                <div className="split-divider" onPointerDown={startDrag} onDoubleClick={() => store.setSplitRatio(50)} />
-              )}
-            </div>
-          ))}
-        </div>
+        <SplitScreenBar
+          activePane={split.activePane}
+          leftPaneType={split.left.type}
+          rightPaneType={split.right.type}
+          leftPaneLocked={split.left.locked}
+          rightPaneLocked={split.right.locked}
+          leftPaneTitle={paneTitle(split.left, project)}
+          rightPaneTitle={paneTitle(split.right, project)}
+          splitRatio={split.ratio}
+          isDraggingSplit={dragging}
+          onSetActivePane={(side) => store.updateSplit((s) => (s.activePane === side ? s : { ...s, activePane: side }))}
+          onSetLeftPaneType={(type) => store.updateSplit((s) => setPaneType(s, "left", type))}
+          onSetRightPaneType={(type) => store.updateSplit((s) => setPaneType(s, "right", type))}
+          onToggleLeftLock={() => store.updateSplit((s) => toggleLock(s, "left"))}
+          onToggleRightLock={() => store.updateSplit((s) => toggleLock(s, "right"))}
+          onSwapPanes={() => store.updateSplit(swapPanes)}
+          onExpandPane={(side) => store.setSplitRatio(expandedRatio(store.getState().split.ratio, side))}
+          onResetSplit={() => store.setSplitRatio(50)}
+          onStartDrag={startDrag}
+          renderPaneContent={halfContent}
+        />
       )}
       <BoardSlot />
       <OutlineSlot />

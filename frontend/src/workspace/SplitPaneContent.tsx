@@ -1,7 +1,8 @@
 // What one half of the split screen shows: a chapter, a story entity or an
 // outline to refer to while writing.
 import type { ReactNode } from "react";
-import type { ProjectState, StoryEntity } from "../model/records";
+import { shownEntity } from "../model/entityFields";
+import type { ProjectState } from "../model/records";
 import type { Pane } from "../model/splitState";
 
 export interface PaneContentProps {
@@ -9,7 +10,8 @@ export interface PaneContentProps {
   project: ProjectState;
   /** A compact manuscript pane of the item. */
   renderDocument(itemId: string): ReactNode;
-  renderEntity(entity: StoryEntity): ReactNode;
+  /** The reference card of the pane's entity (the card falls back to the first). */
+  renderEntity(entityId: string | null): ReactNode;
   onSelectOutlineItem(itemId: string): void;
   onSynopsisChange(itemId: string, synopsis: string): void;
 }
@@ -34,8 +36,7 @@ export function SplitPaneContent(props: PaneContentProps) {
     if (project.storyEntities.length === 0) {
       return <EmptyPane title="设定库为空" text="先新建角色、地点或术语，再在这里对照查看。" />;
     }
-    const entity = project.storyEntities.find((e) => e.id === pane.entityId) ?? project.storyEntities[0];
-    return <>{props.renderEntity(entity)}</>;
+    return <>{props.renderEntity(pane.entityId)}</>;
   }
   const listed = project.binder.filter((i) => i.type === "chapter" || i.type === "scene" || i.type === "note");
   if (listed.length === 0) return <EmptyPane title="没有可参考的大纲" text="创建章节或笔记后，可在这里查看和编辑摘要。" />;
@@ -63,7 +64,8 @@ export function SplitPaneContent(props: PaneContentProps) {
 
 export function paneTitle(pane: Pane, project: ProjectState): string {
   if (pane.type === "document") return project.binder.find((i) => i.id === pane.itemId)?.title ?? "选择正文章节";
-  if (pane.type === "entity") return project.storyEntities.find((e) => e.id === pane.entityId)?.name ?? "选择故事设定";
+  // The entity the pane's card shows: its own, else the project's first.
+  if (pane.type === "entity") return shownEntity(project.storyEntities, pane.entityId)?.name ?? "选择故事设定";
   const item = project.binder.find((i) => i.id === pane.itemId);
   return item ? item.title + " (大纲)" : "选择参考大纲";
 }

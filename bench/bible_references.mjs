@@ -1,0 +1,192 @@
+// The story bible with a 3-million-character book, in headless Chromium.
+//
+//   node bench/bible_references.mjs [build]      (from the repository root)
+//
+// gen_large_project makes the book (500 chapters of about 6,000 characters,
+// 300 story entities). The first entity is given names that the text holds
+// (a two-character name and a one-character alias, found thousands of times)
+// and entity tags in 50 chapters, so its summary counts in every chapter.
+// The page runs with a fake desktop shell whose load_project answers the
+// book: a small stored library names the folder and the reload on
+// activation loads it (the book does not fit in local storage).
+//
+// Measured in the page, each from the input event to the first task after
+// the next frame (the view has rendered and drawn):
+//   - opening the bible: its list of 300 entities and the summary of the
+//     entity shown (each opening makes every chapter's plain text anew), and
+//     the same list in a project without chapters (the list alone);
+//   - choosing another entity in the list: its reference summary over the
+//     whole book, with the plain texts already made;
+//   - a keystroke in the description (the summary is not recounted) and a
+//     keystroke in the name (the names change, so the summary is recounted).
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { installFakeBridge, serveDist, sharedBrowser } from "../e2e/browser/harness.mjs";
+
+const build = resolve(process.argv[2] ?? "build");
+const GEN = join(build, "bench/gen_large_project");
+const ROUNDS = 15;
+const KEYS = 40;
+const ROOT = "/srv/bench";
+const DIR = `${ROOT}/big`;
+
+const work = mkdtempSync(join(tmpdir(), "bible-bench-"));
+execFileSync(GEN, ["--out", join(work, "book"), "--json", join(work, "book.json")], { stdio: "ignore" });
+const book = JSON.parse(readFileSync(join(work, "book.json"), "utf8"));
+rmSync(work, { recursive: true, force: true });
+
+// Names the text holds, and entity tags for the first entity in every tenth chapter.
+const first = book.documents[0].content;
+const [target] = book.storyEntities;
+target.name = first.slice(120, 122);
+target.aliases = [[...first.slice(300)].find((c) => /\p{Script=Han}/u.test(c))];
+book.documents.forEach((doc, k) => {
+  if (k % 10 === 0) doc.content += `\n\n<entity id="${target.id}" type="character">${target.name}</entity>`;
+});
+book.updatedAt = "2026-01-01T00:00:00.000Z";
+const manuscriptChars = book.documents.reduce((sum, d) => sum + d.content.length, 0);
+
+
+const server = await serveDist();
+const browser = await sharedBrowser();
+// A page of the workspace whose active project is `state` (loaded through the fake shell).
+async function openBook(state) {
+  const text = JSON.stringify(state);
+  const stub = { ...state, binder: [], documents: [], snapshots: [], storyEntities: [], updatedAt: "2020-01-01T00:00:00.000Z", dirPath: DIR };
+  const context = await browser.newContext({ viewport: { width: 1280, height: 820 }, locale: "zh-CN" });
+  await installFakeBridge(context, {
+    get_default_projects_root: ROOT,
+    prepare_data_root: ({ rootDir }) => rootDir,
+    load_project: () => text,
+    save_project: null,
+    backup_project: null,
+    search_project: [],
+  });
+  await context.addInitScript(
+    ([library, root]) => {
+      if (sessionStorage.getItem("__seeded")) return;
+      sessionStorage.setItem("__seeded", "1");
+      localStorage.setItem("scrivetaidwel.mvp.library", library);
+      localStorage.setItem("scrivetaidwel.data.root", root);
+      localStorage.setItem("scrivetaidwel.data.root.confirmed", "true");
+    },
+    [JSON.stringify({ activeProjectId: state.id, projects: [stub] }), ROOT],
+  );
+  const page = await context.newPage();
+  page.on("pageerror", (e) => errors.push(String(e)));
+  await page.goto(server.url);
+  await page.getByRole("button", { name: "设定库" }).click();
+  await page.locator(".bible-card").nth(state.storyEntities.length - 1).waitFor({ timeout: 120_000 });
+  await page.getByRole("button", { name: "稿件" }).click();
+  // Times from the next input event to the first task after the frame that follows `ready()`.
+  await page.evaluate(() => {
+    window.__bench = {
+      arm(ready) {
+        return new Promise((resolve) => {
+          const start = (e) => {
+            document.removeEventListener(e.type, start, true);
+            const t0 = e.timeStamp;
+            const poll = () => {
+              if (!ready()) return requestAnimationFrame(poll);
+              requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - t0), 0));
+            };
+            poll();
+          };
+          for (const type of ["click", "input"]) document.addEventListener(type, start, true);
+        });
+      },
+    };
+  });
+  return { context, page };
+}
+
+const errors = [];
+const { context, page } = await openBook(book);
+
+async function timed(ready, act, on = page) {
+  await on.evaluate((src) => {
+    window.__bench.pending = window.__bench.arm(new Function(`return (${src})()`));
+  }, ready.toString());
+  await act();
+  return on.evaluate(() => window.__bench.pending);
+}
+
+const figures = () => page.locator(".bible-figure strong").allTextContents();
+const openBible = () => page.getByRole("button", { name: "设定库" }).click();
+const listReady = () => document.querySelectorAll(".bible-card").length === 300 && document.querySelector(".bible-figure");
+
+async function openRounds(on) {
+  const times = [];
+  for (let r = 0; r < ROUNDS; r++) {
+    times.push(await timed(listReady, () => on.getByRole("button", { name: "设定库" }).click(), on));
+    // Away to a view that costs nothing to show, so no other view's work falls in the next round.
+    await on.getByRole("button", { name: "创作统计" }).click();
+    await on.locator(".story-bible").waitFor({ state: "detached" });
+    await on.waitForTimeout(200);
+  }
+  return times;
+}
+const open = await openRounds(page);
+await openBible();
+const summaryOfFirst = await figures();
+
+// Alternate between two entities with mentions in the text: each choice recounts the book.
+const second = book.storyEntities[1];
+await page.locator(".bible-card").nth(1).click();
+const choose = [];
+for (let r = 0; r < ROUNDS; r++) {
+  const index = r % 2 === 0 ? 0 : 1;
+  const name = index === 0 ? target.name : second.name;
+  choose.push(
+    await timed(
+      new Function(`return () => document.querySelector(".bible-name")?.value === ${JSON.stringify(name)}`)(),
+      () => page.locator(".bible-card").nth(index).click(),
+    ),
+  );
+}
+await page.locator(".bible-card").nth(0).click();
+
+async function typeIn(locator) {
+  await locator.click();
+  await locator.press("Control+End");
+  const samples = [];
+  for (let k = 0; k < KEYS; k++) {
+    const before = await locator.inputValue();
+    const expected = before + "x";
+    const ready = new Function(
+      `return () => [...document.querySelectorAll("input, textarea")].some((e) => e.value === ${JSON.stringify(expected)})`,
+    )();
+    samples.push(await timed(ready, () => locator.press("x")));
+  }
+  return samples;
+}
+const description = await typeIn(page.getByPlaceholder("这个设定在故事中承担什么作用？核心简介..."));
+const nameKeys = await typeIn(page.getByPlaceholder("设定实体名称"));
+
+// The list alone: the same 300 entities in a project without chapters.
+const listOnly = await openBook({ ...book, binder: [], documents: [], snapshots: [], selectedItemId: null });
+const openList = await openRounds(listOnly.page);
+await listOnly.context.close();
+
+const stats = (values) => {
+  const sorted = [...values].sort((a, b) => a - b);
+  const at = (p) => sorted[Math.min(sorted.length - 1, Math.ceil((p / 100) * sorted.length) - 1)];
+  return `first ${values[0].toFixed(1)} ms, p50 ${at(50).toFixed(1)} ms, max ${sorted[sorted.length - 1].toFixed(1)} ms`;
+};
+console.log(
+  `book: ${manuscriptChars.toLocaleString("en")} manuscript characters in ${book.documents.length} documents, ${book.storyEntities.length} entities`,
+);
+console.log(`entity shown: name ${target.name}, alias ${target.aliases[0]}; figures (chapters, mentions, tags): ${summaryOfFirst.join(", ")}`);
+console.log(`open the bible (300-entity list + summary with every plain text made), ${ROUNDS} rounds: ${stats(open)}`);
+console.log(`open the bible of the same 300 entities without chapters (the list alone), ${ROUNDS} rounds: ${stats(openList)}`);
+console.log(`choose another entity (its summary over the book), ${ROUNDS} rounds: ${stats(choose)}`);
+console.log(`keystroke in the description (no recount), ${KEYS} keys: ${stats(description)}`);
+console.log(`keystroke in the name (recount of the new names), ${KEYS} keys: ${stats(nameKeys)}`);
+if (errors.length) console.log("page errors:", errors);
+
+await context.close();
+await server.close();
+await browser.close();
+process.exit(0);

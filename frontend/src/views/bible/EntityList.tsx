@@ -1,0 +1,54 @@
+// The story bible's list: one card per entity of the filtered list.
+import { memo } from "react";
+import { entityTypeLabel } from "../../model/labels";
+import type { StoryEntity } from "../../model/records";
+import { TypeIcon, typeClass } from "./entityIcons";
+
+interface EntityListProps {
+  entities: readonly StoryEntity[];
+  selectedId: string | null;
+  onSelectEntity(id: string): void;
+}
+
+export const EntityList = memo(function EntityList({ entities, selectedId, onSelectEntity }: EntityListProps) {
+  if (entities.length === 0) {
+    return <p className="bible-list-empty">没有匹配的设定，点击右上方按钮添加您的第一个圣经实体！</p>;
+  }
+  return (
+    <ul className="bible-list">
+      {entities.map((entity) => (
+        <EntityCard key={entity.id} entity={entity} active={entity.id === selectedId} onSelectEntity={onSelectEntity} />
+      ))}
+    </ul>
+  );
+});
+
+const EntityCard = memo(function EntityCard({
+  entity,
+  active,
+  onSelectEntity,
+}: {
+  entity: StoryEntity;
+  active: boolean;
+  onSelectEntity(id: string): void;
+}) {
+  const description = typeof entity.description === "string" ? entity.description : "";
+  return (
+    <li>
+      <button
+        type="button"
+        className={"bible-card " + typeClass(entity.type) + (active ? " active" : "")}
+        onClick={() => onSelectEntity(entity.id)}
+      >
+        <span className="bible-card-tile">
+          <TypeIcon type={entity.type} />
+        </span>
+        <span className="bible-card-text">
+          <span className="bible-card-name">{entity.name}</span>
+          <span className="bible-card-type">{entityTypeLabel(entity.type) ?? ""}</span>
+          <span className="bible-card-description">{description || "还没有描述。"}</span>
+        </span>
+      </button>
+    </li>
+  );
+});
