@@ -56,8 +56,15 @@ test("each new-entity button adds its type, selected, with its field set", async
       ["term", "新术语", [], "", {}],
     ]);
     assert.ok(stored.every((e) => !("createdAt" in e) || typeof e.createdAt === "string"));
-    assert.equal(await page.locator(".bible-interview").isDisabled(), true);
     await app.screenshot("bible-new-entities");
+    // The interview opens on the list as shown; a term is selected, so the
+    // first character is the one asked.
+    await page.locator(".bible-interview").click();
+    const interview = page.getByRole("dialog", { name: "角色 AI 拟真采访" });
+    const chosen = await interview.locator("select").evaluate((s) => s.selectedOptions[0].textContent);
+    assert.equal(chosen.trim(), "👤 新角色");
+    await interview.getByTitle("关闭采访").click();
+    await interview.waitFor({ state: "detached" });
   } finally {
     await app.close();
   }

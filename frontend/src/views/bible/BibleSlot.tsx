@@ -30,6 +30,7 @@ function BibleContent() {
   const binder = useWorkspace((s) => project(s).binder);
   const query = useWorkspace((s) => s.query);
   const selectedEntityId = useWorkspace((s) => s.selectedEntityId);
+  const aiSettings = useWorkspace((s) => s.aiSettings);
 
   const entities = useMemo(
     () => filteredEntities({ storyEntities }, query),
@@ -65,6 +66,7 @@ function BibleContent() {
       selectedEntity={selected}
       documents={documents}
       binder={binder}
+      aiSettings={aiSettings}
       onAddEntity={onAddEntity}
       onSelectEntity={onSelectEntity}
       onUpdateEntity={onUpdateEntity}

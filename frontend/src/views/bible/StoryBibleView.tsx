@@ -3,7 +3,9 @@
 // a rename, the chapters that still use the old name.
 import { useState } from "react";
 import { MapPin, Tags, User, Users } from "lucide-react";
+import type { AiSettings } from "../../model/aiProviders";
 import type { BinderItem, DocumentRecord, EntityType, StoryEntity } from "../../model/records";
+import { CharacterInterviewDialog } from "../assistant/CharacterInterviewDialog";
 import { EntityEditor } from "./EntityEditor";
 import { EntityList } from "./EntityList";
 import { RenameImpactDialog, type RenameImpact } from "./RenameImpactDialog";
@@ -16,6 +18,8 @@ export interface StoryBibleViewProps {
   selectedEntity: StoryEntity | undefined;
   documents: readonly DocumentRecord[];
   binder: readonly BinderItem[];
+  /** Handed to the character interview. */
+  aiSettings: AiSettings;
   onAddEntity(type: EntityType): void;
   onSelectEntity(id: string): void;
   onUpdateEntity(patch: Partial<StoryEntity>): void;
@@ -40,6 +44,7 @@ export function StoryBibleView(props: StoryBibleViewProps) {
   const [examined, setExamined] = useState<{ id: string; name: string } | null>(null);
   if (entity && examined?.id !== entity.id) setExamined({ id: entity.id, name: entity.name });
   const [impact, setImpact] = useState<RenameImpact | null>(null);
+  const [interviewing, setInterviewing] = useState(false);
 
   const checkRename = () => {
     if (!entity || examined?.id !== entity.id) return;
@@ -68,7 +73,7 @@ export function StoryBibleView(props: StoryBibleViewProps) {
           <h2>设定库与圣经 Bible</h2>
         </div>
         <div className="bible-actions">
-          <button type="button" className="bible-interview" disabled>
+          <button type="button" className="bible-interview" onClick={() => setInterviewing(true)}>
             🎭 角色 AI 采访
           </button>
           {NEW_BUTTONS.map(([type, label, Icon]) => (
@@ -97,6 +102,13 @@ export function StoryBibleView(props: StoryBibleViewProps) {
           </div>
         )}
       </div>
+      <CharacterInterviewDialog
+        open={interviewing}
+        onClose={() => setInterviewing(false)}
+        entities={props.entities as StoryEntity[]}
+        settings={props.aiSettings}
+        initialCharacterId={entity?.type === "character" ? entity.id : null}
+      />
       {impact && (
         <RenameImpactDialog impact={impact} onOpenChapter={openImpactChapter} onClose={() => setImpact(null)} />
       )}
