@@ -29,6 +29,7 @@ import { TopBarSlot } from "./TopBarSlot";
 import { WorkspaceDialogs } from "./WorkspaceDialogs";
 import { ZenDock } from "./ZenDock";
 import { AssistantSlot } from "../views/assistant/AssistantSlot";
+import { SnapshotsSlot } from "../views/snapshots/SnapshotsSlot";
 
 export function WorkspaceApp() {
   const [store] = useState(createWorkspaceStore);
@@ -65,6 +66,7 @@ function WorkspaceLayout() {
         {inspectorOpen && (
           <aside className="inspector-slot" aria-label="检查器">
             <AssistantSlot />
+            <SnapshotsSlot />
           </aside>
         )}
       </div>
