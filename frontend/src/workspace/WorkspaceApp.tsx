@@ -30,6 +30,7 @@ import { WorkspaceDialogs } from "./WorkspaceDialogs";
 import { ZenDock } from "./ZenDock";
 import { AssistantSlot } from "../views/assistant/AssistantSlot";
 import { SnapshotsSlot } from "../views/snapshots/SnapshotsSlot";
+import { ConsistencySlot } from "../views/consistency/ConsistencySlot";
 
 export function WorkspaceApp() {
   const [store] = useState(createWorkspaceStore);
@@ -66,6 +67,7 @@ function WorkspaceLayout() {
         {inspectorOpen && (
           <aside className="inspector-slot" aria-label="检查器">
             <AssistantSlot />
+            <ConsistencySlot />
             <SnapshotsSlot />
           </aside>
         )}
