@@ -104,7 +104,7 @@ function nearMissNames(body: string, entities: readonly StoryEntity[]): NewIssue
     reported: Set<string>;
   }
   const targets: Target[] = [];
-  const index = new Map<string, Target[]>();
+  const index = new Map<number, Target[]>();
   const lengths = new Set<number>();
   for (const entity of entities) {
     for (const name of namesOf(entity)) {
@@ -113,20 +113,27 @@ function nearMissNames(body: string, entities: readonly StoryEntity[]): NewIssue
       targets.push(target);
       lengths.add(name.length);
       for (let k = 0; k < name.length; k++) {
-        const key = blanked(name, k);
+        const key = blankedKey(name, 0, name.length, k);
         const list = index.get(key);
         if (list) list.push(target);
         else index.set(key, [target]);
       }
     }
   }
+  // Where the next character that no name may hold stands, from each position.
+  const nextBreak = new Uint32Array(body.length + 1);
+  nextBreak[body.length] = body.length;
+  for (let i = body.length - 1; i >= 0; i--) nextBreak[i] = BREAKS_NAME.test(body[i]) ? i : nextBreak[i + 1];
+
   for (let start = 0; start < body.length; start++) {
     for (const length of lengths) {
-      if (start + length > body.length) continue;
-      const window = body.slice(start, start + length);
-      if (known.has(window) || BREAKS_NAME.test(window)) continue;
+      if (start + length > nextBreak[start]) continue;
       for (let k = 0; k < length; k++) {
-        for (const target of index.get(blanked(window, k)) ?? []) {
+        const list = index.get(blankedKey(body, start, length, k));
+        if (!list) continue;
+        const window = body.slice(start, start + length);
+        if (known.has(window)) break;
+        for (const target of list) {
           if (target.name === window || target.reported.has(window)) continue;
           target.reported.add(window);
           target.hits.push(window);
@@ -147,8 +154,19 @@ function nearMissNames(body: string, entities: readonly StoryEntity[]): NewIssue
   );
 }
 
-function blanked(text: string, position: number): string {
-  return text.length + ":" + text.slice(0, position) + "\u0000" + text.slice(position + 1);
+/**
+ * A number standing for `length` units of `text` from `start` with the unit
+ * at `blank` left out: the length, the blank's place and the other (at most
+ * three) 16-bit units, 52 bits in all, exact in a double.
+ */
+function blankedKey(text: string, start: number, length: number, blank: number): number {
+  let key = length * 4 + blank;
+  for (let k = 0; k < length; k++) {
+    if (k !== blank) key = key * 65536 + text.charCodeAt(start + k);
+  }
+  // Shorter names fill the missing units with zeros, so lengths never collide.
+  for (let k = length; k < 4; k++) key *= 65536;
+  return key;
 }
 
 function povFarFromScene(meta: Meta, byId: Map<string, StoryEntity>): NewIssue[] {
