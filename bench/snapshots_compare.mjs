@@ -65,7 +65,10 @@ async function closeDialog(page) {
 }
 
 const backEnd = fakeBackEnd([project]);
-const app = await openApp({ bridge: backEnd.bridge, storage: seededStorage([project]) });
+const app = await openApp({
+  bridge: backEnd.bridge,
+  storage: { ...seededStorage([project]), "scrivetaidwel.inspector.activeTab": "history" },
+});
 const result = {};
 try {
   const { page } = app;

@@ -30,7 +30,7 @@ async function openBook() {
     { id: "fog", type: "location", name: "雾城", aliases: [], description: "", fields: {}, projectId: project.id, createdAt: T0, updatedAt: T0 },
   ];
   const backEnd = fakeBackEnd([project], { read_provider_key: () => "sk-test" });
-  const storage = seededStorage([project]);
+  const storage = { ...seededStorage([project]), "scrivetaidwel.inspector.activeTab": "audit" };
   storage["scrivetaidwel.ai.settings"] = JSON.stringify({
     provider: "openai", model: "gpt-test", apiEndpoint: `${provider.url}/v1/chat/completions`, allowSendBody: true,
   });

@@ -15,7 +15,8 @@ async function openChapter(text, snapshots) {
   const project = folderProject("a", "雾城纪事", text);
   project.snapshots = snapshots;
   const backEnd = fakeBackEnd([project]);
-  const app = await openApp({ bridge: backEnd.bridge, storage: seededStorage([project]) });
+  const storage = { ...seededStorage([project]), "scrivetaidwel.inspector.activeTab": "history" };
+  const app = await openApp({ bridge: backEnd.bridge, storage });
   await app.page.locator(".snapshots-panel").waitFor();
   return { app, backEnd };
 }
