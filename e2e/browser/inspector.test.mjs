@@ -127,3 +127,67 @@ test("revision tasks start with five defaults, are kept per chapter and survive 
     await app.close();
   }
 });
+
+test("the AI tab: an output imported into the scratchpad, applied only in its own chapter, a refused copy reported", async () => {
+  const { startFakeProvider } = await import("../fake-provider.mjs");
+  const provider = await startFakeProvider();
+  const project = folderProject("a", "雾城纪事", "<p>他冲了出去。</p>");
+  project.binder.push({ ...project.binder[0], id: "a-second", title: "第二章", sortOrder: 2 });
+  project.documents.push({ ...project.documents[0], id: "a-doc2", binderItemId: "a-second", content: "<p>安静的夜。</p>" });
+  const backEnd = fakeBackEnd([project], { read_provider_key: () => "sk-test", store_provider_key: null });
+  const storage = {
+    ...seededStorage([project]),
+    "scrivetaidwel.inspector.activeTab": "ai",
+    "scrivetaidwel.ai.settings": JSON.stringify({
+      provider: "openai", model: "gpt-test", apiEndpoint: `${provider.url}/v1/chat/completions`, allowSendBody: true,
+    }),
+  };
+  const app = await openApp({ bridge: backEnd.bridge, storage });
+  try {
+    const { page } = app;
+    const editor = page.locator(".editor-pane .ProseMirror");
+    await editor.locator("p", { hasText: "他冲了出去。" }).click({ clickCount: 3 });
+    await page.locator(".assistant-panel", { hasText: "✨ 划词选中" }).waitFor();
+    provider.script({ text: "建议：\n```\n他缓步走了出去。\n```" });
+    await page.getByRole("button", { name: "润色选中" }).click();
+    await page.locator(".assistant-output").waitFor();
+    const applyButton = page.getByRole("button", { name: "🔴🟢 将润色成果作为「修订差异」写入正文" });
+
+    await page.getByRole("button", { name: "📥 导入草稿" }).click();
+    await page.getByLabel("📝 AI 备忘录 / 草稿临时沙箱").fill("旧笔记");
+    await page.getByRole("button", { name: "📥 导入草稿" }).click();
+    const expected = "旧笔记\n\n=== AI 建议追记 ===\n建议：\n```\n他缓步走了出去。\n```";
+    assert.equal(await page.getByLabel("📝 AI 备忘录 / 草稿临时沙箱").inputValue(), expected);
+    assert.equal(await app.storageItem("scrivetaidwel.ai.scratchpad"), expected);
+
+    // In another chapter the output cannot be written over a selection.
+    await page.locator("[data-item-id='a-second']").first().click();
+    await editor.locator("p", { hasText: "安静的夜。" }).click({ clickCount: 3 });
+    await page.locator(".assistant-panel", { hasText: "安静的夜" }).waitFor();
+    assert.equal(await applyButton.count(), 0);
+
+    await page.locator("[data-item-id='a-chapter']").first().click();
+    await editor.locator("p", { hasText: "他冲了出去。" }).click({ clickCount: 3 });
+    await applyButton.click();
+    await editor.locator("ins", { hasText: "缓步" }).first().waitFor();
+    assert.ok(app.alerts.some((a) => a.startsWith("已将 AI 润色成果作为红绿对比修订标记写入正文！")), app.alerts.join("\n"));
+
+    await page.evaluate(() => {
+      Object.defineProperty(navigator, "clipboard", { value: { writeText: () => Promise.reject(new Error("denied")) } });
+    });
+    await page.getByRole("button", { name: "复制" }).click();
+    await page.locator(".assistant-panel", { hasText: "复制失败：denied" }).waitFor();
+    assert.ok(!app.alerts.includes("AI 建议内容已成功复制到剪贴板！"));
+
+    // A key typed for one provider is not kept for another.
+    await page.getByTitle("配置 AI 服务提供商 API").click();
+    const form = page.getByRole("dialog", { name: "⚙️ 写作助手 AI API 配置中心" });
+    await form.locator('input[type="password"]').fill("sk-for-openai");
+    await form.locator("select").selectOption("anthropic");
+    assert.equal(await form.locator('input[type="password"]').inputValue(), "");
+    await app.screenshot("inspector-ai-output");
+  } finally {
+    await app.close();
+    await provider.close();
+  }
+});
