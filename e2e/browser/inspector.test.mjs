@@ -151,6 +151,11 @@ test("the AI tab: an output imported into the scratchpad, applied only in its ow
     provider.script({ text: "建议：\n```\n他缓步走了出去。\n```" });
     await page.getByRole("button", { name: "润色选中" }).click();
     await page.locator(".assistant-output").waitFor();
+    // The output stays while the writer looks at another tab.
+    await tab(page, "⏳ 历史").click();
+    await page.locator(".snapshots-panel").waitFor();
+    await tab(page, "🤖 AI灵感").click();
+    await page.locator(".assistant-output").waitFor();
     const applyButton = page.getByRole("button", { name: "🔴🟢 将润色成果作为「修订差异」写入正文" });
 
     await page.getByRole("button", { name: "📥 导入草稿" }).click();

@@ -11,7 +11,7 @@ import { DEFAULT_CATEGORY, TASK_CATEGORIES, addTask, readTasks, removeTask, togg
 import type { RevisionTask } from "./revisionTasks";
 import { selectItem } from "./selectedItem";
 
-export function AuditTab() {
+export function AuditTab(props: { open: boolean }) {
   const item = useWorkspace(selectItem);
   return (
     <div className="inspector-section-list">
@@ -20,7 +20,7 @@ export function AuditTab() {
         <ConsistencySlot />
       </section>
       <RevisionTasks itemId={item?.id ?? null} />
-      <CommentsSummary />
+      {props.open && <CommentsSummary />}
     </div>
   );
 }

@@ -1,6 +1,9 @@
 // The inspector at the right of the workspace: five tabs about the selected
-// chapter. The open tab is remembered across restarts; each tab reads the
-// store itself, so only the open one renders.
+// chapter. The open tab is remembered across restarts. Every tab stays
+// mounted while the inspector is shown, so an AI output, a filter or the
+// history browser's choices survive a look at another tab; each tab reads
+// only what it shows, and the one that follows the chapter's text (the
+// comments) renders only while its tab is open.
 import { useState } from "react";
 import { STORAGE_KEYS, readText, writeText } from "../../host/storageKeys";
 import { AssistantSlot } from "../assistant/AssistantSlot";
@@ -40,12 +43,20 @@ export function InspectorSlot() {
           </button>
         ))}
       </div>
-      <div className="inspector-body" role="tabpanel">
-        {tab === "outline" && <OutlineTab />}
-        {tab === "ai" && <AssistantSlot />}
-        {tab === "globalPlan" && <GlobalPlanTab />}
-        {tab === "audit" && <AuditTab />}
-        {tab === "history" && <SnapshotsSlot />}
+      <div className="inspector-body" role="tabpanel" hidden={tab !== "outline"}>
+        <OutlineTab />
+      </div>
+      <div className="inspector-body" role="tabpanel" hidden={tab !== "ai"}>
+        <AssistantSlot />
+      </div>
+      <div className="inspector-body" role="tabpanel" hidden={tab !== "globalPlan"}>
+        <GlobalPlanTab />
+      </div>
+      <div className="inspector-body" role="tabpanel" hidden={tab !== "audit"}>
+        <AuditTab open={tab === "audit"} />
+      </div>
+      <div className="inspector-body" role="tabpanel" hidden={tab !== "history"}>
+        <SnapshotsSlot />
       </div>
     </div>
   );
