@@ -28,7 +28,8 @@ function prose(seed, n) {
   return out.join("");
 }
 
-const paragraphs = (text) => text.match(/.{1,100}/g).map((p) => `<p>${p}</p>`).join("");
+// Paragraphs as the stored text keeps them: Markdown lines with a blank line between.
+const paragraphs = (text) => text.match(/.{1,100}/g).join("\n\n");
 
 const chapterText = prose(7, 50_000);
 const revised = chapterText.match(/.{1,100}/g).map((p, k) => (k % 10 === 0 ? "改" + p.slice(1) : p)).join("");

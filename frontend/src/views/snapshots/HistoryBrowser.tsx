@@ -6,7 +6,7 @@ import type { CSSProperties } from "react";
 import { diffTokens } from "../../model/diff";
 import type { Snapshot } from "../../model/records";
 import { DiffRunsText } from "./DiffRunsText";
-import { compareText, paneLines, splitDiffLines } from "./diffLines";
+import { compareText, foldSmallEqualities, paneLines, splitDiffLines } from "./diffLines";
 import type { DiffLine } from "./diffLines";
 import { CURRENT, historySide } from "./historySides";
 import type { CurrentText, HistorySide } from "./historySides";
@@ -34,7 +34,7 @@ export function HistoryBrowser(props: HistoryBrowserProps) {
   const base = historySide(props.base, props.current, props.snapshots);
   const compared = historySide(props.compared, props.current, props.snapshots);
   const lines = useMemo(
-    () => splitDiffLines(diffTokens(compareText(base.content), compareText(compared.content))),
+    () => splitDiffLines(foldSmallEqualities(diffTokens(compareText(base.content), compareText(compared.content)))),
     [base.content, compared.content],
   );
   const lineStyle: CSSProperties = props.firstLineIndent ? { textIndent: "2em" } : {};

@@ -12,6 +12,7 @@ import { confirm } from "../../host/notify";
 import { STORAGE_KEYS, readFlag } from "../../host/storageKeys";
 import { useWorkspace, useWorkspaceStore } from "../../state/useWorkspace";
 import type { WorkspaceState } from "../../state/workspaceStore";
+import { foldSmallEqualities } from "./diffLines";
 import { CURRENT } from "./historySides";
 import { HistoryBrowser } from "./HistoryBrowser";
 import type { CompareMode } from "./HistoryBrowser";
@@ -52,7 +53,7 @@ export function SnapshotsSlot() {
     if (!doc) return;
     setQuick({
       title: snapshot.title,
-      runs: diffTokens(storedTextWithoutTags(snapshot.content), storedTextWithoutTags(doc.content)),
+      runs: foldSmallEqualities(diffTokens(storedTextWithoutTags(snapshot.content), storedTextWithoutTags(doc.content))),
     });
   };
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { diffTokens } from "../../model/diff";
 import type { DiffRun } from "../../model/records";
-import { compareText, paneLines, splitDiffLines } from "./diffLines";
+import { compareText, foldSmallEqualities, paneLines, splitDiffLines } from "./diffLines";
 
 const eq = (text: string): DiffRun => ({ type: "equal", text });
 const ins = (text: string): DiffRun => ({ type: "insert", text });
@@ -55,5 +55,34 @@ describe("split view panes", () => {
     const lines = splitDiffLines(diffTokens("甲\n乙", "甲\n新行\n乙"));
     expect(paneLines(lines, "base").map((l) => l.map((r) => r.text).join(""))).toEqual(["甲", "乙"]);
     expect(paneLines(lines, "compared").map((l) => l.map((r) => r.text).join(""))).toEqual(["甲", "新行", "乙"]);
+  });
+});
+
+describe("foldSmallEqualities", () => {
+  it.each<[string, DiffRun[], DiffRun[]]>([
+    ["a one-character edit keeps its long neighbours", [eq("他"), del("走"), ins("跑"), eq("了很远")], [eq("他"), del("走"), ins("跑"), eq("了很远")]],
+    [
+      "a single shared character between two rewrites folds into them",
+      [del("甲乙"), ins("丙丁"), eq("的"), del("戊己"), ins("庚辛")],
+      [del("甲乙的戊己"), ins("丙丁的庚辛")],
+    ],
+    [
+      "folds cascade into one change",
+      [del("甲乙"), ins("丙"), eq("的"), ins("丁戊"), eq("了"), del("己庚")],
+      [del("甲乙的了己庚"), ins("丙的丁戊了")],
+    ],
+    ["an equal stretch longer than a neighbouring change stays", [del("甲"), eq("很长的相同"), ins("乙")], [del("甲"), eq("很长的相同"), ins("乙")]],
+    ["an equal line break stays", [del("甲乙"), eq("\n"), ins("丙丁")], [del("甲乙"), eq("\n"), ins("丙丁")]],
+    ["an equality at either end stays", [eq("的"), del("甲乙"), ins("丙丁"), eq("了")], [eq("的"), del("甲乙"), ins("丙丁"), eq("了")]],
+  ])("%s", (_name, runs, folded) => {
+    expect(foldSmallEqualities(runs)).toEqual(folded);
+  });
+
+  it("keeps both texts: the equal and deleted runs spell the old, the equal and inserted the new", () => {
+    const a = "第一行，他走了很远。\n甲乙的戊己庚\n最后";
+    const b = "第一行，他跑了很远。\n丙丁的庚辛壬\n最后";
+    const folded = foldSmallEqualities(diffTokens(a, b));
+    expect(folded.filter((r) => r.type !== "insert").map((r) => r.text).join("")).toBe(a);
+    expect(folded.filter((r) => r.type !== "delete").map((r) => r.text).join("")).toBe(b);
   });
 });

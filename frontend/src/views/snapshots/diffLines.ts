@@ -48,3 +48,64 @@ export function paneLines(lines: readonly DiffLine[], side: "base" | "compared")
   const hidden = side === "base" ? "insert" : "delete";
   return lines.map((line) => line.filter((run) => run.type !== hidden)).filter((line) => line.length > 0);
 }
+
+/**
+ * Folds each short equal stretch that sits between two changes into them:
+ * between rewritten sentences a character-level diff keeps scattered
+ * single characters in common, which only breaks the text into thousands
+ * of pieces that neither read nor render well. An equal stretch stays when
+ * it is longer than the larger side of the change before it or of the
+ * change after it, or when it holds a line break, so lines stay aligned.
+ */
+export function foldSmallEqualities(runs: readonly DiffRun[]): DiffRun[] {
+  const out: Segment[] = [];
+  for (const segment of toSegments(runs)) {
+    const equal = out[out.length - 1];
+    const before = out[out.length - 2];
+    if (
+      segment.kind === "change" && equal?.kind === "equal" && before?.kind === "change" &&
+      !equal.text.includes("\n") && equal.text.length <= size(before) && equal.text.length <= size(segment)
+    ) {
+      out.splice(out.length - 2, 2, {
+        kind: "change",
+        del: before.del + equal.text + segment.del,
+        ins: before.ins + equal.text + segment.ins,
+      });
+      continue;
+    }
+    out.push(segment);
+  }
+  return out.flatMap((segment): DiffRun[] =>
+    segment.kind === "equal"
+      ? [{ type: "equal", text: segment.text }]
+      : [
+          ...(segment.del ? [{ type: "delete" as const, text: segment.del }] : []),
+          ...(segment.ins ? [{ type: "insert" as const, text: segment.ins }] : []),
+        ],
+  );
+}
+
+type Change = { kind: "change"; del: string; ins: string };
+type Segment = { kind: "equal"; text: string } | Change;
+
+const size = (change: Change) => Math.max(change.del.length, change.ins.length);
+
+/** Equal runs, and each stretch of deleted and inserted runs as one change. */
+function toSegments(runs: readonly DiffRun[]): Segment[] {
+  const segments: Segment[] = [];
+  for (const run of runs) {
+    if (!run.text) continue;
+    if (run.type === "equal") {
+      segments.push({ kind: "equal", text: run.text });
+      continue;
+    }
+    let change = segments[segments.length - 1];
+    if (change?.kind !== "change") {
+      change = { kind: "change", del: "", ins: "" };
+      segments.push(change);
+    }
+    if (run.type === "delete") change.del += run.text;
+    else change.ins += run.text;
+  }
+  return segments;
+}
