@@ -28,7 +28,7 @@ export function OutlineTab() {
   const store = useWorkspaceStore();
   const item = useWorkspace(selectItem);
   const entities = useWorkspace(selectEntities);
-  if (!item) return <p className="inspector-empty">选择章节后编辑大纲</p>;
+  if (!item) return null;
   const update = (patch: Partial<BinderItem>) => store.edit((p) => updateItem(p, item.id, patch));
   const setField = (key: SceneTextKey, value: string) => update({ metadataJson: withSceneField(item.metadataJson, key, value) });
 
