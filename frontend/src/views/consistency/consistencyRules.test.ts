@@ -223,3 +223,19 @@ describe("near-miss search", () => {
     expect(total).toBeGreaterThan(20);
   });
 });
+
+describe("chapter order", () => {
+  it("follows the outline's reading order, not sort orders compared across units", () => {
+    const unit = (id: string, sortOrder: number): BinderItem => ({ ...chapter(id, sortOrder), type: "volume" });
+    const inUnit = (item: BinderItem, parentId: string): BinderItem => ({ ...item, parentId });
+    const binder = [
+      unit("u1", 1),
+      inUnit(chapter("a1", 1, {}, "甲一"), "u1"),
+      inUnit(chapter("a2", 2, { time: "第五天" }, "甲二"), "u1"),
+      unit("u2", 2),
+      inUnit(chapter("b1", 1, { time: "第二天" }, "乙一"), "u2"),
+    ];
+    const issues = localConsistencyCheck(binder[4], "正文。", [], binder, []);
+    expect(issues.map((i) => i.quote)).toEqual(["前章: 第五天 -> 本章: 第二天"]);
+  });
+});
