@@ -121,7 +121,9 @@ async function measureInPage(code) {
 async function measureWhileWaiting() {
   const provider = await startFakeProvider();
   const settings = { provider: "local", apiEndpoint: `${provider.url}/v1/chat/completions`, allowSendBody: true };
-  const app = await openApp({ storage: { "scrivetaidwel.ai.settings": JSON.stringify(settings) } });
+  const app = await openApp({
+    storage: { "scrivetaidwel.ai.settings": JSON.stringify(settings), "scrivetaidwel.inspector.activeTab": "ai" },
+  });
   try {
     const { page } = app;
     await page.locator(".assistant-panel").waitFor();

@@ -38,6 +38,8 @@ async function openAssistant({ settings, key = "" } = {}) {
   });
   const storage = seededStorage([project]);
   if (settings) storage[SETTINGS_KEY] = JSON.stringify(settings);
+  // The assistant is the inspector's AI tab.
+  storage["scrivetaidwel.inspector.activeTab"] = "ai";
   const app = await openApp({ bridge: backEnd.bridge, storage });
   await app.page.locator(".assistant-panel").waitFor();
   return { app, keyring };

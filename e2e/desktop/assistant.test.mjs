@@ -55,6 +55,8 @@ test("settings with the key in the keyring, a continuation, a polish over the se
     await confirmDataRoot(driver);
     await createProject(driver);
     await typeIntoChapter(driver, "林昭推开了雾城的门。");
+    // The assistant is the inspector's AI tab.
+    assert.ok(await driver.run(() => (document.querySelector('[role="tab"][title="AI 灵感库与写作助手"]')?.click(), true)));
 
     // Settings: provider, key and a loopback endpoint.
     assert.ok(await driver.run(() => (document.querySelector('[title="配置 AI 服务提供商 API"]')?.click(), true)));

@@ -28,7 +28,7 @@ import { StorageWarning } from "./StorageWarning";
 import { TopBarSlot } from "./TopBarSlot";
 import { WorkspaceDialogs } from "./WorkspaceDialogs";
 import { ZenDock } from "./ZenDock";
-import { AssistantSlot } from "../views/assistant/AssistantSlot";
+import { InspectorSlot } from "../views/inspector/InspectorSlot";
 
 export function WorkspaceApp() {
   const [store] = useState(createWorkspaceStore);
@@ -64,7 +64,7 @@ function WorkspaceLayout() {
         <EditorArea />
         {inspectorOpen && (
           <aside className="inspector-slot" aria-label="检查器">
-            <AssistantSlot />
+            <InspectorSlot />
           </aside>
         )}
       </div>

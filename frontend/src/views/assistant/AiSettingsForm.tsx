@@ -44,6 +44,9 @@ export function AiSettingsForm(props: AiSettingsFormProps) {
   }, [readKey]);
 
   const chooseProvider = (id: string) => {
+    // A key entered for one provider is never sent to another: the field
+    // empties until the writer enters the new provider's key.
+    if (id !== provider) setKey("");
     setProvider(id);
     const defaults = providerDefaults(id);
     setModel(defaults.model);

@@ -18,6 +18,9 @@ export interface AssistantPanelProps {
   onRun(task: AiTask): void;
   onCopy(): void;
   onApply(): void;
+  onImportDraft(): void;
+  /** False when the output was asked for another chapter than the one open now. */
+  canApply: boolean;
   onOpenSettings(): void;
 }
 
@@ -91,7 +94,10 @@ export function AssistantPanel(props: AssistantPanelProps) {
               <button type="button" className="button-secondary" title="复制内容" onClick={props.onCopy}>
                 复制
               </button>
-              {props.selectedText && (
+              <button type="button" className="button-secondary" title="导入备忘草稿区" onClick={props.onImportDraft}>
+                📥 导入草稿
+              </button>
+              {props.selectedText && props.canApply && (
                 <button type="button" className="button-secondary" onClick={props.onApply}>
                   🔴🟢 将润色成果作为「修订差异」写入正文
                 </button>

@@ -8,12 +8,14 @@ import type { AiTask } from "../../model/aiPrompts";
 import { readProviderKey, storeProviderKey } from "../../host/bridge";
 import { saveAiSettings } from "../../host/aiSettings";
 import { requestAiCompletion } from "../../host/aiTransport";
-import { notify } from "../../host/notify";
+import { confirm, notify } from "../../host/notify";
+import { STORAGE_KEYS, readText, writeText } from "../../host/storageKeys";
 import { useWorkspace, useWorkspaceStore } from "../../state/useWorkspace";
 import { activeContext } from "./activeContext";
 import { AiSettingsForm } from "./AiSettingsForm";
 import { AssistantPanel } from "./AssistantPanel";
-import { APPLIED, COPIED, UNKNOWN_FAILURE, contextPills, replacementText } from "./assistantTexts";
+import { APPLIED, COPIED, UNKNOWN_FAILURE, contextPills, replacementText, withImportedOutput } from "./assistantTexts";
+import { Scratchpad } from "./Scratchpad";
 
 const PILLS_DELAY_MS = 600;
 
@@ -21,14 +23,18 @@ export function AssistantSlot() {
   const store = useWorkspaceStore();
   const settings = useWorkspace((s) => s.aiSettings);
   const selectedText = useWorkspace((s) => s.selectedText);
-  const hasItem = useWorkspace((s) => {
+  const selectedItemId = useWorkspace((s) => {
     const project = activeProjectOf(s.library);
-    return project.binder.some((i) => i.id === project.selectedItemId);
+    return project.binder.some((i) => i.id === project.selectedItemId) ? project.selectedItemId : null;
   });
+  const hasItem = selectedItemId !== null;
   const [pills, setPills] = useState<string[]>([]);
   const [instruction, setInstruction] = useState("");
   const [busy, setBusy] = useState(false);
   const [output, setOutput] = useState("");
+  // The chapter the output was asked for: it may be written only over a selection there.
+  const [outputItemId, setOutputItemId] = useState<string | null>(null);
+  const [scratchpad, setScratchpad] = useState(() => readText(STORAGE_KEYS.aiScratchpad) ?? "");
   const [citations, setCitations] = useState<string[]>([]);
   const [error, setError] = useState("");
   const [settingsOpen, setSettingsOpen] = useState(false);
@@ -61,6 +67,7 @@ export function AssistantSlot() {
     setBusy(false);
     if (outcome.ok) {
       setOutput(outcome.value.text);
+      setOutputItemId(active.item.id);
       setCitations(outcome.value.citations);
     } else {
       setError(outcome.error || UNKNOWN_FAILURE);
@@ -72,15 +79,23 @@ export function AssistantSlot() {
       await navigator.clipboard.writeText(output);
       notify(COPIED);
     } catch (err) {
-      console.error("Failed to copy the AI output:", err instanceof Error ? err.message : String(err));
+      const reason = err instanceof Error ? err.message : String(err);
+      console.error("Failed to copy the AI output:", reason);
+      setError("复制失败：" + reason);
     }
   };
 
   const apply = () => {
-    const selected = store.getState().selectedText;
-    if (!selected || !output) return;
+    const state = store.getState();
+    const selected = state.selectedText;
+    if (!selected || !output || activeProjectOf(state.library).selectedItemId !== outputItemId) return;
     store.writingPane.current?.applyDiffToSelection(selected, replacementText(output, selected));
     notify(APPLIED);
+  };
+
+  const changeScratchpad = (text: string) => {
+    setScratchpad(text);
+    writeText(STORAGE_KEYS.aiScratchpad, text);
   };
 
   const save = useCallback(
@@ -108,7 +123,16 @@ export function AssistantSlot() {
         onRun={(task) => void run(task)}
         onCopy={() => void copy()}
         onApply={apply}
+        canApply={outputItemId !== null && outputItemId === selectedItemId}
+        onImportDraft={() => changeScratchpad(withImportedOutput(scratchpad, output))}
         onOpenSettings={() => setSettingsOpen(true)}
+      />
+      <Scratchpad
+        text={scratchpad}
+        onChange={changeScratchpad}
+        onClear={() => {
+          if (confirm("确定要彻底清空草稿箱吗？")) changeScratchpad("");
+        }}
       />
       {settingsOpen && (
         <AiSettingsForm settings={settings} readKey={readProviderKey} onSave={save} onClose={() => setSettingsOpen(false)} />

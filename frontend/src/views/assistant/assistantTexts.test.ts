@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import type { AiContext } from "../../model/aiContext";
 import { T0 } from "../../model/binderFixtures";
 import type { StoryEntity } from "../../model/records";
-import { contextPills, replacementText, selectionPreview } from "./assistantTexts";
+import { contextPills, replacementText, selectionPreview, withImportedOutput } from "./assistantTexts";
 
 const named = (type: StoryEntity["type"], name: string): StoryEntity => ({
   id: name,
@@ -67,5 +67,14 @@ describe("the text written over the selection", () => {
   it("cuts a long selection's preview to 50 units", () => {
     expect(selectionPreview("字".repeat(51))).toBe("“" + "字".repeat(50) + "...”");
     expect(selectionPreview("短句")).toBe("“短句”");
+  });
+});
+
+describe("importing an output into the scratchpad", () => {
+  it.each([
+    ["an empty scratchpad takes the output alone", "", "他踏入雾城。", "他踏入雾城。"],
+    ["a written one gets a separator first", "旧笔记", "他踏入雾城。", "旧笔记\n\n=== AI 建议追记 ===\n他踏入雾城。"],
+  ])("%s", (_name, scratchpad, output, expected) => {
+    expect(withImportedOutput(scratchpad, output)).toBe(expected);
   });
 });

@@ -36,3 +36,8 @@ export function replacementText(output: string, selected: string): string {
   if (quoted && Math.abs(quoted[1].length - selected.length) < selected.length) return quoted[1];
   return output;
 }
+
+/** The scratchpad with an output appended: after a separator unless it is empty. */
+export function withImportedOutput(scratchpad: string, output: string): string {
+  return scratchpad ? scratchpad + "\n\n=== AI 建议追记 ===\n" + output : output;
+}

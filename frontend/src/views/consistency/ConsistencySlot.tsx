@@ -1,0 +1,173 @@
+// The consistency panel in the workspace: store -> panel props, the two
+// checks and the per-chapter list in local storage. The slot reads only the
+// selected item's id; the chapter's text and the bible are read when a check
+// starts, so typing costs nothing here. A list is always written under the
+// key of the chapter it belongs to, also when a check ends after the writer
+// has moved to another chapter.
+import { useEffect, useRef, useState } from "react";
+import { buildAiContext, chapterContent, DEFAULT_TOKEN_BUDGET } from "../../model/aiContext";
+import { readConsistencyReply } from "../../model/aiPrompts";
+import { activeProjectOf } from "../../model/library";
+import { requestAiCompletion } from "../../host/aiTransport";
+import { confirm } from "../../host/notify";
+import { STORAGE_KEYS, readText, writeText } from "../../host/storageKeys";
+import { useWorkspace, useWorkspaceStore } from "../../state/useWorkspace";
+import type { WorkspaceState } from "../../state/workspaceStore";
+import { ConsistencyPanel } from "./ConsistencyPanel";
+import type { ConsistencyIssue, IssueStatus } from "./consistencyRules";
+import { localConsistencyCheck } from "./consistencyRules";
+import { aiIssues, carryOver, readStoredIssues, withAiIssues } from "./issueList";
+import "./consistency.css";
+
+const NO_CHAPTER = "请先选择一个有内容的章节！";
+
+const storageKey = (itemId: string) => STORAGE_KEYS.consistencyIssuesPrefix + itemId;
+const readIssues = (itemId: string) => readStoredIssues(readText(storageKey(itemId)), itemId);
+
+const selectItemId = (s: WorkspaceState) => {
+  const project = activeProjectOf(s.library);
+  return project.binder.some((i) => i.id === project.selectedItemId) ? project.selectedItemId : null;
+};
+
+/** The selected chapter and its stored text, read when a check starts. */
+function chapterNow(state: WorkspaceState) {
+  const project = activeProjectOf(state.library);
+  const item = project.binder.find((i) => i.id === project.selectedItemId);
+  const content = item ? chapterContent(project.documents, item.id) : undefined;
+  return item && content !== undefined ? { project, item, content } : null;
+}
+
+export function ConsistencySlot() {
+  const store = useWorkspaceStore();
+  const itemId = useWorkspace(selectItemId);
+  const [shown, setShown] = useState<{ itemId: string | null; issues: ConsistencyIssue[] }>({ itemId: null, issues: [] });
+  const shownItem = useRef<string | null>(null);
+  const [localBusy, setLocalBusy] = useState(false);
+  const [aiBusy, setAiBusy] = useState(false);
+  const [error, setError] = useState("");
+  const [success, setSuccess] = useState("");
+  const [showIgnored, setShowIgnored] = useState(false);
+  const [showResolved, setShowResolved] = useState(false);
+
+  useEffect(() => {
+    shownItem.current = itemId;
+    setShown({ itemId, issues: itemId ? readIssues(itemId) : [] });
+  }, [itemId]);
+
+  /** Stores a chapter's whole list, and shows it when that chapter is still the one shown. */
+  const storeList = (forItem: string, issues: ConsistencyIssue[]) => {
+    writeText(storageKey(forItem), JSON.stringify(issues));
+    if (shownItem.current === forItem) setShown({ itemId: forItem, issues });
+  };
+
+  const localCheck = async () => {
+    setError("");
+    setSuccess("");
+    const chapter = chapterNow(store.getState());
+    if (!chapter) {
+      setError(NO_CHAPTER);
+      return;
+    }
+    setLocalBusy(true);
+    // Lets "正在扫描..." paint before the rules run.
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    try {
+      const { project, item, content } = chapter;
+      const found = localConsistencyCheck(item, content, project.storyEntities, project.binder, project.documents);
+      const next = carryOver(readIssues(item.id), found);
+      storeList(item.id, next);
+      setSuccess("本地一致性检测完成！发现 " + next.length + " 个潜在冲突。");
+    } catch (err) {
+      setError((err instanceof Error ? err.message : String(err ?? "")) || "本地校验发生了未知错误。");
+    } finally {
+      setLocalBusy(false);
+    }
+  };
+
+  const aiCheck = async () => {
+    setError("");
+    setSuccess("");
+    const state = store.getState();
+    const chapter = chapterNow(state);
+    if (!chapter) {
+      setError(NO_CHAPTER);
+      return;
+    }
+    const { project, item, content } = chapter;
+    const ctx = buildAiContext({
+      item,
+      content,
+      selectedText: "",
+      entities: project.storyEntities,
+      binder: project.binder,
+      allowSendBody: state.aiSettings.allowSendBody === true,
+      tokenBudget: DEFAULT_TOKEN_BUDGET,
+      globalOutline: project.globalOutline,
+      worldRules: project.worldRules,
+      mainPlotline: project.mainPlotline,
+    });
+    setAiBusy(true);
+    try {
+      const outcome = await requestAiCompletion(state.aiSettings, ctx, "consistency", "");
+      if (!outcome.ok) {
+        console.error("AI consistency review failed:", outcome.error);
+        setError(outcome.error || "AI 校对请求发生错误，请检查 API 配置或网络。");
+        return;
+      }
+      const reply = readConsistencyReply(outcome.value.text);
+      if ("error" in reply) {
+        console.error("AI consistency reply could not be read:", reply.error);
+        setError(reply.error || "AI 校对请求发生错误，请检查 API 配置或网络。");
+        return;
+      }
+      const added = aiIssues(reply.issues, item.id);
+      storeList(item.id, withAiIssues(readIssues(item.id), added));
+      setSuccess("AI 设定校对完成！已成功解析并灌入 " + added.length + " 条高阶一致性冲突。");
+    } catch (err) {
+      console.error("AI consistency review failed:", err);
+      setError((err instanceof Error ? err.message : "") || "AI 校对请求发生错误，请检查 API 配置或网络。");
+    } finally {
+      setAiBusy(false);
+    }
+  };
+
+  const setStatus = (issueId: string, status: IssueStatus) => {
+    if (!shown.itemId) return;
+    const forItem = shown.itemId;
+    storeList(
+      forItem,
+      shown.issues.map((issue) => (issue.id === issueId ? { ...issue, status } : issue)),
+    );
+  };
+
+  const reset = () => {
+    if (!shown.itemId) return;
+    if (!confirm("确定要清空本章节的一致性问题报告列表吗？已忽略和已处理的记录也将被删除。")) return;
+    storeList(shown.itemId, []);
+  };
+
+  const openChapter = (title: string) => {
+    const target = activeProjectOf(store.getState().library).binder.find((i) => i.title === title);
+    if (target) store.selectBinderItem(target.id);
+  };
+
+  return (
+    <ConsistencyPanel
+      hasItem={itemId !== null}
+      issues={shown.itemId === itemId ? shown.issues : []}
+      localBusy={localBusy}
+      aiBusy={aiBusy}
+      error={error}
+      success={success}
+      showIgnored={showIgnored}
+      showResolved={showResolved}
+      onLocalCheck={() => void localCheck()}
+      onAiCheck={() => void aiCheck()}
+      onReset={reset}
+      onShowIgnored={setShowIgnored}
+      onShowResolved={setShowResolved}
+      onStatus={setStatus}
+      onOpenChapter={openChapter}
+    />
+  );
+}
