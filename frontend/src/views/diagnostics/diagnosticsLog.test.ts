@@ -27,7 +27,7 @@ function fakeWindow() {
       handlers[name] = handler;
     },
   };
-  return { win, reached, handlers, install: () => installDiagnosticsCapture(win as unknown as Window) };
+  return { win, reached, handlers, install: () => installDiagnosticsCapture(win as unknown as Window, win.console) };
 }
 
 const settle = () => new Promise((resolve) => setTimeout(resolve, 0));
@@ -102,7 +102,7 @@ describe("capture", () => {
       seen.push(args[0]);
       return true;
     };
-    installDiagnosticsCapture(win as unknown as Window);
+    installDiagnosticsCapture(win as unknown as Window, win.console);
     const onerror = win.onerror as (...a: unknown[]) => unknown;
     const error = Object.assign(new Error("bad"), { stack: "ST" });
     expect(onerror("bad", "app://main/x.js", 3, 9, error)).toBe(true);

@@ -96,7 +96,10 @@ export function describeConsoleArgs(args: unknown[]): { message: string; stack?:
 let installed = false;
 
 /** Captures uncaught errors, unhandled rejections and console errors and warnings; a second call does nothing. */
-export function installDiagnosticsCapture(target: Window = window): void {
+export function installDiagnosticsCapture(
+  target: Window = window,
+  console: Pick<Console, "error" | "warn"> = globalThis.console,
+): void {
   if (installed) return;
   installed = true;
 
@@ -117,7 +120,6 @@ export function installDiagnosticsCapture(target: Window = window): void {
     addDiagnosticEntry("error", "[Unhandled Rejection] " + (isError ? reason.message : String(reason)), isError ? reason.stack : undefined);
   });
 
-  const console = target.console;
   const originalError = console.error;
   console.error = (...args: unknown[]) => {
     const { message, stack } = describeConsoleArgs(args);
