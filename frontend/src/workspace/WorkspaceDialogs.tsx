@@ -25,6 +25,7 @@ import { SettingsSlot } from "./dialogs/SettingsSlot";
 import { UpdateSlot } from "../views/updates/UpdateSlot";
 import { ExportCenterSlot } from "../views/publishing/ExportCenterSlot";
 import { ImportSlot } from "../views/publishing/ImportSlot";
+import { OnboardingSlot } from "../views/onboarding/OnboardingSlot";
 
 export function WorkspaceDialogs() {
   const store = useWorkspaceStore();
@@ -106,6 +107,7 @@ export function WorkspaceDialogs() {
         />
       )}
       <UpdateSlot />
+      <OnboardingSlot />
     </>
   );
 }
