@@ -1,5 +1,6 @@
 // The feedback form's wire format, its submission to the update service, and
 // the local plain-text copy the writer can save instead.
+import { replyMessage } from "../../model/replyMessage";
 import { UPDATE_ORIGIN } from "../updates/version";
 
 export const FEEDBACK_CATEGORIES = [
@@ -85,17 +86,6 @@ export function buildFeedbackSubmission(form: FeedbackForm, projectTitle: string
 }
 
 export const feedbackAddress = () => `${UPDATE_ORIGIN}/api/submit_feedback.php`;
-
-/** A reply's message as text, whatever the service put there; empty when none. */
-export function replyMessage(value: unknown): string {
-  if (value === undefined || value === null) return "";
-  if (typeof value === "string") return value;
-  try {
-    return JSON.stringify(value) ?? String(value);
-  } catch {
-    return String(value);
-  }
-}
 
 /** Posts the submission; resolves with nothing on success, else with the text to show. */
 export async function sendFeedback(submission: FeedbackSubmission, fetchFn: typeof fetch = fetch): Promise<{ error: string } | null> {
