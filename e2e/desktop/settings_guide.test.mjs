@@ -17,6 +17,8 @@ const SERVICE = "https://updates.quillora.app";
 
 async function screenshot(driver, name) {
   mkdirSync(OUTPUT, { recursive: true });
+  // the window paints a moment after the page changed
+  await new Promise((r) => setTimeout(r, 400));
   const png = await driver.cmd("GET", "/screenshot");
   writeFileSync(join(OUTPUT, `${name}.png`), Buffer.from(png, "base64"));
 }
@@ -71,8 +73,13 @@ test("first-run guide, every settings tab, feedback to a loopback service, the d
   const service = await startFeedbackService();
   const driver = await startProgram(env, { keepGuide: true });
   try {
+    // A fresh home asks for the data root first; the guide waits beneath it.
+    await dataRootDialog(driver);
+    await confirmDataRoot(driver);
     await waitForText(driver, "📖 新手写作者向导 • STEP 1 OF 6");
     await screenshot(driver, "guide-first-start");
+    assert.ok(await clickButton(driver, "下一步"));
+    await waitForText(driver, "📖 新手写作者向导 • STEP 2 OF 6");
     assert.ok(
       await driver.run(() => {
         const b = document.querySelector('button[aria-label="关闭新手向导"]');
@@ -82,8 +89,6 @@ test("first-run guide, every settings tab, feedback to a loopback service, the d
     );
     await waitFor(async () => !(await bodyText(driver)).includes("新手写作者向导"), { what: "the guide to close" });
     assert.equal(await driver.run(() => localStorage.getItem("scrivetaidwel.onboarding.completed")), "true");
-    await dataRootDialog(driver);
-    await confirmDataRoot(driver);
 
     // The page's requests to the update service go to the loopback fake.
     await driver.run(
