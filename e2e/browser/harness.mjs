@@ -128,8 +128,11 @@ export async function installFakeBridge(context, script) {
  * Console errors and page errors are recorded too. `beforeLoad(page)` runs
  * before the first load (for example to install the page's clock).
  * `timezoneId` sets the page's time zone (by default the machine's).
+ * The first-run guide is marked as seen unless `firstRun` is set, so that it
+ * covers nothing a test means to reach.
  */
-export async function openApp({ bridge, promptAnswers = [], storage = {}, beforeLoad, timezoneId } = {}) {
+export async function openApp({ bridge, promptAnswers = [], storage = {}, beforeLoad, timezoneId, firstRun = false } = {}) {
+  if (!firstRun) storage = { "scrivetaidwel.onboarding.completed": "true", ...storage };
   const server = await serveDist();
   const context = await newContext(timezoneId);
   const calls = bridge ? await installFakeBridge(context, bridge) : [];

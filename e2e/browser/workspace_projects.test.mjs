@@ -162,6 +162,8 @@ test("moving a folder project into the data root saves it first, then copies and
     calls.length = 0;
     await typeInManuscript(page, "——新写的");
     await page.getByTitle("全局系统设置 (关于)").click();
+    // the settings dialog opens on the profile tab
+    await page.getByRole("tab", { name: "数据目录" }).click();
     await page.getByRole("button", { name: "迁移当前项目到数据目录" }).click();
     await until(() => alerts.some((t) => t.startsWith("项目已迁移到数据目录。")), "the success alert");
     assert.ok(alerts.includes(`将当前项目《甲》复制到数据目录？\n\n目标根目录：${ROOT}\n\n迁移会复制一份新项目目录并切换软件使用新目录，不会删除原目录。`));

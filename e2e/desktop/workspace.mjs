@@ -43,10 +43,12 @@ export function endProgramsOf(home) {
   }
 }
 
-export async function startProgram(env = process.env) {
+// The first-run guide of a fresh home is closed unless `keepGuide` is set.
+export async function startProgram(env = process.env, { keepGuide = false } = {}) {
   const driver = await Driver.start({ env });
   await driver.newSessionOnceFree(BIN);
   await waitFor(() => driver.run(() => document.querySelector(".app-shell") !== null), { what: "the workspace" });
+  if (!keepGuide) await driver.run(() => document.querySelector('button[aria-label="关闭新手向导"]')?.click());
   return driver;
 }
 

@@ -5,7 +5,7 @@ import { startFakeProvider } from "../../../e2e/fake-provider.mjs";
 import type { AiContext } from "../model/aiContext";
 import type { AiSettings, ChatMessage } from "../model/aiProviders";
 import type { StoryEntity } from "../model/records";
-import { requestAiCompletion, requestCharacterReply, type TransportOptions } from "./aiTransport";
+import { requestAiCompletion, requestCharacterReply, withoutKey, type TransportOptions } from "./aiTransport";
 
 interface Recorded {
   method: string;
@@ -131,6 +131,26 @@ describe("assistant requests", () => {
       ok: false,
       error: "AI 请求失败: 不支持的 AI 服务提供商: nonesuch",
     });
+  });
+});
+
+describe("a key echoed back by the provider", () => {
+  const key = "sk-proj-4d9e2a7b";
+  it("is blanked in the text shown and in the console line", async () => {
+    provider.script({ status: 401, json: { error: { message: `Incorrect API key provided: ${key} (Bearer ${key})` } } });
+    await expect(requestAiCompletion(chat(), ctx, "continue", "", withKey(key))).resolves.toEqual({
+      ok: false,
+      error: "AI 请求失败: Incorrect API key provided: *** (Bearer ***)",
+    });
+    expect(console.error).toHaveBeenCalledWith("AI Service Error:", "Incorrect API key provided: *** (Bearer ***)");
+  });
+
+  it.each([
+    { text: "bad key", key: "k", out: "bad key" },
+    { text: "key sk-proj-4d9e2a7b!", key: "sk-proj-4d9e2a7b", out: "key ***!" },
+    { text: "no key here", key: "", out: "no key here" },
+  ])("withoutKey($text, $key)", ({ text, key, out }) => {
+    expect(withoutKey(text, key)).toBe(out);
   });
 });
 

@@ -79,6 +79,16 @@ function messageOf(err: unknown): string {
   return typeof err === "string" ? err : "";
 }
 
+/**
+ * A failure's text with the provider key blanked out: some services echo the
+ * key back in their error, and the text is shown and goes to the console,
+ * whose errors the diagnostics log keeps. Texts shorter than any real key
+ * (a test's "k") are left alone rather than cut words apart.
+ */
+export function withoutKey(text: string, key: string): string {
+  return key.length < 8 ? text : text.split(key).join("***");
+}
+
 const defaultKey = () => readAiKey(readProviderKey);
 
 function keyMissing(settings: AiSettings, key: string): boolean {
@@ -101,7 +111,7 @@ export async function requestAiCompletion(
     const form = providerOf(settings.provider)!.wireForm;
     return { ok: true, value: { text: text || EMPTY_REPLY_TEXT[form], citations: citations(ctx) } };
   } catch (err) {
-    const message = messageOf(err);
+    const message = withoutKey(messageOf(err), key);
     console.error("AI Service Error:", message);
     return { ok: false, error: AI_TEXTS.failedAssistant + (message || AI_TEXTS.unknownAssistant) };
   }
@@ -119,7 +129,7 @@ export async function requestCharacterReply(
   try {
     return { ok: true, value: await sendPrompt(settings, key, prompt, options) };
   } catch (err) {
-    const message = messageOf(err);
+    const message = withoutKey(messageOf(err), key);
     console.error("Character Chat Error:", message);
     return { ok: false, error: AI_TEXTS.failedInterview + (message || AI_TEXTS.unknownInterview) };
   }

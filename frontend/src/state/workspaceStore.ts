@@ -15,6 +15,7 @@ import type { WorkspaceView } from "../model/view";
 import { isDesktopHost, saveProject } from "../host/bridge";
 import { loadLibrary, markLibraryReset, saveLibrary } from "../host/libraryStorage";
 import { readAiSettings } from "../host/aiSettings";
+import { STORAGE_KEYS, readFlag } from "../host/storageKeys";
 import type { AiSettings } from "../model/aiProviders";
 import * as prefs from "../host/preferences";
 import type { EditorPrefs, ZenTheme } from "../host/preferences";
@@ -37,6 +38,8 @@ export interface DialogsState {
   settingsOpen: boolean;
   exportOpen: boolean;
   importOpen: boolean;
+  /** The first-run guide; open at start until the writer has closed it once. */
+  onboardingOpen: boolean;
 }
 
 /** The update offered at start-up and its installation; none of it is stored. */
@@ -87,6 +90,7 @@ const closedDialogs: DialogsState = {
   settingsOpen: false,
   exportOpen: false,
   importOpen: false,
+  onboardingOpen: false,
 };
 
 const sameSave = (a: SaveSnapshot, b: SaveSnapshot) =>
@@ -133,7 +137,7 @@ export function createWorkspaceStore() {
     zenTheme: prefs.readZenTheme(),
     split: initialSplitState(prefs.readSplitScreen(), prefs.readSplitRatio()),
     aiSettings: readAiSettings(),
-    dialogs: closedDialogs,
+    dialogs: { ...closedDialogs, onboardingOpen: !readFlag(STORAGE_KEYS.onboardingCompleted) },
     updates: { info: null, dialogOpen: false, installing: false, installMessage: "", installError: "" },
   };
 

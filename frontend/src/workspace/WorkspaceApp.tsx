@@ -29,9 +29,11 @@ import { TopBarSlot } from "./TopBarSlot";
 import { WorkspaceDialogs } from "./WorkspaceDialogs";
 import { ZenDock } from "./ZenDock";
 import { InspectorSlot } from "../views/inspector/InspectorSlot";
+import { installDiagnosticsCapture } from "../views/diagnostics/diagnosticsLog";
 
 export function WorkspaceApp() {
   const [store] = useState(createWorkspaceStore);
+  useEffect(() => installDiagnosticsCapture(), []);
   useEffect(() => startWorkspace(store), [store]);
   useEffect(() => startUpdateCheck(store), [store]);
   return (

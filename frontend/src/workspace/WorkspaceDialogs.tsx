@@ -11,7 +11,6 @@ import {
   closeProjectRemoval,
   confirmProjectNameDialog,
   manualBackup,
-  moveActiveProjectToDataRoot,
   removeProject,
   restoreBackup,
 } from "../state/projectFlows";
@@ -21,10 +20,11 @@ import { DataRootDialog } from "./dialogs/DataRootDialog";
 import { ItemRemovalDialog } from "./dialogs/ItemRemovalDialog";
 import { ProjectNameDialog } from "./dialogs/ProjectNameDialog";
 import { ProjectRemovalDialog } from "./dialogs/ProjectRemovalDialog";
-import { SettingsSlot } from "./dialogs/SettingsSlot";
+import { SettingsSlot } from "../views/settings/SettingsSlot";
 import { UpdateSlot } from "../views/updates/UpdateSlot";
 import { ExportCenterSlot } from "../views/publishing/ExportCenterSlot";
 import { ImportSlot } from "../views/publishing/ImportSlot";
+import { OnboardingSlot } from "../views/onboarding/OnboardingSlot";
 
 export function WorkspaceDialogs() {
   const store = useWorkspaceStore();
@@ -85,15 +85,7 @@ export function WorkspaceDialogs() {
           onRestore={(entry) => void restoreBackup(store, entry)}
         />
       )}
-      {dialogs.settingsOpen && (
-        <SettingsSlot
-          dataRoot={dataRoot.dataRoot}
-          dirPath={dirPath}
-          onChooseDataRoot={() => void chooseDataRoot(store)}
-          onMigrateCurrentProjectToDataRoot={() => void moveActiveProjectToDataRoot(store)}
-          onClose={() => store.updateDialogs({ settingsOpen: false })}
-        />
-      )}
+      <SettingsSlot />
       <ExportCenterSlot />
       <ImportSlot />
       {dataRoot.dialogOpen && (
@@ -106,6 +98,7 @@ export function WorkspaceDialogs() {
         />
       )}
       <UpdateSlot />
+      <OnboardingSlot />
     </>
   );
 }

@@ -24,6 +24,7 @@ describe("checkForUpdate", () => {
     ["an empty failing answer", 500, "", CHECK_FAILED],
     ["success false without a message", 200, JSON.stringify({ success: false }), CHECK_FAILED],
     ["a success status with a message but success not true", 200, JSON.stringify({ message: "未启用" }), "未启用"],
+    ["a message that is not text", 200, JSON.stringify({ success: false, message: { code: 503 } }), '{"code":503}'],
     ["a body that is not JSON", 200, "<html>", CHECK_FAILED],
     ["a JSON list", 200, "[1]", CHECK_FAILED],
     ["a good reply with a failing status", 503, JSON.stringify({ success: true }), CHECK_FAILED],

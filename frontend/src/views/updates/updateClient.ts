@@ -3,6 +3,7 @@
 import { isDesktopHost } from "../../host/bridge";
 import type { DownloadEvent } from "../../host/updaterPlugin";
 import { detectArch, detectPlatform, formatBytes, toUpdateInfo, type UpdateInfo } from "../../model/updateInfo";
+import { replyMessage } from "../../model/replyMessage";
 import { CURRENT_VERSION, UPDATE_ORIGIN } from "./version";
 
 export interface UpdateProgress {
@@ -36,13 +37,18 @@ export async function checkForUpdate(fetchFn: typeof fetch = fetch, now: () => n
     headers: { Accept: "application/json" },
     cache: "no-store",
   });
-  let reply: UpdateInfo | null = null;
+  let raw: unknown = null;
   try {
-    reply = toUpdateInfo(await response.json());
+    raw = await response.json();
   } catch {
-    reply = null;
+    raw = null;
   }
-  if (!response.ok || !reply || reply.success !== true) throw new Error(reply?.message || CHECK_FAILED);
+  const reply = toUpdateInfo(raw);
+  if (!response.ok || !reply || reply.success !== true) {
+    // A message of another kind than text is still the service's words: shown as text.
+    const message = replyMessage((raw as { message?: unknown } | null)?.message);
+    throw new Error(message || CHECK_FAILED);
+  }
   return reply;
 }
 

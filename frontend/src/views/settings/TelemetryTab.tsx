@@ -1,0 +1,56 @@
+// The diagnostics log as the settings dialog shows it, refreshed on every
+// new entry while shown, with the report download.
+import { useEffect, useState } from "react";
+import { downloadBlob } from "../../host/download";
+import {
+  buildDiagnosticsReport,
+  clearDiagnosticEntries,
+  getDiagnosticEntries,
+  stackPreview,
+  subscribeDiagnostics,
+} from "../diagnostics/diagnosticsLog";
+import { diagnosticsReportName } from "./feedback";
+
+export function TelemetryTab(props: { projectTitle: string }) {
+  const [entries, setEntries] = useState(getDiagnosticEntries);
+  useEffect(() => {
+    setEntries(getDiagnosticEntries());
+    return subscribeDiagnostics(() => setEntries(getDiagnosticEntries()));
+  }, []);
+
+  const download = () => {
+    const now = new Date();
+    const text = buildDiagnosticsReport(props.projectTitle, getDiagnosticEntries(), now);
+    downloadBlob(new Blob([text], { type: "text/plain;charset=utf-8" }), diagnosticsReportName(now));
+  };
+
+  return (
+    <section className="settings-section">
+      <div className="settings-update-head">
+        <h3>异常诊断与遥测日志</h3>
+        <button type="button" className="settings-secondary" onClick={clearDiagnosticEntries}>
+          清空缓存
+        </button>
+      </div>
+      <p className="settings-lead">
+        这里保存了本机捕获的控制台报错、致命错误与崩溃调用栈，只留在本地，不会自动上传；可以导出为文本文件附在反馈中。
+      </p>
+      <div className="settings-log" aria-label="诊断日志">
+        {entries.length === 0 && <div className="settings-note">暂无捕捉到任何报错，系统非常健康。</div>}
+        {entries.map((entry) => (
+          <div key={entry.seq} className="settings-log-row">
+            <span className="settings-log-time">[{entry.timestamp}]</span>{" "}
+            <span className={"settings-log-type settings-log-" + entry.type}>[{entry.type.toUpperCase()}]</span>{" "}
+            <span className="settings-log-message">{entry.message}</span>
+            {entry.stack && <pre className="settings-log-stack">{stackPreview(entry.stack)}</pre>}
+          </div>
+        ))}
+      </div>
+      <div className="settings-actions">
+        <button type="button" className="settings-primary" onClick={download}>
+          📥 导出并下载系统诊断报告 (Txt)
+        </button>
+      </div>
+    </section>
+  );
+}
