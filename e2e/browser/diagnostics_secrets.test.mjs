@@ -26,6 +26,8 @@ test("a provider that echoes the key back leaves no key, header or token in the 
     apiEndpoint: `${provider.url}/v1/chat/completions`,
     allowSendBody: true,
   });
+  // The assistant is the inspector's AI tab.
+  storage["scrivetaidwel.inspector.activeTab"] = "ai";
   const app = await openApp({ bridge, storage });
   const { page } = app;
   try {
