@@ -10,32 +10,15 @@
 //    that it grows linearly.
 // 3. The workspace with the fake provider holding its reply back 2 s: the
 //    longest gap between animation frames while the request is out.
-import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import os from "node:os";
+import { mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { REPO, openApp, sharedBrowser } from "../e2e/browser/harness.mjs";
+import { bundleModule } from "./bundle_module.mjs";
 import { startFakeProvider } from "../e2e/fake-provider.mjs";
 
 const OUT = path.join(REPO, "test-output/bench");
 
-async function bundleContextModule() {
-  const dir = path.join(os.tmpdir(), `quillora-ai-bench-${process.pid}`);
-  const { build } = await import(path.join(REPO, "frontend/node_modules/vite/dist/node/index.js"));
-  await build({
-    configFile: false,
-    logLevel: "silent",
-    root: path.join(REPO, "frontend"),
-    build: {
-      outDir: dir,
-      emptyOutDir: true,
-      minify: true,
-      lib: { entry: path.join(REPO, "frontend/src/model/aiContext.ts"), formats: ["iife"], name: "AiContextBench", fileName: () => "ai.js" },
-    },
-  });
-  const code = readFileSync(path.join(dir, "ai.js"), "utf8");
-  rmSync(dir, { recursive: true, force: true });
-  return code;
-}
+const bundleContextModule = () => bundleModule("model/aiContext.ts", "AiContextBench");
 
 async function measureInPage(code) {
   const browser = await sharedBrowser();

@@ -7,36 +7,14 @@
 // a forbidden spelling and (for characters) a region and a catchphrase; the
 // chapter names many entities and near misses of them, and the earlier
 // chapters carry story times and hooks. First call, median and worst of 30.
-import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import os from "node:os";
+import { mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { REPO, sharedBrowser } from "../e2e/browser/harness.mjs";
+import { bundleModule } from "./bundle_module.mjs";
 
 const OUT = path.join(REPO, "test-output/bench");
 
-async function bundleRules() {
-  const dir = path.join(os.tmpdir(), `quillora-consistency-bench-${process.pid}`);
-  const { build } = await import(path.join(REPO, "frontend/node_modules/vite/dist/node/index.js"));
-  await build({
-    configFile: false,
-    logLevel: "silent",
-    root: path.join(REPO, "frontend"),
-    build: {
-      outDir: dir,
-      emptyOutDir: true,
-      minify: true,
-      lib: {
-        entry: path.join(REPO, "frontend/src/views/consistency/consistencyRules.ts"),
-        formats: ["iife"],
-        name: "ConsistencyBench",
-        fileName: () => "rules.js",
-      },
-    },
-  });
-  const code = readFileSync(path.join(dir, "rules.js"), "utf8");
-  rmSync(dir, { recursive: true, force: true });
-  return code;
-}
+const bundleRules = () => bundleModule("views/consistency/consistencyRules.ts", "ConsistencyBench");
 
 const browser = await sharedBrowser();
 const page = await browser.newPage();

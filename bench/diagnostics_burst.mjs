@@ -15,37 +15,15 @@
 // the page's script heap before and after.
 //
 //   node bench/diagnostics_burst.mjs     (from the repository root, after the front end is built)
-import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
-import os from "node:os";
+import { mkdirSync, writeFileSync } from "node:fs";
 import path from "node:path";
 import { REPO, openApp, sharedBrowser } from "../e2e/browser/harness.mjs";
+import { bundleModule } from "./bundle_module.mjs";
 import { fakeBackEnd, folderProject, seededStorage } from "../e2e/browser/workspace_fixture.mjs";
 
 const OUT = path.join(REPO, "test-output/bench");
 
-async function bundleLogModule() {
-  const dir = path.join(os.tmpdir(), `quillora-diag-bench-${process.pid}`);
-  const { build } = await import(path.join(REPO, "frontend/node_modules/vite/dist/node/index.js"));
-  await build({
-    configFile: false,
-    logLevel: "silent",
-    root: path.join(REPO, "frontend"),
-    build: {
-      outDir: dir,
-      emptyOutDir: true,
-      minify: true,
-      lib: {
-        entry: path.join(REPO, "frontend/src/views/diagnostics/diagnosticsLog.ts"),
-        formats: ["iife"],
-        name: "DiagnosticsBench",
-        fileName: () => "diag.js",
-      },
-    },
-  });
-  const code = readFileSync(path.join(dir, "diag.js"), "utf8");
-  rmSync(dir, { recursive: true, force: true });
-  return code;
-}
+const bundleLogModule = () => bundleModule("views/diagnostics/diagnosticsLog.ts", "DiagnosticsBench");
 
 /** Runs `send(i)` for i = 1..10,000 in 100 bursts 10 ms apart, recording frame gaps until `done()` holds. */
 const STORM = `async function storm(send, done) {
