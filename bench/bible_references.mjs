@@ -71,6 +71,7 @@ async function openBook(state) {
       localStorage.setItem("scrivetaidwel.mvp.library", library);
       localStorage.setItem("scrivetaidwel.data.root", root);
       localStorage.setItem("scrivetaidwel.data.root.confirmed", "true");
+      localStorage.setItem("scrivetaidwel.onboarding.completed", "true");
     },
     [JSON.stringify({ activeProjectId: state.id, projects: [stub] }), ROOT],
   );

@@ -52,7 +52,8 @@ const context = await browser.newContext({ viewport: { width: 1280, height: 820 
 // Local storage holds a small, older copy (the whole book with its
 // snapshots is over its quota); the start loads the book from the "folder".
 const stub = { ...book, documents: [], snapshots: [], storyEntities: [], updatedAt: "2000-01-01T00:00:00.000Z", dirPath };
-const storage = seededStorage([stub]);
+// The first-run guide, already seen, would cover the page.
+const storage = { ...seededStorage([stub]), "scrivetaidwel.onboarding.completed": "true" };
 await context.addInitScript((entries) => {
   if (sessionStorage.getItem("__seeded")) return;
   sessionStorage.setItem("__seeded", "1");
