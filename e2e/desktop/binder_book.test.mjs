@@ -6,6 +6,7 @@ import assert from "node:assert/strict";
 import { existsSync, readdirSync, statSync } from "node:fs";
 import { join, relative } from "node:path";
 import { Driver, waitFor } from "./webdriver.mjs";
+import { clickWhenReady } from "./workspace.mjs";
 
 const BIN = process.env.QUILLORA_BIN;
 let driver;
@@ -23,26 +24,6 @@ before(async () => {
 after(async () => {
   await driver?.stop();
 });
-
-/** Clicks the first element matching `selector` whose text or title contains `text`. */
-async function click(selector, text = "") {
-  await waitFor(
-    () =>
-      driver.run(
-        (sel, wanted) => {
-          const el = [...document.querySelectorAll(sel)].find(
-            (e) => (e.textContent ?? "").includes(wanted) || (e.getAttribute("title") ?? "").includes(wanted),
-          );
-          if (!el || el.disabled) return false;
-          el.click();
-          return true;
-        },
-        selector,
-        text,
-      ),
-    { what: `${selector} "${text}"` },
-  );
-}
 
 async function openRowMenu(title) {
   const opened = await driver.run((wanted) => {
@@ -74,12 +55,12 @@ function filesUnder(root) {
 
 test("a book built in the sidebar is saved as folders and files named by the outline", { timeout: 120000 }, async () => {
   // First start: confirm the suggested data root.
-  await click(".data-root-primary", "确认使用此目录");
+  await clickWhenReady(driver, ".data-root-primary", "确认使用此目录");
   await waitFor(() => driver.run(() => document.querySelector(".data-root-primary") === null), { what: "the data-root dialog to close" });
 
   // A new folder project from the template: 第一卷 > 第一单元 > 第一章, and a note.
-  await click(".project-actions button", "新建小说");
-  await click(".project-name-dialog .button-primary", "确认");
+  await clickWhenReady(driver, ".project-actions button", "新建小说");
+  await clickWhenReady(driver, ".project-name-dialog .button-primary", "确认");
   await expectSelected("第一章");
   const dirPath = await driver.run(() => {
     const library = JSON.parse(localStorage.getItem("scrivetaidwel.mvp.library"));
@@ -87,24 +68,24 @@ test("a book built in the sidebar is saved as folders and files named by the out
   });
   assert.ok(dirPath && existsSync(dirPath), `the project folder ${dirPath} exists`);
 
-  await click(".binder-header button", "新建章节 (章)");
+  await clickWhenReady(driver, ".binder-header button", "新建章节 (章)");
   await expectSelected("第2章 新章节");
 
   await openRowMenu("第一卷");
-  await click(".binder-menu button", "在此分卷下新建单元");
+  await clickWhenReady(driver, ".binder-menu button", "在此分卷下新建单元");
   await expectSelected("第2单元 新单元");
-  await click(".binder-header button", "新建章节 (章)");
+  await clickWhenReady(driver, ".binder-header button", "新建章节 (章)");
   await expectSelected("第1章 新章节");
-  await click(".binder-header button", "新建章节 (章)");
+  await clickWhenReady(driver, ".binder-header button", "新建章节 (章)");
   await expectSelected("第2章 新章节");
 
-  await click(".binder-header button", "新建分卷 (卷)");
+  await clickWhenReady(driver, ".binder-header button", "新建分卷 (卷)");
   await expectSelected("第2卷 新分卷");
-  await click(".binder-header button", "新建单元 (节/场景)");
+  await clickWhenReady(driver, ".binder-header button", "新建单元 (节/场景)");
   await expectSelected("第1单元 新单元");
-  await click(".binder-header button", "新建章节 (章)");
+  await clickWhenReady(driver, ".binder-header button", "新建章节 (章)");
   await expectSelected("第1章 新章节");
-  await click(".binder-header button", "新建章节 (章)");
+  await clickWhenReady(driver, ".binder-header button", "新建章节 (章)");
   await expectSelected("第2章 新章节");
 
   const counts = await driver.run(() =>
@@ -112,7 +93,7 @@ test("a book built in the sidebar is saved as folders and files named by the out
   );
   assert.deepEqual(counts, [2, 3, 6]);
 
-  await click(".top-actions button", "保存本地项目 (Ctrl+S)");
+  await clickWhenReady(driver, ".top-actions button", "保存本地项目 (Ctrl+S)");
   const expected = [
     "manuscript/卷_1_第一卷/单元_1_第一单元/章_1_第一章.md",
     "manuscript/卷_1_第一卷/单元_1_第一单元/章_2_第2章 新章节.md",

@@ -6,41 +6,22 @@ import assert from "node:assert/strict";
 import { mkdirSync, readFileSync, rmSync } from "node:fs";
 import { basename, dirname, join } from "node:path";
 import { waitFor } from "./webdriver.mjs";
-import { bodyText, confirmDataRoot, createProject, dataRootDialog, freshHome, markdownFiles, startProgram, typeIntoChapter } from "./workspace.mjs";
+import { bodyText, clickWhenReady, confirmDataRoot, createProject, dataRootDialog, freshHome, markdownFiles, startProgram, typeIntoChapter } from "./workspace.mjs";
 
 const SAVED = "✓ 已保存至物理文件";
 const FAILED = "⚠️ 写入失败，请检查目录权限";
 // 90 Chinese characters: 270 bytes, over the 255 a file name may have.
 const LONG_TITLE = "第一章" + "在那遥远的北方群山之间有一座终年积雪的古城".repeat(4) + "风雪夜归人";
 
-async function click(driver, selector, text) {
-  await waitFor(
-    () =>
-      driver.run(
-        (sel, wanted) => {
-          const el = [...document.querySelectorAll(sel)].find(
-            (e) => (e.textContent ?? "").includes(wanted) || (e.getAttribute("title") ?? "").includes(wanted),
-          );
-          if (!el || el.disabled) return false;
-          el.click();
-          return true;
-        },
-        selector,
-        text,
-      ),
-    { what: `${selector} "${text}"` },
-  );
-}
-
 const selectedTitle = (driver) => driver.run(() => document.querySelector(".binder-row.active .row-title")?.textContent ?? null);
 
 async function select(driver, title) {
-  await click(driver, ".binder-row .row-title", title);
+  await clickWhenReady(driver, ".binder-row .row-title", title);
   await waitFor(async () => (await selectedTitle(driver)) === title, { what: `"${title}" selected` });
 }
 
 async function addChapter(driver, expectedTitle) {
-  await click(driver, ".binder-header button", "新建章节 (章)");
+  await clickWhenReady(driver, ".binder-header button", "新建章节 (章)");
   await waitFor(async () => (await selectedTitle(driver)) === expectedTitle, { what: `"${expectedTitle}" selected` });
 }
 
@@ -152,7 +133,7 @@ test("a chapter whose file cannot be written loses nothing through a restart, no
     again = await startProgram(env);
     try {
       await expectChapters(again, [first, blocked, later]);
-      await click(again, ".top-actions button", "保存本地项目 (Ctrl+S)");
+      await clickWhenReady(again, ".top-actions button", "保存本地项目 (Ctrl+S)");
       await waitForStatus(again, SAVED);
       assert.equal(readFileSync(blocker, "utf8").includes(blocked[1]), true);
     } finally {

@@ -15,6 +15,25 @@ export const clickButton = (driver, label) =>
     button?.click();
     return Boolean(button);
   }, label);
+/** Waits for, then clicks, the first enabled element matching `selector` whose text or title contains `text`. */
+export async function clickWhenReady(driver, selector, text = "") {
+  await waitFor(
+    () =>
+      driver.run(
+        (sel, wanted) => {
+          const el = [...document.querySelectorAll(sel)].find(
+            (e) => (e.textContent ?? "").includes(wanted) || (e.getAttribute("title") ?? "").includes(wanted),
+          );
+          if (!el || el.disabled) return false;
+          el.click();
+          return true;
+        },
+        selector,
+        text,
+      ),
+    { what: `${selector} "${text}"` },
+  );
+}
 export const library = (driver) =>
   driver.run(() => JSON.parse(localStorage.getItem("scrivetaidwel.mvp.library") ?? "null"));
 
