@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <chrono>
+#include <functional>
 #include <map>
 
 #include "commands/bodies.hpp"
@@ -374,6 +375,64 @@ TEST(SaveProject, SavingTheSameStateAgainKeepsTheDatabaseSize) {
   const auto last = std::filesystem::file_size(t.path() / "project.sqlite");
   EXPECT_LE(last * 10, first * 11) << first << " bytes after one save, " << last << " after eleven";
   EXPECT_EQ(all_rows(t), rows);
+}
+
+// A save into a folder that already holds an earlier state leaves the index
+// and the snapshots exactly as a save of the new state into a new folder
+// does, rowids (the order substring hits follow) included, whether it
+// rewrites a few rows or the whole table.
+TEST(SaveProject, TheIndexAfterAChangeEqualsTheIndexOfAFreshSave) {
+  using app::Json;
+  Json base = Json::parse(wordy_state());
+  for (const char* id : {"s1", "s2", "s3"})
+    base["snapshots"].push_back(Json{{"id", id}, {"documentId", "d1"}, {"title", id}, {"content", std::string("旧文") + id}});
+  const std::string first = app::dump_compact(base);
+  auto with = [&](const std::function<void(Json&)>& change) {
+    Json state = base;
+    change(state);
+    return app::dump_compact(state);
+  };
+  struct Case {
+    const char* name;
+    std::string state;
+    std::function<void(RawDb&)> tamper = nullptr;  // done to the stored index before the save
+  };
+  const Case cases[] = {
+      {"one chapter's text typed into", with([](Json& s) { s["documents"][4]["content"] = "改过的正文 w1 w2"; })},
+      {"one chapter renamed", with([](Json& s) { s["binder"][7]["title"] = "新的标题"; })},
+      {"two chapters' texts swapped", with([](Json& s) { std::swap(s["documents"][1]["content"], s["documents"][2]["content"]); })},
+      {"last chapter removed", with([](Json& s) {
+         s["binder"].erase(s["binder"].size() - 1);
+         s["documents"].erase(s["documents"].size() - 1);
+       })},
+      {"a chapter added first (every later row moves)", with([](Json& s) {
+         s["binder"].insert(s["binder"].begin(), Json{{"id", "new"}, {"type", "chapter"}, {"title", "序"}});
+         s["documents"].push_back(Json{{"id", "dn"}, {"binderItemId", "new"}, {"content", "序言"}});
+       })},
+      {"an entity added", with([](Json& s) { s["storyEntities"] = Json::array({Json{{"id", "e"}, {"name", "甲"}}}); })},
+      {"a snapshot removed, another's note written", with([](Json& s) {
+         s["snapshots"].erase(1);
+         s["snapshots"][1]["note"] = "备注";
+       })},
+      {"the same state over a damaged index", first,
+       [](RawDb& raw) { raw.exec("DELETE FROM search_index WHERE rowid IN (3, 40); UPDATE search_index SET title = '错' WHERE rowid = 5"); }},
+  };
+  auto index_of = [](const TempDir& t) {
+    return RawDb(t.path() / "project.sqlite").rows("SELECT rowid, * FROM search_index ORDER BY rowid");
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir kept, fresh;
+    ASSERT_TRUE(cmd::save_project(kept.str(), first).has_value());
+    if (c.tamper) {
+      RawDb raw(kept.path() / "project.sqlite");
+      c.tamper(raw);
+    }
+    ASSERT_TRUE(cmd::save_project(kept.str(), c.state).has_value());
+    ASSERT_TRUE(cmd::save_project(fresh.str(), c.state).has_value());
+    EXPECT_EQ(index_of(kept), index_of(fresh));
+    EXPECT_EQ(all_rows(kept), all_rows(fresh));
+  }
 }
 
 // A document whose file fails after the commit does not keep the later

@@ -7,6 +7,7 @@
 
 #include "commands/bodies.hpp"
 #include "commands/project_store.hpp"
+#include "commands/table_rows.hpp"
 #include "db/repository.hpp"
 #include "fs/file_io.hpp"
 #include "fs/file_ops.hpp"
@@ -39,7 +40,7 @@ std::string compact_or_null(const Json& record, std::string_view key) {
 // Prepares all statements up front; each is reused for every row.
 struct SaveStatements {
   Statement project, meta_id, meta_title, meta_author, meta_target, meta_selected, meta_updated;
-  Statement binder, document, snapshot, entity, index_row, index_document;
+  Statement binder, document, entity;
 
   static Result<SaveStatements> prepare(const db::ProjectDb& db) {
     auto p = [&](const char* sql) { return Statement::prepare(db, sql); };
@@ -59,21 +60,16 @@ struct SaveStatements {
     auto document = p(
         "INSERT INTO documents (id, binder_item_id, storage_path, format, content_hash, last_edited_at, "
         "updated_at) VALUES (?, ?, ?, ?, ?, ?, ?)");
-    auto snapshot =
-        p("INSERT INTO snapshots (id, document_id, title, content, note, created_at) VALUES (?, ?, ?, ?, ?, ?)");
     auto entity = p(
         "INSERT INTO story_entities (id, project_id, type, name, aliases_json, description, fields_json, "
         "created_at, updated_at) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    auto index_row = p("INSERT INTO search_index (item_id, type, title, body) VALUES (?, ?, ?, ?)");
-    auto index_document = p("INSERT INTO search_index (item_id, type, title, body) VALUES (?, 'document', ?, ?)");
     for (auto* r : {&project, &meta_id, &meta_title, &meta_author, &meta_target, &meta_selected, &meta_updated,
-                    &binder, &document, &snapshot, &entity, &index_row, &index_document})
+                    &binder, &document, &entity})
       if (!*r) return fail(r->error());
     return SaveStatements{std::move(*project),  std::move(*meta_id),       std::move(*meta_title),
                           std::move(*meta_author), std::move(*meta_target), std::move(*meta_selected),
                           std::move(*meta_updated), std::move(*binder),    std::move(*document),
-                          std::move(*snapshot), std::move(*entity),        std::move(*index_row),
-                          std::move(*index_document)};
+                          std::move(*entity)};
   }
 };
 
@@ -98,7 +94,7 @@ std::string storage_path_for(const Json& document, const Json* item, const fs::B
 // more than writing it and leaves the file larger after every save. The
 // dropped pages are free for the rows inserted next in the same
 // transaction, and a rollback brings the old table back.
-Status empty_search_index(const db::ProjectDb& db) {
+Status empty_search_index(const db::ProjectDb& db, const char*) {
   std::string create_sql;
   {
     auto read = Statement::prepare(
@@ -192,18 +188,16 @@ Status write_documents(const db::ProjectDb& db, Statement& insert, const Json& d
   return {};
 }
 
-Status write_snapshots(const db::ProjectDb& db, Statement& insert, const Json& snapshots) {
-  if (auto st = db.exec("DELETE FROM snapshots"); !st) return st;
-  for (const Json& snapshot : snapshots) {
-    insert.bind_text(1, text_view_or(snapshot, "id", ""));
-    insert.bind_text(2, text_view_or(snapshot, "documentId", ""));
-    insert.bind_text(3, text_view_or(snapshot, "title", ""));
-    insert.bind_text(4, text_view_or(snapshot, "content", ""));
-    insert.bind_text(5, text_view_or(snapshot, "note", ""));
-    insert.bind_text(6, text_view_or(snapshot, "createdAt", ""));
-    if (auto st = insert.run(); !st) return st;
-  }
-  return {};
+// Snapshots hold the largest texts of a project and rarely change between
+// saves, so only the ones that did are written.
+Status write_snapshots(const db::ProjectDb& db, const Json& snapshots) {
+  static const TableColumns table{"snapshots", {"id", "document_id", "title", "content", "note", "created_at"}};
+  TableRows rows;
+  for (const Json& snapshot : snapshots)
+    rows.add({text_view_or(snapshot, "id", ""), text_view_or(snapshot, "documentId", ""),
+              text_view_or(snapshot, "title", ""), text_view_or(snapshot, "content", ""),
+              text_view_or(snapshot, "note", ""), text_view_or(snapshot, "createdAt", "")});
+  return write_table_rows(db, table, rows, delete_all_rows);
 }
 
 Status write_story_entities(const db::ProjectDb& db, Statement& insert, const Json& entities,
@@ -225,42 +219,30 @@ Status write_story_entities(const db::ProjectDb& db, Statement& insert, const Js
   return {};
 }
 
-// The whole index anew: one row per outline item (its synopsis), per story
-// entity (aliases, description and fields) and per document of an item
-// (its text under the item's title).
-Status write_search_index(const db::ProjectDb& db, SaveStatements& s, const Json& binder, const Json& entities,
-                          const Json& documents, const fs::BinderIndex& index) {
-  if (auto st = empty_search_index(db); !st) return st;
-  for (const Json& item : binder) {
-    Statement& r = s.index_row;
-    r.bind_text(1, text_view_or(item, "id", ""));
-    r.bind_text(2, text_view_or(item, "type", ""));
-    r.bind_text(3, text_view_or(item, "title", ""));
-    r.bind_text(4, text_view_or(item, "synopsis", ""));
-    if (auto st = r.run(); !st) return st;
-  }
-  for (const Json& entity : entities) {
-    Statement& r = s.index_row;
-    r.bind_text(1, text_view_or(entity, "id", ""));
-    r.bind_text(2, text_view_or(entity, "type", "entity"));
-    r.bind_text(3, text_view_or(entity, "name", ""));
-    r.bind_text(4, compact_or_null(entity, "aliases") + " " + json_text_or(entity, "description", "") + " " +
-                       compact_or_null(entity, "fields"));
-    if (auto st = r.run(); !st) return st;
-  }
+// The whole index: one row per outline item (its synopsis), per story
+// entity (aliases, description and fields) and per document of an item (its
+// text under the item's title). An autosave usually changes one chapter, and
+// only the rows that changed are written again.
+Status write_search_index(const db::ProjectDb& db, const Json& binder, const Json& entities, const Json& documents,
+                          const fs::BinderIndex& index) {
+  static const TableColumns table{"search_index", {"item_id", "type", "title", "body"}};
+  TableRows rows;
+  for (const Json& item : binder)
+    rows.add({text_view_or(item, "id", ""), text_view_or(item, "type", ""), text_view_or(item, "title", ""),
+              text_view_or(item, "synopsis", "")});
+  for (const Json& entity : entities)
+    rows.add({text_view_or(entity, "id", ""), text_view_or(entity, "type", "entity"), text_view_or(entity, "name", ""),
+              rows.keep(compact_or_null(entity, "aliases") + " " + json_text_or(entity, "description", "") + " " +
+                        compact_or_null(entity, "fields"))});
   for (const Json& document : documents) {
-    const std::string item_id = json_text_or(document, "binderItemId", "");
-    const Json* item = index.find(item_id);
+    const Json* item = index.find(json_text_or(document, "binderItemId", ""));
     if (!item) continue;
     // The index holds the text as the writer sees it, so a search for
     // "AT&T" finds it and no search for "amp" or a tag name does.
-    Statement& r = s.index_document;
-    r.bind_text(1, item_id);
-    r.bind_text(2, text_view_or(*item, "title", ""));
-    r.bind_text(3, writer_text(text_view_or(document, "content", "")));
-    if (auto st = r.run(); !st) return st;
+    rows.add({text_view_or(*item, "id", ""), "document", text_view_or(*item, "title", ""),
+              rows.keep(writer_text(text_view_or(document, "content", "")))});
   }
-  return {};
+  return write_table_rows(db, table, rows, empty_search_index);
 }
 
 Result<Json> parse_state(const std::string& state_json) {
@@ -390,9 +372,9 @@ Status write_state_rows(const db::ProjectDb& db, const Json& state) {
   if (auto st = write_metadata(s, project); !st) return st;
   if (auto st = write_binder_items(db, s.binder, binder, project); !st) return st;
   if (auto st = write_documents(db, s.document, documents, index); !st) return st;
-  if (auto st = write_snapshots(db, s.snapshot, snapshots); !st) return st;
+  if (auto st = write_snapshots(db, snapshots); !st) return st;
   if (auto st = write_story_entities(db, s.entity, entities, project.id); !st) return st;
-  return write_search_index(db, s, binder, entities, documents, index);
+  return write_search_index(db, binder, entities, documents, index);
 }
 
 std::string project_json_text(Json state) {
