@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "util/json.hpp"
 
 using app::Json;
@@ -36,4 +38,41 @@ TEST(JsonRecord, BadInputNeverThrows) {
   EXPECT_FALSE(app::parse_json("\"\xff\"").has_value());
   Json s = std::string("a\xff" "b");
   EXPECT_EQ(app::dump_compact(s), "\"a\xEF\xBF\xBD" "b\"");
+}
+
+// Large texts take a faster parser; every text must read as the reference
+// parser reads it (value and number kind), and what it refuses stays refused.
+TEST(JsonRecord, ParsesAsTheReferenceParserDoes) {
+  const char* accepted[] = {
+      R"({"a":1,"b":-2,"c":1.5,"e":1e3,"f":18446744073709551615,"g":-9223372036854775808})",
+      R"({"k":1,"k":2,"z":[true,false,null,"",{}]})",
+      R"(["\u4e2d\u6587","\ud83d\ude00","a\"\\\/\b\f\n\r\t","中文 直接"])",
+      "\xEF\xBB\xBF{\"bom\":1}",
+      R"(  [[[[[]]]]]  )",
+      R"("only a string")",
+      R"(12345678901234567890123)",
+  };
+  for (const char* text : accepted) {
+    SCOPED_TRACE(text);
+    const Json expected = Json::parse(text);
+    auto got = app::parse_json(text);
+    ASSERT_TRUE(got.has_value());
+    EXPECT_EQ(*got, expected);
+    EXPECT_EQ(app::dump_compact(*got), app::dump_compact(expected));
+    std::function<void(const Json&, const Json&)> same_kinds = [&](const Json& a, const Json& b) {
+      ASSERT_EQ(a.type(), b.type()) << a.dump() << " / " << b.dump();
+      if (a.is_array())
+        for (std::size_t i = 0; i < a.size(); ++i) same_kinds(a[i], b[i]);
+      if (a.is_object())
+        for (auto it = a.begin(); it != a.end(); ++it) same_kinds(it.value(), b.at(it.key()));
+    };
+    same_kinds(*got, expected);
+  }
+  // "-0" reads as zero; which integer kind holds it does not show anywhere.
+  EXPECT_EQ(*app::parse_json("[-0]"), Json::parse("[-0]"));
+  const char* refused[] = {R"({"a":1,})", R"(["\ud800"])", R"({"a":1} x)", "[1,2", "\"\x01\"", ""};
+  for (const char* text : refused) {
+    SCOPED_TRACE(text);
+    EXPECT_FALSE(app::parse_json(text).has_value());
+  }
 }

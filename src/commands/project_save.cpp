@@ -246,11 +246,14 @@ Status write_search_index(const db::ProjectDb& db, const Json& binder, const Jso
 }
 
 Result<Json> parse_state(const std::string& state_json) {
+  if (auto state = parse_json(state_json)) return std::move(*state);
+  // The parser's own words for what is wrong, as the error text.
   try {
-    return Json::parse(state_json);
+    (void)Json::parse(state_json);
   } catch (const Json::exception& e) {
     return fail(e.what());
   }
+  return fail("invalid JSON");
 }
 
 // Writes one document's text to its item's file, unless the file already
