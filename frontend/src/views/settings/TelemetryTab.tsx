@@ -1,5 +1,6 @@
-// The diagnostics log as the settings dialog shows it, refreshed on every
-// new entry while shown, with the report download.
+// The diagnostics log as the settings dialog shows it, refreshed at most once
+// per frame while shown (a storm of errors must not lay the list out again
+// for every burst), with the report download.
 import { useEffect, useState } from "react";
 import { downloadBlob } from "../../host/download";
 import {
@@ -14,9 +15,26 @@ import { diagnosticsReportName } from "./feedback";
 export function TelemetryTab(props: { projectTitle: string }) {
   const [entries, setEntries] = useState(getDiagnosticEntries);
   useEffect(() => {
-    setEntries(getDiagnosticEntries());
-    return subscribeDiagnostics(() => setEntries(getDiagnosticEntries()));
+    let frame = 0;
+    const refresh = () => {
+      frame = 0;
+      setEntries(getDiagnosticEntries());
+    };
+    refresh();
+    const stop = subscribeDiagnostics(() => {
+      if (frame === 0) frame = requestAnimationFrame(refresh);
+    });
+    return () => {
+      stop();
+      if (frame !== 0) cancelAnimationFrame(frame);
+    };
   }, []);
+
+  // The writer's own clearing shows at once; only captured entries wait for a frame.
+  const clear = () => {
+    clearDiagnosticEntries();
+    setEntries(getDiagnosticEntries());
+  };
 
   const download = () => {
     const now = new Date();
@@ -28,7 +46,7 @@ export function TelemetryTab(props: { projectTitle: string }) {
     <section className="settings-section">
       <div className="settings-update-head">
         <h3>异常诊断与遥测日志</h3>
-        <button type="button" className="settings-secondary" onClick={clearDiagnosticEntries}>
+        <button type="button" className="settings-secondary" onClick={clear}>
           清空缓存
         </button>
       </div>
