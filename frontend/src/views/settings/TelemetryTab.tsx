@@ -1,6 +1,7 @@
-// The diagnostics log as the settings dialog shows it, refreshed at most once
-// per frame while shown (a storm of errors must not lay the list out again
-// for every burst), with the report download.
+// The diagnostics log as the settings dialog shows it, with the report
+// download. While shown the list follows the log, paced: a storm of errors
+// replaces all 200 rows over and over, and laying them out again on every
+// frame kept the window from drawing anything else.
 import { useEffect, useState } from "react";
 import { downloadBlob } from "../../host/download";
 import {
@@ -11,26 +12,24 @@ import {
   subscribeDiagnostics,
 } from "../diagnostics/diagnosticsLog";
 import { diagnosticsReportName } from "./feedback";
+import { pacedRefresh } from "./pacedRefresh";
+
+/** The list is drawn again at most this often while entries pour in. */
+const REFRESH_INTERVAL_MS = 250;
 
 export function TelemetryTab(props: { projectTitle: string }) {
   const [entries, setEntries] = useState(getDiagnosticEntries);
   useEffect(() => {
-    let frame = 0;
-    const refresh = () => {
-      frame = 0;
-      setEntries(getDiagnosticEntries());
-    };
-    refresh();
-    const stop = subscribeDiagnostics(() => {
-      if (frame === 0) frame = requestAnimationFrame(refresh);
-    });
+    setEntries(getDiagnosticEntries());
+    const paced = pacedRefresh(() => setEntries(getDiagnosticEntries()), REFRESH_INTERVAL_MS);
+    const stop = subscribeDiagnostics(paced.request);
     return () => {
       stop();
-      if (frame !== 0) cancelAnimationFrame(frame);
+      paced.cancel();
     };
   }, []);
 
-  // The writer's own clearing shows at once; only captured entries wait for a frame.
+  // The writer's own clearing shows at once; only captured entries are paced.
   const clear = () => {
     clearDiagnosticEntries();
     setEntries(getDiagnosticEntries());
