@@ -49,12 +49,37 @@
     await until(() => logList() === null, "the diagnostics list to go");
   }
 
+  // The gaps between animation frames over `ms` of an idle page.
+  async function idleFrameGaps(ms) {
+    const gaps = [];
+    let last = performance.now();
+    const end = last + ms;
+    await new Promise((resolve) => {
+      const tick = (now) => {
+        gaps.push(now - last);
+        last = now;
+        if (now < end) requestAnimationFrame(tick);
+        else resolve();
+      };
+      requestAnimationFrame(tick);
+    });
+    gaps.sort((a, b) => a - b);
+    return { median: Math.round(gaps[Math.floor(gaps.length / 2)] * 10) / 10, longest: Math.round(gaps[gaps.length - 1] * 10) / 10 };
+  }
+
   // 10,000 console errors in bursts of 100, 10 ms apart; every 500th carries
-  // a 2-million-character text. Frame gaps are recorded until the last error
-  // is shown (tab open) or sent (tab closed), and 200 ms beyond.
-  async function storm({ tabOpen }) {
+  // a 2-million-character text. Frame gaps are recorded for a second of
+  // the idle page first, then until the last error is shown (tab open) or
+  // sent (tab closed), and 200 ms beyond. Without `overlayBlur` the
+  // dialog's blurred backdrop is turned off for the idle second and the
+  // storm, to tell the cost of the blur from that of the list.
+  async function storm({ tabOpen, overlayBlur = true }) {
     if (tabOpen) await showDiagnostics();
     else await closeSettings();
+    const noBlur = document.createElement("style");
+    noBlur.textContent = ".settings-overlay { backdrop-filter: none !important; }";
+    if (!overlayBlur) document.head.appendChild(noBlur);
+    const idle = await idleFrameGaps(1000);
     const big = "章".repeat(BIG_CHARS);
     const gaps = [];
     let last = performance.now();
@@ -87,6 +112,7 @@
     const settledMs = performance.now() - started;
     await sleep(200);
     running = false;
+    noBlur.remove();
     // Entries kept, read from the list (opened now if it was closed).
     if (!tabOpen) await showDiagnostics();
     const messages = shownMessages();
@@ -96,6 +122,9 @@
     const r1 = (x) => Math.round(x * 10) / 10;
     return {
       tabOpen,
+      overlayBlur,
+      idleMedianFrameGapMs: idle.median,
+      idleLongestFrameGapMs: idle.longest,
       consoleErrors: sent,
       stormMs: Math.round(stormMs),
       callMsTotal: Math.round(callMs),

@@ -1,7 +1,9 @@
 // A storm of console errors in the real window (bench/diagnostics_storm_page.js):
 // 10,000 console errors meant for one second, every 500th carrying a
-// 2-million-character text, in the workspace with the settings dialog closed
-// and then open on its diagnostics tab, in turns over ROUNDS rounds.
+// 2-million-character text, in the workspace with the settings dialog closed,
+// open on its diagnostics tab, and open with its blurred backdrop turned off
+// (the blur alone slows every frame of the window under Xvfb), in turns over
+// ROUNDS rounds after the page has had a few seconds to settle.
 //
 // Run twice: under a WebDriver (the page's console goes nowhere), and
 // through the test runner without a WebDriver, which writes every console
@@ -41,7 +43,13 @@ function webProcessRssMB(pid) {
   return Math.round(total / 102.4) / 10;
 }
 
-const plan = () => Array.from({ length: ROUNDS }, () => [false, true]).flat();
+const SETTLE_MS = 3000;
+const plan = () =>
+  Array.from({ length: ROUNDS }, () => [
+    { tabOpen: false },
+    { tabOpen: true },
+    { tabOpen: true, overlayBlur: false },
+  ]).flat();
 const load = () => loadavg().map((l) => l.toFixed(2)).join(" ");
 
 async function underWebDriver(root) {
@@ -56,12 +64,13 @@ async function underWebDriver(root) {
     await waitFor(() => driver.run(() => document.querySelector("#project-chooser") !== null), { what: "the workspace" });
     await driver.cmd("POST", "/execute/sync", { script: PAGE_SCRIPT, args: [] });
     const pid = driver.programPid();
+    await new Promise((r) => setTimeout(r, SETTLE_MS));
     const results = [];
-    for (const tabOpen of plan()) {
+    for (const step of plan()) {
       const before = webProcessRssMB(pid);
       let peak = before;
       const sampler = setInterval(() => (peak = Math.max(peak, webProcessRssMB(pid))), 100);
-      const result = await driver.runAsync((p) => window.__quilloraStorm.storm(p), { tabOpen });
+      const result = await driver.runAsync((p) => window.__quilloraStorm.storm(p), step);
       clearInterval(sampler);
       if (result?.thrown) throw new Error(`storm: ${result.thrown}`);
       results.push({ ...result, webProcessRssMB: { before, peak, after: webProcessRssMB(pid) }, load: load() });
@@ -86,8 +95,9 @@ async function withoutWebDriver(root) {
       location.reload();
       return;
     }
+    await new Promise((r) => setTimeout(r, ${SETTLE_MS}));
     const results = [];
-    for (const tabOpen of ${JSON.stringify(plan())}) results.push(await storm.storm({ tabOpen }));
+    for (const step of ${JSON.stringify(plan())}) results.push(await storm.storm(step));
     console.log(${JSON.stringify(RESULT_MARK)} + JSON.stringify(results));
     await new Promise((r) => setTimeout(r, 500));
     await end(${SCRIPT_DONE});
@@ -113,8 +123,8 @@ function print(title, results) {
   for (const r of results) {
     const rss = r.webProcessRssMB ? `, web process ${r.webProcessRssMB.before} -> peak ${r.webProcessRssMB.peak} -> ${r.webProcessRssMB.after} MB` : "";
     console.log(
-      `  tab ${r.tabOpen ? "open  " : "closed"}: storm ${r.stormMs} ms (in the error calls ${r.callMsTotal} ms, settled ${r.settledAfterMs} ms), ` +
-        `frame gaps median ${r.medianFrameGapMs} / p95 ${r.p95FrameGapMs} / longest ${r.longestFrameGapMs} ms (${r.gapsOver50Ms} of ${r.frames} over 50 ms), ` +
+      `  ${r.tabOpen ? (r.overlayBlur ? "tab open           " : "tab open, no blur  ") : "tab closed         "}: storm ${r.stormMs} ms (in the error calls ${r.callMsTotal} ms, settled ${r.settledAfterMs} ms), ` +
+        `frame gaps idle ${r.idleMedianFrameGapMs} / ${r.idleLongestFrameGapMs}, storm median ${r.medianFrameGapMs} / p95 ${r.p95FrameGapMs} / longest ${r.longestFrameGapMs} ms (${r.gapsOver50Ms} of ${r.frames} over 50 ms), ` +
         `entries kept ${r.entriesKept}, last kept ${r.lastErrorKept}, longest message ${r.longestMessageKept}${rss} [load ${r.load}]`,
     );
   }
