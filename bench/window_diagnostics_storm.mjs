@@ -9,10 +9,12 @@
 // through the test runner without a WebDriver, which writes every console
 // message of the page to the program's standard output (a cost a writer's
 // program does not have). Under the WebDriver the web process's resident
-// memory is sampled as well; WebKit gives the page no heap figure.
+// memory is sampled as well (WebKit gives the page no heap figure), and the
+// list as the last storm left it is saved as
+// test-output/bench/window-diagnostics-storm.png.
 //
 //   e2e/with-desktop node bench/window_diagnostics_storm.mjs BUILD_DIR
-import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { join, resolve } from "node:path";
 import { loadavg } from "node:os";
 
@@ -25,6 +27,7 @@ const { runWithPageScript, SCRIPT_DONE } = await import("../e2e/desktop/soak.mjs
 const PAGE_SCRIPT = readFileSync(new URL("./diagnostics_storm_page.js", import.meta.url), "utf8");
 const ROUNDS = Number(process.env.STORM_ROUNDS ?? 2);
 const RESULT_MARK = "STORM-RESULT ";
+const OUT = resolve("test-output/bench");
 
 // The resident memory of the web processes under `pid`, in MB.
 function webProcessRssMB(pid) {
@@ -75,6 +78,10 @@ async function underWebDriver(root) {
       if (result?.thrown) throw new Error(`storm: ${result.thrown}`);
       results.push({ ...result, webProcessRssMB: { before, peak, after: webProcessRssMB(pid) }, load: load() });
     }
+    // The list as the last storm left it, to be looked at.
+    await driver.runAsync(() => window.__quilloraStorm.showDiagnostics());
+    mkdirSync(OUT, { recursive: true });
+    writeFileSync(join(OUT, "window-diagnostics-storm.png"), Buffer.from(await driver.cmd("GET", "/screenshot"), "base64"));
     return results;
   } finally {
     await driver.stop();
