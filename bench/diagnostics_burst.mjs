@@ -10,12 +10,16 @@
 //    under automation costs about a millisecond a call by itself (measured
 //    here too, in a blank page without the capture), so this storm lasts
 //    longer than a second.
+// 3. The same storm in a blank page on the real console without the capture
+//    (the automation's share), and in the workspace over a console that does
+//    nothing (the page's share).
 // Measured: the entries kept, the longest kept message, the gaps between
 // animation frames until the last error is in the log (and, in 2, shown),
 // the page's script heap before and after.
 //
 //   node bench/diagnostics_burst.mjs     (from the repository root, after the front end is built)
 import { mkdirSync, writeFileSync } from "node:fs";
+import { loadavg } from "node:os";
 import path from "node:path";
 import { REPO, openApp, sharedBrowser } from "../e2e/browser/harness.mjs";
 import { bundleModule } from "./bundle_module.mjs";
@@ -93,39 +97,73 @@ async function captureAlone(code) {
   return { ...result, ...baseline };
 }
 
-const captureResult = await captureAlone(await bundleLogModule());
-const project = folderProject("b", "雾港", "<p>正文</p>");
-const { bridge } = fakeBackEnd([project]);
-const app = await openApp({ bridge, storage: seededStorage([project]) });
-const { page } = app;
-try {
-  await page.locator(".app-shell").waitFor();
-  await page.getByTitle("全局系统设置 (关于)").click();
-  const dialog = page.getByRole("dialog", { name: "系统设置" });
-  await dialog.getByRole("tab", { name: "异常诊断日志" }).click();
-  await dialog.getByLabel("诊断日志").waitFor();
+// The same storm in a blank page without the capture, on the browser's real
+// console: what the automation's console forwarding costs by itself.
+async function consoleAlone() {
+  const browser = await sharedBrowser();
+  const page = await browser.newPage();
+  await page.setContent("<!doctype html><title>bench</title>");
   await page.addScriptTag({ content: STORM + "; window.storm = storm;" });
-  const workspace = await page.evaluate(async (heapSource) => {
-    const heap = eval(heapSource);
+  const result = await page.evaluate(async () => {
     const big = "章".repeat(2_000_000);
-    const heapBefore = heap();
     const send = (n) => (n % 500 === 0 ? console.error("保存失败：", big) : console.error("章节保存失败 #" + n, new Error("磁盘已满 " + n)));
-    const last = "章节保存失败 #9999 磁盘已满 9999";
-    const shown = () => [...document.querySelectorAll(".settings-log-message")].some((e) => e.textContent === last);
-    const timing = await window.storm(send, shown);
-    return {
-      ...timing,
-      rowsShown: document.querySelectorAll(".settings-log-row").length,
-      longestMessageShown: Math.max(...[...document.querySelectorAll(".settings-log-message")].map((e) => e.textContent.length)),
-      heapBeforeMB: heapBefore,
-      heapAfterMB: heap(),
-    };
-  }, `(${heapMB})`);
-  const result = { captureAlone: captureResult, workspaceWithChromiumConsole: workspace };
-  mkdirSync(OUT, { recursive: true });
-  writeFileSync(path.join(OUT, "diagnostics_burst.json"), JSON.stringify(result, null, 2));
-  console.log(JSON.stringify(result, null, 2));
-} finally {
-  await app.close();
+    return window.storm(send, () => true);
+  });
+  await page.close();
+  return result;
 }
+
+// The workspace with the settings dialog open on its diagnostics tab. With
+// `quietConsole` the browser's console functions are replaced by ones that
+// do nothing before the page starts, so the capture wraps those and the
+// automation never sees a message: the figures are then the page's own.
+async function workspaceStorm({ quietConsole }) {
+  const project = folderProject("b", "雾港", "<p>正文</p>");
+  const { bridge } = fakeBackEnd([project]);
+  const beforeLoad = quietConsole
+    ? (page) => page.addInitScript(() => {
+        console.error = () => {};
+        console.warn = () => {};
+      })
+    : undefined;
+  const app = await openApp({ bridge, storage: seededStorage([project]), beforeLoad });
+  const { page } = app;
+  try {
+    await page.locator(".app-shell").waitFor();
+    await page.getByTitle("全局系统设置 (关于)").click();
+    const dialog = page.getByRole("dialog", { name: "系统设置" });
+    await dialog.getByRole("tab", { name: "异常诊断日志" }).click();
+    await dialog.getByLabel("诊断日志").waitFor();
+    await page.addScriptTag({ content: STORM + "; window.storm = storm;" });
+    return await page.evaluate(async (heapSource) => {
+      const heap = eval(heapSource);
+      const big = "章".repeat(2_000_000);
+      const heapBefore = heap();
+      const send = (n) => (n % 500 === 0 ? console.error("保存失败：", big) : console.error("章节保存失败 #" + n, new Error("磁盘已满 " + n)));
+      const last = "章节保存失败 #9999 磁盘已满 9999";
+      const shown = () => [...document.querySelectorAll(".settings-log-message")].some((e) => e.textContent === last);
+      const timing = await window.storm(send, shown);
+      return {
+        ...timing,
+        rowsShown: document.querySelectorAll(".settings-log-row").length,
+        longestMessageShown: Math.max(...[...document.querySelectorAll(".settings-log-message")].map((e) => e.textContent.length)),
+        heapBeforeMB: heapBefore,
+        heapAfterMB: heap(),
+      };
+    }, `(${heapMB})`);
+  } finally {
+    await app.close();
+  }
+}
+
+const result = {
+  captureAlone: await captureAlone(await bundleLogModule()),
+  chromiumConsoleAlone: await consoleAlone(),
+  workspaceWithQuietConsole: await workspaceStorm({ quietConsole: true }),
+  workspaceWithChromiumConsole: await workspaceStorm({ quietConsole: false }),
+  loadAverage: loadavg().map((l) => Number(l.toFixed(2))),
+};
+mkdirSync(OUT, { recursive: true });
+writeFileSync(path.join(OUT, "diagnostics_burst.json"), JSON.stringify(result, null, 2));
+console.log(JSON.stringify(result, null, 2));
 process.exit(0);

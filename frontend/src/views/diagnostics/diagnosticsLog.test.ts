@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import {
   addDiagnosticEntry,
   buildDiagnosticsReport,
@@ -95,6 +95,25 @@ describe("capture", () => {
     expect(reached.error.length + reached.warn.length).toBe(1);
   });
 
+  // A huge argument is cut before the texts are joined; what is kept must be
+  // what cutting the whole joined text would keep, wherever the huge one sits.
+  const whole = (args: string[]) => {
+    const joined = args.join(" ");
+    return joined.length > MAX_TEXT ? joined.slice(0, MAX_TEXT) + "…" : joined;
+  };
+  it.each([
+    { name: "a short text, then a huge one", args: ["保存失败：", "章".repeat(2_000_000)] },
+    { name: "a huge text, then a short one", args: ["章".repeat(2_000_000), "尾"] },
+    { name: "one just past the limit", args: ["a".repeat(MAX_TEXT + 1)] },
+    { name: "two that are over the limit only together", args: ["a".repeat(MAX_TEXT - 2), "bb"] },
+    { name: "two exactly at the limit together", args: ["a".repeat(MAX_TEXT - 3), "bb"] },
+  ])("console: $name is kept as the cut joined text", ({ args }) => {
+    const { win, install } = fakeWindow();
+    install();
+    win.console.error(...args);
+    expect(getDiagnosticEntries()[1].message).toBe(whole(args));
+  });
+
   it("records uncaught errors and rejections and hands errors on to the handler before it", () => {
     const { win, handlers } = fakeWindow();
     const seen: unknown[] = [];
@@ -129,6 +148,21 @@ describe("log", () => {
     const [entry] = getDiagnosticEntries();
     expect(entry.message.length).toBeLessThanOrEqual(MAX_TEXT + 1);
     expect(entry.stack!.length).toBeLessThanOrEqual(MAX_TEXT + 1);
+  });
+
+  it("stamps each entry with the time of day as toLocaleTimeString writes it", () => {
+    for (const at of ["2026-03-05T01:02:03Z", "2026-12-31T23:59:59Z"]) {
+      vi.useFakeTimers({ now: new Date(at), toFake: ["Date"] });
+      try {
+        addDiagnosticEntry("info", at);
+      } finally {
+        vi.useRealTimers();
+      }
+    }
+    expect(getDiagnosticEntries().map((e) => e.timestamp)).toEqual([
+      new Date("2026-03-05T01:02:03Z").toLocaleTimeString(),
+      new Date("2026-12-31T23:59:59Z").toLocaleTimeString(),
+    ]);
   });
 
   it("notifies each listener once per burst, after the caller returned, past a throwing listener", async () => {

@@ -27,6 +27,15 @@ let notifyScheduled = false;
 
 const cut = (text: string) => (text.length > MAX_TEXT ? text.slice(0, MAX_TEXT) + "…" : text);
 
+// The time of day as Date#toLocaleTimeString gives it. One formatter for
+// the page's life: WebKit builds a new one on every toLocaleTimeString call,
+// which made that call most of the cost of a captured console error.
+let timeFormat: Intl.DateTimeFormat | undefined;
+function timeOfDay(date: Date): string {
+  timeFormat ??= new Intl.DateTimeFormat(undefined, { hour: "numeric", minute: "numeric", second: "numeric" });
+  return timeFormat.format(date);
+}
+
 function notifyListeners() {
   notifyScheduled = false;
   for (const listener of [...listeners]) {
@@ -49,7 +58,7 @@ function scheduleNotify() {
 export function addDiagnosticEntry(type: DiagnosticsType, message: string, stack?: string): void {
   const entry: DiagnosticsEntry = {
     seq: nextSeq++,
-    timestamp: new Date().toLocaleTimeString(),
+    timestamp: timeOfDay(new Date()),
     type,
     message: cut(message),
   };
@@ -87,10 +96,15 @@ function argText(value: unknown): string {
   return String(value);
 }
 
-/** Console arguments as one text, and the stack of the first error among them. */
+/**
+ * Console arguments as one text, and the stack of the first error among
+ * them. Each argument's text is cut just past what an entry keeps before
+ * they are joined, so a logged megabyte text is never copied whole.
+ */
 export function describeConsoleArgs(args: unknown[]): { message: string; stack?: string } {
   const firstError = args.find((a): a is Error => a instanceof Error);
-  return { message: args.map(argText).join(" "), stack: firstError?.stack };
+  const message = args.map((a) => argText(a).slice(0, MAX_TEXT + 1)).join(" ");
+  return { message, stack: firstError?.stack };
 }
 
 let installed = false;

@@ -1,5 +1,7 @@
-// The diagnostics log as the settings dialog shows it, refreshed on every
-// new entry while shown, with the report download.
+// The diagnostics log as the settings dialog shows it, with the report
+// download. While shown the list follows the log, paced: a storm of errors
+// replaces all 200 rows over and over, and laying them out again on every
+// frame kept the window from drawing anything else.
 import { useEffect, useState } from "react";
 import { downloadBlob } from "../../host/download";
 import {
@@ -10,13 +12,28 @@ import {
   subscribeDiagnostics,
 } from "../diagnostics/diagnosticsLog";
 import { diagnosticsReportName } from "./feedback";
+import { pacedRefresh } from "./pacedRefresh";
+
+/** The list is drawn again at most this often while entries pour in. */
+const REFRESH_INTERVAL_MS = 250;
 
 export function TelemetryTab(props: { projectTitle: string }) {
   const [entries, setEntries] = useState(getDiagnosticEntries);
   useEffect(() => {
     setEntries(getDiagnosticEntries());
-    return subscribeDiagnostics(() => setEntries(getDiagnosticEntries()));
+    const paced = pacedRefresh(() => setEntries(getDiagnosticEntries()), REFRESH_INTERVAL_MS);
+    const stop = subscribeDiagnostics(paced.request);
+    return () => {
+      stop();
+      paced.cancel();
+    };
   }, []);
+
+  // The writer's own clearing shows at once; only captured entries are paced.
+  const clear = () => {
+    clearDiagnosticEntries();
+    setEntries(getDiagnosticEntries());
+  };
 
   const download = () => {
     const now = new Date();
@@ -28,7 +45,7 @@ export function TelemetryTab(props: { projectTitle: string }) {
     <section className="settings-section">
       <div className="settings-update-head">
         <h3>异常诊断与遥测日志</h3>
-        <button type="button" className="settings-secondary" onClick={clearDiagnosticEntries}>
+        <button type="button" className="settings-secondary" onClick={clear}>
           清空缓存
         </button>
       </div>
