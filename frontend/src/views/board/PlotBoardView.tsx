@@ -120,7 +120,9 @@ interface PlotCardProps {
 }
 
 // Cards re-render only when their own item, words or marks change, so a live
-// reorder of hundreds of cards only moves elements.
+// reorder of hundreds of cards only moves elements. A board makes hundreds of
+// them: each card is kept to few nodes (the status dot is drawn by CSS, every
+// text is one node).
 const PlotCard = memo(function PlotCard({ item, words, active, faded, ...on }: PlotCardProps) {
   const target = Number.isFinite(item.targetWordCount) ? item.targetWordCount : 0;
   return (
@@ -133,18 +135,13 @@ const PlotCard = memo(function PlotCard({ item, words, active, faded, ...on }: P
       onDragOver={(event) => on.onDragOver(event, item.id)}
       onDragEnd={on.onDragEnd}
     >
-      <div className="card-status">
-        <span className={"status-dot status-" + item.status} />
-        {statusLabel(item.status)}
-      </div>
+      <div className={"card-status status-" + item.status}>{statusLabel(item.status)}</div>
       <h3>{item.title}</h3>
       <p className="card-synopsis">{item.synopsis || "还没有摘要。"}</p>
       <div className="card-progress">
         <div style={{ width: progressPercent(words, target) + "%" }} />
       </div>
-      <small className="card-words">
-        {grouped(words)} / {grouped(target)} 字
-      </small>
+      <small className="card-words">{`${grouped(words)} / ${grouped(target)} 字`}</small>
     </article>
   );
 });
