@@ -7,7 +7,9 @@
 //
 // It measures, in the page:
 //   switch:  click on the view's menu entry -> the first task after the next
-//            frame (rendered, laid out and painted), board and outline, 7 times each
+//            frame (rendered, laid out and painted), board and outline, 7 times each;
+//            for the board also click -> every card in the page (it renders the first
+//            screenful first, the rest after its first frame)
 //   drag:    frame intervals (requestAnimationFrame) while a card is dragged back
 //            and forth over other cards for about 3 seconds, and how many live reorders it made
 //   bulk:    "应用" of the bulk status with 500 ticked rows -> the first task after the
@@ -68,31 +70,43 @@ const summary = (values) => {
   return { n: sorted.length, p50: +at(50).toFixed(1), p95: +at(95).toFixed(1), max: +sorted[sorted.length - 1].toFixed(1) };
 };
 
-/** Opens the planning menu (not timed), then times the click on `label` until `ready` is in the page. */
-async function timeSwitch(label, ready) {
+/**
+ * Opens the planning menu (not timed), then times the click on `label` until
+ * `ready` is in the page; with `all` ([selector, count]) also until `count`
+ * elements match `selector`, as `{ ms, allMs }`.
+ */
+async function timeSwitch(label, ready, all) {
   await page.locator(".view-switch button", { hasText: "设定库" }).click();
   await page.locator(".view-switch .planning > button").click();
   return page.evaluate(
-    async ({ label, ready }) => {
+    async ({ label, ready, all }) => {
       const entry = [...document.querySelectorAll(".planning-menu button")].find((b) => b.textContent.includes(label));
       const t0 = performance.now();
       entry.click();
       await window.__nextFrame();
       const ms = performance.now() - t0;
       if (!document.querySelector(ready)) throw new Error(`${ready} not rendered`);
-      return ms;
+      if (!all) return ms;
+      const [selector, count] = all;
+      while (document.querySelectorAll(selector).length < count) {
+        if (performance.now() - t0 > 10_000) throw new Error(`${selector}: fewer than ${count} after 10 s`);
+        await new Promise((resolve) => requestAnimationFrame(resolve));
+      }
+      return { ms, allMs: performance.now() - t0 };
     },
-    { label, ready },
+    { label, ready, all },
   );
 }
 
-const switches = { board: [], outline: [] };
+const switches = { board: [], boardAll: [], outline: [] };
 for (let k = 0; k < 7; k++) {
-  switches.board.push(await timeSwitch("剧情板", "#card-ch-1"));
+  const board = await timeSwitch("剧情板", "#card-ch-1", [".plot-card", boardCount]);
+  switches.board.push(board.ms);
+  switches.boardAll.push(board.allMs);
   switches.outline.push(await timeSwitch("大纲表", ".outline-row"));
 }
 const cardsShown = await (async () => {
-  await timeSwitch("剧情板", "#card-ch-1");
+  await timeSwitch("剧情板", "#card-ch-1", [".plot-card", boardCount]);
   return page.locator(".plot-card").count();
 })();
 
@@ -196,6 +210,7 @@ const optionsBuilt = await page.locator(".outline-table option").count();
 
 console.log(`project: ${chars.toLocaleString("en")} characters, ${full.binder.length} binder items, ${boardCount} board items, ${entityCount("character")} characters, ${entityCount("location")} locations`);
 console.log(`board first render after the switch (ms): ${JSON.stringify(summary(switches.board))}, ${cardsShown} cards`);
+console.log(`board every card in the page after the switch (ms): ${JSON.stringify(summary(switches.boardAll))}`);
 console.log(`outline first render after the switch (ms): ${JSON.stringify(summary(switches.outline))}, ${optionsBuilt} chooser options in the table`);
 const gaps = summary(drag.gaps);
 console.log(`board drag: ${drag.reorders} live reorders in ${drag.seconds.toFixed(1)} s; frame interval (ms) ${JSON.stringify(gaps)}; ${(drag.gaps.length / drag.seconds).toFixed(1)} frames/s; frames over 20 ms: ${drag.gaps.filter((g) => g > 20).length}`);

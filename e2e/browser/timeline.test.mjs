@@ -76,6 +76,28 @@ test("rows in board order with badges and classes, cards read from metadata", as
   }
 });
 
+test("stored threads that are not a list read as none: the timeline shows and a thread can be added", async () => {
+  for (const stored of ["主线脉络", { "main-plot": { id: "main-plot" } }]) {
+    const app = await openWorkspace({ storage: seededStorage([{ ...timelineProject(), timelineThreads: stored }]) });
+    try {
+      const { page } = app;
+      await page.getByRole("button", { name: "大纲规划" }).click();
+      await page.locator(".planning-menu").getByRole("button", { name: "时间轴" }).click();
+      await page.locator(".timeline-view").waitFor();
+      assert.deepEqual(await pillNames(page), []);
+      assert.deepEqual(await page.locator(".timeline-grid tbody tr").evaluateAll((trs) => trs.map((tr) => tr.dataset.itemId)), ["unit-1", "ch-1", "ch-2"]);
+      await page.getByRole("button", { name: "添加故事线" }).click();
+      assert.deepEqual(await pillNames(page), ["故事线 1"]);
+      const project = await storedProject(app);
+      assert.deepEqual(project.timelineThreads.map((t) => t.name), ["故事线 1"]);
+      assert.equal(project.binder.length, 4);
+      assert.deepEqual(app.consoleErrors, []);
+    } finally {
+      await app.close();
+    }
+  }
+});
+
 test("threads: the eighth takes the first colour, names follow the count, rename and recolour", async () => {
   const app = await openTimeline();
   try {

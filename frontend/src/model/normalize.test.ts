@@ -89,4 +89,21 @@ describe("normalizeProjectState", () => {
     expect(project.binder).toHaveLength(5);
     expect(project.snapshots).toEqual([{ id: "s", note: "" }]);
   });
+
+  it("reads stored timeline threads that are not a list as none, keeping the rest of the project", () => {
+    const thread = { id: "t1", name: "主线", color: "#1f7a70" };
+    const cases: Array<[unknown, string[]]> = [
+      ["主线", []],
+      [{ 0: thread }, []],
+      [42, []],
+      [true, []],
+      [[null, "x", thread], ["t1"]],
+      [undefined, ["main-plot", "sub-romance", "sub-mystery"]],
+    ];
+    for (const [stored, ids] of cases) {
+      const project = normalizeProjectState({ id: "p3", title: "雾港", binder: [{ id: "a" }], timelineThreads: stored });
+      expect(project.timelineThreads?.map((t) => t.id), JSON.stringify(stored)).toEqual(ids);
+      expect(project).toMatchObject({ id: "p3", title: "雾港", binder: [{ id: "a" }] });
+    }
+  });
 });

@@ -24,6 +24,16 @@ function fill(record: Stored, key: string, value: unknown): void {
   if (!(key in record)) record[key] = value;
 }
 
+/**
+ * The stored timeline threads: the default threads when the key is missing or
+ * null; any other value that is not a list reads as no threads, so that one
+ * damaged key costs the threads only, not the timeline or the rest of the project.
+ */
+function storedThreads(value: unknown): ProjectState["timelineThreads"] {
+  if (value === undefined || value === null) return defaultTimelineThreads();
+  return (storedList(value) ?? []) as unknown as ProjectState["timelineThreads"];
+}
+
 export function normalizeProjectState(stored: Stored): ProjectState {
   const id = (stored.id ?? newId()) as string;
 
@@ -74,7 +84,7 @@ export function normalizeProjectState(stored: Stored): ProjectState {
     globalOutline: (stored.globalOutline ?? "") as string,
     worldRules: (stored.worldRules ?? "") as string,
     mainPlotline: (stored.mainPlotline ?? "") as string,
-    timelineThreads: (stored.timelineThreads ?? defaultTimelineThreads()) as ProjectState["timelineThreads"],
+    timelineThreads: storedThreads(stored.timelineThreads),
     dailyWordCounts: (stored.dailyWordCounts ?? {}) as ProjectState["dailyWordCounts"],
     updatedAt: (stored.updatedAt ?? nowIso()) as string,
   } as ProjectState;

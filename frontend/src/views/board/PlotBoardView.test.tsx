@@ -6,7 +6,7 @@ import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { binderItem } from "../../model/binderFixtures";
 import type { BinderItem } from "../../model/records";
-import { PlotBoardView } from "./PlotBoardView";
+import { FIRST_FRAME_CARDS, PlotBoardView } from "./PlotBoardView";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 
@@ -76,5 +76,36 @@ describe("PlotBoardView order", () => {
     drag("dragend", "c");
     expect(shownIds()).toEqual(["a", "b", "c"]);
     expect(onReorderItems).not.toHaveBeenCalled();
+  });
+});
+
+describe("PlotBoardView on a long board", () => {
+  const many = (n: number) => items(...Array.from({ length: n }, (_, k) => "c" + k));
+  const nextFrameAndTask = () => act(() => vi.advanceTimersByTime(40));
+
+  beforeEach(() => vi.useFakeTimers({ toFake: ["setTimeout", "clearTimeout", "requestAnimationFrame", "cancelAnimationFrame"] }));
+  afterEach(() => vi.useRealTimers());
+
+  it("shows the first screenful of cards first and every card, in order, after the first frame", () => {
+    const board = many(FIRST_FRAME_CARDS + 82);
+    render(board);
+    expect(shownIds()).toEqual(board.slice(0, FIRST_FRAME_CARDS).map((item) => item.id));
+    nextFrameAndTask();
+    expect(shownIds()).toEqual(board.map((item) => item.id));
+    // Items added later show at once.
+    render(many(FIRST_FRAME_CARDS + 90));
+    expect(shownIds()).toHaveLength(FIRST_FRAME_CARDS + 90);
+  });
+
+  it("commits every item when a drag ends before the remaining cards were rendered", () => {
+    const board = many(FIRST_FRAME_CARDS + 10);
+    render(board);
+    drag("dragstart", "c3");
+    drag("dragover", "c0");
+    drag("dragend", "c3");
+    const committed = onReorderItems.mock.calls[0][0].map((item) => item.id);
+    expect(committed).toEqual(["c3", "c0", "c1", "c2", ...board.slice(4).map((item) => item.id)]);
+    nextFrameAndTask();
+    expect(shownIds()).toHaveLength(FIRST_FRAME_CARDS + 10);
   });
 });

@@ -1,7 +1,7 @@
 // The plot board: one card per chapter and unit in board order. Dragging a
 // card reorders the grid live; the order reached is committed when the drag
 // ends, however it ends.
-import { memo, useCallback, useEffect, useRef, useState, type DragEvent } from "react";
+import { memo, startTransition, useCallback, useEffect, useRef, useState, type DragEvent } from "react";
 import { Plus } from "lucide-react";
 import type { BinderItem } from "../../model/records";
 import { statusLabel } from "../../model/labels";
@@ -16,6 +16,34 @@ export interface PlotBoardViewProps {
   onAddChapter: () => void;
   onSelectItem: (itemId: string) => void;
   onReorderItems: (items: BinderItem[]) => void;
+}
+
+/**
+ * Cards in the board's first frame: more than a screen shows at any window
+ * size (at most three columns of cards at least 220 px tall).
+ */
+export const FIRST_FRAME_CARDS = 48;
+
+/**
+ * How many cards to render: the first screenful while the board first
+ * shows, every card from the task after its first frame. Building hundreds
+ * of cards nobody sees yet would otherwise delay the board's first picture.
+ */
+function useCardLimit(count: number): number {
+  const [limit, setLimit] = useState(FIRST_FRAME_CARDS);
+  const limited = limit < count;
+  useEffect(() => {
+    if (!limited) return;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => startTransition(() => setLimit(Number.POSITIVE_INFINITY)), 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [limited]);
+  return limit;
 }
 
 // One formatter for every card: building one per number costs more than the whole card.
@@ -33,6 +61,7 @@ export function PlotBoardView(props: PlotBoardViewProps) {
   orderRef.current = order;
   const draggedRef = useRef<string | null>(null);
   const fadeTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  const cardLimit = useCardLimit(order.length);
 
   // The board follows the workspace's items whenever they change while no drag is under way.
   if (shownFrom !== boardItems && draggedId === null) {
@@ -90,7 +119,7 @@ export function PlotBoardView(props: PlotBoardViewProps) {
         </button>
       </header>
       <div className="board-grid">
-        {order.map((item) => (
+        {order.slice(0, cardLimit).map((item) => (
           <PlotCard
             key={item.id}
             item={item}
@@ -120,7 +149,9 @@ interface PlotCardProps {
 }
 
 // Cards re-render only when their own item, words or marks change, so a live
-// reorder of hundreds of cards only moves elements.
+// reorder of hundreds of cards only moves elements. A board makes hundreds of
+// them: each card is kept to few nodes (the status dot is drawn by CSS, every
+// text is one node).
 const PlotCard = memo(function PlotCard({ item, words, active, faded, ...on }: PlotCardProps) {
   const target = Number.isFinite(item.targetWordCount) ? item.targetWordCount : 0;
   return (
@@ -133,18 +164,13 @@ const PlotCard = memo(function PlotCard({ item, words, active, faded, ...on }: P
       onDragOver={(event) => on.onDragOver(event, item.id)}
       onDragEnd={on.onDragEnd}
     >
-      <div className="card-status">
-        <span className={"status-dot status-" + item.status} />
-        {statusLabel(item.status)}
-      </div>
+      <div className={"card-status status-" + item.status}>{statusLabel(item.status)}</div>
       <h3>{item.title}</h3>
       <p className="card-synopsis">{item.synopsis || "还没有摘要。"}</p>
       <div className="card-progress">
         <div style={{ width: progressPercent(words, target) + "%" }} />
       </div>
-      <small className="card-words">
-        {grouped(words)} / {grouped(target)} 字
-      </small>
+      <small className="card-words">{`${grouped(words)} / ${grouped(target)} 字`}</small>
     </article>
   );
 });

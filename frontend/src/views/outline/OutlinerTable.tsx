@@ -41,6 +41,26 @@ const ROOM_ABOVE_TABLE = 220;
 
 type TableEntry = { kind: "group"; group: OutlineGroup; collapsed: boolean } | { kind: "item"; item: BinderItem };
 
+/**
+ * Rows rendered beyond each edge of the view: none in the table's first
+ * frame, which then costs only the rows in view, and `ROW_MARGIN` from the
+ * task after it on, so that scrolling finds the next rows ready.
+ */
+function useRowMargin() {
+  const [margin, setMargin] = useState(0);
+  useEffect(() => {
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => setMargin(ROW_MARGIN), 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, []);
+  return margin;
+}
+
 /** The scroll position and height of the element the returned ref is put on, kept current. */
 function useScrollView() {
   const scrollerRef = useRef<HTMLDivElement | null>(null);
@@ -101,7 +121,8 @@ export function OutlinerTable(props: OutlinerTableProps) {
     [entries],
   );
   const { scrollerRef, top, height } = useScrollView();
-  const shown = rowWindow(offsets, top, height, ROW_MARGIN);
+  const margin = useRowMargin();
+  const shown = rowWindow(offsets, top, height, margin);
   const context: EditorContext = useMemo(
     () => ({
       characters: entitiesOfType(storyEntities, "character"),
