@@ -1,6 +1,6 @@
 import { ArrowUp } from "lucide-react";
 import { forwardRef, useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState } from "react";
-import { statusLabel } from "../model/labels";
+import { grouped, statusLabel } from "../model/labels";
 import type { BinderItem, SaveStatus } from "../model/records";
 import { RichTextEditor, type RichTextEditorHandle, type RichTextEditorProps } from "./RichTextEditor";
 import { htmlToStoredText, markdownToHtml } from "../model/storedText";
@@ -146,7 +146,7 @@ export const ManuscriptPane = forwardRef<ManuscriptPaneHandle, ManuscriptPanePro
               {saveStateText(props.saveStatus, props.lastSavedAt)}
             </span>
             <span className="word-count">
-              {props.selectedWords.toLocaleString("zh-CN")} /{" "}{(item?.targetWordCount ?? 0).toLocaleString("zh-CN")} 字
+              {grouped(props.selectedWords)} /{" "}{grouped(item?.targetWordCount ?? 0)} 字
             </span>
           </div>
         )}

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { binderTypeLabel, entityTypeLabel, statusLabel } from "./labels";
+import { binderTypeLabel, entityTypeLabel, grouped, statusLabel } from "./labels";
 
 describe("labels", () => {
   it.each([
@@ -32,5 +32,15 @@ describe("labels", () => {
     ["document", "笔记"],
   ])("binder type %s reads %s", (type, label) => {
     expect(binderTypeLabel(type)).toBe(label);
+  });
+});
+
+describe("grouped", () => {
+  it("writes counts as the Chinese locale does", () => {
+    const cases: [number, string][] = [[0, "0"], [999, "999"], [5408, "5,408"], [3_095_631, "3,095,631"], [-1200, "-1,200"]];
+    for (const [n, text] of cases) {
+      expect(grouped(n)).toBe(text);
+      expect(grouped(n)).toBe(n.toLocaleString("zh-CN"));
+    }
   });
 });

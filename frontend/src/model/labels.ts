@@ -39,3 +39,10 @@ export function binderTypeLabel(type: string): string {
       return "笔记";
   }
 }
+
+// One formatter for the page's life: a list of hundreds of rows formats a
+// number per row, and toLocaleString builds a new formatter on every call.
+const chineseNumber = new Intl.NumberFormat("zh-CN");
+
+/** A count with the thousands grouping a Chinese reader expects (5,408). */
+export const grouped = (n: number): string => chineseNumber.format(n);

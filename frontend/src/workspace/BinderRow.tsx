@@ -5,10 +5,9 @@
 import { memo, type MouseEvent } from "react";
 import { BookOpen, ChevronDown, ChevronRight, Ellipsis, FilePlus, Folder, FolderOpen } from "lucide-react";
 import { rowIndent } from "../model/binderTree";
-import { binderTypeLabel, statusLabel } from "../model/labels";
+import { binderTypeLabel, grouped, statusLabel } from "../model/labels";
 import type { BinderItem } from "../model/records";
 
-export const grouped = (n: number) => n.toLocaleString("zh-CN");
 
 export interface BinderRowProps {
   item: BinderItem;

@@ -4,8 +4,9 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type MouseEvent } from "react";
 import { BookOpen, FileText, FilePlus, Folder, FolderOpen, Pen, Plus, Target, Trash2 } from "lucide-react";
 import { BinderContextMenu, type BinderMenuActions } from "./BinderContextMenu";
-import { BinderRow, grouped } from "./BinderRow";
+import { BinderRow } from "./BinderRow";
 import { binderDepth, expandPathTo, placeContextMenu, visibleRows } from "../model/binderTree";
+import { grouped } from "../model/labels";
 import { SAMPLE_PROJECT_ID } from "../model/sampleProject";
 import type { BinderItem, ProjectLibrary, ProjectState } from "../model/records";
 import "./binderSidebar.css";

@@ -4,7 +4,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties } from "react";
 import { BookOpen, ChevronDown, ChevronRight, SlidersHorizontal } from "lucide-react";
 import type { BinderItem, BinderStatus, StoryEntity } from "../../model/records";
-import { statusLabel } from "../../model/labels";
+import { grouped, statusLabel } from "../../model/labels";
 import { confirm, notify } from "../../host/notify";
 import { BulkBar } from "./BulkBar";
 import type { EditorContext, UpdateItem } from "./ItemEditors";
@@ -29,7 +29,6 @@ export interface OutlinerTableProps {
   onBulkDeleteItems: (ids: string[]) => void;
 }
 
-const grouped = (n: number) => n.toLocaleString("zh-CN");
 
 // Row heights in pixels, also set as the rows' minimum heights in outline.css.
 const GROUP_ROW_HEIGHT = 38;
