@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "commands/bodies.hpp"
 #include "fs/project_files.hpp"
 #include "support/store_fixtures.hpp"
@@ -44,7 +46,7 @@ stdfs::path chapter_path(const TempDir& t) { return t.path() / "manuscript" / "�
 TEST(LoadProject, RoundTripsASavedState) {
   TempDir t;
   save(t, R"({"id":"p","title":"书","author":"我","targetWordCount":5,"selectedItemId":"c","updatedAt":"T",
-    "globalOutline":"不回来","binder":[{"id":"c","type":"chapter","title":"一","sortOrder":1,"includeInCompile":false,"extra":1}],
+    "globalOutline":"大纲","binder":[{"id":"c","type":"chapter","title":"一","sortOrder":1,"includeInCompile":false,"extra":1}],
     "documents":[{"id":"d","binderItemId":"c","content":"正文","updatedAt":"E"}],
     "snapshots":[{"id":"s","documentId":"d","title":"t","content":"旧","createdAt":"S"}],
     "storyEntities":[{"id":"e","name":"甲","aliases":["乙"],"fields":{"k":"v"},"updatedAt":"U"},{"id":"f","updatedAt":"U"}]})");
@@ -57,13 +59,52 @@ TEST(LoadProject, RoundTripsASavedState) {
             R"("parentId":null,"projectId":"p","sortOrder":1,"status":"todo","synopsis":"","targetWordCount":0,)"
             R"("title":"一","type":"chapter","updatedAt":"T"}],"documents":[{"binderItemId":"c","content":"正文",)"
             R"("contentHash":")" + hash + R"(","format":"markdown","id":"d","storagePath":"manuscript\\章_1_一.md",)"
-            R"("updatedAt":"E"}],"id":"p","selectedItemId":"c","snapshots":[{"content":"旧","createdAt":"S",)"
+            R"("updatedAt":"E"}],"globalOutline":"大纲","id":"p","selectedItemId":"c","snapshots":[{"content":"旧","createdAt":"S",)"
             R"("documentId":"d","id":"s","note":"","title":"t"}],"storyEntities":[{"aliases":["乙"],"createdAt":"U",)"
             R"("description":"","fields":{"k":"v"},"id":"e","name":"甲","projectId":"p","type":"character",)"
             R"("updatedAt":"U"},{"aliases":null,"createdAt":"U","description":"","fields":null,"id":"f","name":"",)"
             R"("projectId":"p","type":"character","updatedAt":"U"}],"targetWordCount":5,"title":"书","updatedAt":"T"})");
   EXPECT_EQ(logs.lines(kLog), (Rows{"info|尝试加载项目，物理目录: " + t.str(), "info|项目加载完成！共计加载大纲节点: 1 个"}));
   EXPECT_EQ(cmd::load_project(t.str()).value(), *text);  // loading again gives the same text
+}
+
+
+// The members only the page reads live in the folder too: they come back
+// from the folder whatever their JSON kind, a save without them keeps the
+// stored ones, and a stored text that is not JSON is left out.
+TEST(LoadProject, PageMembersComeBackFromTheFolder) {
+  TempDir t;
+  save(t, R"({"id":"p","binder":[],"documents":[],"globalOutline":"大纲","worldRules":"","mainPlotline":null,
+    "timelineThreads":[{"id":"main","name":"主线","color":"#b13f4f"}],"dailyWordCounts":{"2026-12-17":1200}})");
+  const std::string all = R"("dailyWordCounts":{"2026-12-17":1200})";
+  auto has = [&](const std::string& text, const std::string& part) { return text.find(part) != std::string::npos; };
+  struct Case {
+    const char* name;
+    std::function<void()> step;
+    std::vector<std::string> present, absent;
+  };
+  const Case cases[] = {
+      {"saved members", [] {},
+       {all, R"("globalOutline":"大纲")", R"("mainPlotline":null)", R"("timelineThreads":[{"color":"#b13f4f","id":"main","name":"主线"}])",
+        R"("worldRules":"")"},
+       {}},
+      {"a save without them keeps them", [&] { save(t, R"({"id":"p","binder":[],"documents":[]})"); },
+       {all, R"("globalOutline":"大纲")"}, {}},
+      {"a changed member replaces the stored one", [&] { save(t, R"({"id":"p","globalOutline":"新大纲"})"); },
+       {R"("globalOutline":"新大纲")"}, {R"("globalOutline":"大纲")"}},
+      {"a stored text that is not JSON is left out",
+       [&] { RawDb(t.path() / "project.sqlite").exec("UPDATE project_metadata SET value = '{' WHERE key = 'worldRules'"); },
+       {all}, {"worldRules"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    c.step();
+    auto text = cmd::load_project(t.str());
+    ASSERT_TRUE(text.has_value()) << text.error();
+    ASSERT_TRUE(app::parse_json(*text).has_value()) << *text;
+    for (const auto& part : c.present) EXPECT_TRUE(has(*text, part)) << part << " in " << *text;
+    for (const auto& part : c.absent) EXPECT_FALSE(has(*text, part)) << part << " in " << *text;
+  }
 }
 
 TEST(LoadProject, RefusesAFolderWithoutADatabase) {

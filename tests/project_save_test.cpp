@@ -68,7 +68,8 @@ TEST(SaveProject, WritesRowsIndexFilesAndProjectJson) {
   RawDb raw(t.path() / "project.sqlite");
   EXPECT_EQ(raw.rows("SELECT * FROM projects"), Rows{"p|书|我|1000|active|T1|T1"});
   EXPECT_EQ(raw.rows("SELECT key, value FROM project_metadata ORDER BY key"),
-            (Rows{"author|我", "id|p", "selectedItemId|c", "targetWordCount|1000", "title|书", "updatedAt|T1"}));
+            (Rows{"author|我", "globalOutline|\"大纲\"", "id|p", "selectedItemId|c", "targetWordCount|1000", "title|书",
+                  "updatedAt|T1"}));
   EXPECT_EQ(raw.rows("SELECT * FROM binder_items"),
             (Rows{"v|p|<null>|volume|第一卷||todo|0|1|1|{}|C|U", "u|p|v|scene|第一单元||todo|0|1|1|{}|T1|T1",
                   "c|p|u|chapter|第一章||todo|0|1|1|{}|T1|T1", "n|p|<null>|note|灵感|摘要|todo|0|2|1|{}|T1|T1"}));

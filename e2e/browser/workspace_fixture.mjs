@@ -38,6 +38,7 @@ export function folderProject(key, title, text = "", dirPath = `${ROOT}/${title}
 
 const BACK_END_KEYS = [
   "id", "title", "author", "targetWordCount", "updatedAt", "selectedItemId", "binder", "documents", "snapshots", "storyEntities",
+  "globalOutline", "worldRules", "mainPlotline", "timelineThreads", "dailyWordCounts",
 ];
 
 /** What `load_project` returns for a state: only the keys the back end keeps. */

@@ -185,3 +185,34 @@ test("a folder project is backed up every 10 minutes while it is open", async ()
     await until(() => backups().length === 2, "the second backup");
   });
 });
+
+test("a folder's plot threads and world notes come back from the folder when the library copy lacks them", async () => {
+  const onDisk = {
+    ...folderProject("a", "甲", "正文"),
+    updatedAt: "2026-03-01T09:00:00.000Z",
+    worldRules: "磁盘上的世界规则",
+    timelineThreads: [{ id: "t-disk", name: "磁盘上的故事线", color: "#1d6b6a" }],
+    dailyWordCounts: { "2026-03-01": 321 },
+  };
+  // What a page whose local storage could not hold the book still has: an
+  // older copy without those members (another machine, or storage cleared).
+  const copy = { ...onDisk, updatedAt: "2000-01-01T00:00:00.000Z" };
+  for (const key of ["worldRules", "timelineThreads", "dailyWordCounts"]) delete copy[key];
+  const backEnd = fakeBackEnd([onDisk]);
+  const app = await openWorkspace({ bridge: backEnd.bridge, storage: seededStorage([copy]) });
+  try {
+    const { page } = app;
+    await page.getByRole("button", { name: "大纲规划" }).click();
+    await page.locator(".planning-menu").getByRole("button", { name: "时间轴" }).click();
+    await page.locator(".thread-pill", { hasText: "磁盘上的故事线" }).waitFor();
+    // Every later save sends them back to the folder.
+    await page.keyboard.press("Control+s");
+    await until(() => backEnd.saves.length > 0, "a save");
+    const sent = backEnd.saves.at(-1).state;
+    assert.equal(sent.worldRules, "磁盘上的世界规则");
+    assert.deepEqual(sent.timelineThreads.map((t) => t.name), ["磁盘上的故事线"]);
+    assert.deepEqual(sent.dailyWordCounts, { "2026-03-01": 321 });
+  } finally {
+    await app.close();
+  }
+});

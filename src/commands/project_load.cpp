@@ -3,6 +3,7 @@
 // the file is missing, empty or unreadable.
 #include <cerrno>
 #include <cstdlib>
+#include <map>
 #include <string>
 
 #include "commands/bodies.hpp"
@@ -359,6 +360,33 @@ Status append_story_entities(std::string& out, const db::ProjectDb& db) {
 
 }  // namespace
 
+// The page's own members as the folder keeps them, by key; a pair whose
+// text is not JSON is left out.
+std::map<std::string, Json, std::less<>> read_page_values(const db::ProjectDb& db) {
+  std::map<std::string, Json, std::less<>> values;
+  auto pairs = Statement::prepare(db, "SELECT key, value FROM project_metadata");
+  if (!pairs) return values;
+  for_each_row(*pairs, [&](const Statement& s) {
+    auto key = s.text_if_text(0);
+    auto value = s.text_if_text(1);
+    if (!key || !value) return;
+    for (const char* page_key : kPageKeys) {
+      if (*key != page_key) continue;
+      if (auto parsed = parse_json(*value)) values.emplace(*key, std::move(*parsed));
+    }
+  });
+  return values;
+}
+
+void append_page_value(std::string& out, const std::map<std::string, Json, std::less<>>& values, std::string_view key) {
+  auto it = values.find(key);
+  if (it == values.end()) return;
+  out += ",\"";
+  out += key;
+  out += "\":";
+  append_json(out, it->second);
+}
+
 Result<std::string> load_project(const std::string& dir_path) {
   auto log = logger(kProjectLog);
   log->info("尝试加载项目，物理目录: {}", dir_path);
@@ -378,6 +406,7 @@ Result<std::string> load_project(const std::string& dir_path) {
   Json selected = read_selected_item(*db);
   auto binder = read_binder(*db);
   if (!binder) return fail(binder.error());
+  const auto page_values = read_page_values(*db);
 
   // The result is about as large as the database (snapshot texts) plus the
   // manuscript texts; reserving the first avoids most regrowth.
@@ -386,9 +415,12 @@ Result<std::string> load_project(const std::string& dir_path) {
   append_member(out, "{\"author\":", project.author);
   out += ",\"binder\":";
   append_json(out, *binder);
+  append_page_value(out, page_values, "dailyWordCounts");
   out += ",\"documents\":";
   if (auto st = append_documents(out, *db, dir_path, *binder); !st) return fail(st.error());
+  append_page_value(out, page_values, "globalOutline");
   append_member(out, ",\"id\":", project.id);
+  append_page_value(out, page_values, "mainPlotline");
   out += ",\"selectedItemId\":";
   append_json(out, selected);
   out += ",\"snapshots\":";
@@ -396,8 +428,10 @@ Result<std::string> load_project(const std::string& dir_path) {
   out += ",\"storyEntities\":";
   if (auto st = append_story_entities(out, *db); !st) return fail(st.error());
   out += ",\"targetWordCount\":" + std::to_string(project.target_word_count);
+  append_page_value(out, page_values, "timelineThreads");
   append_member(out, ",\"title\":", project.title);
   append_member(out, ",\"updatedAt\":", project.updated_at);
+  append_page_value(out, page_values, "worldRules");
   out += '}';
 
   log->info("项目加载完成！共计加载大纲节点: {} 个", binder->size());

@@ -134,14 +134,25 @@ Status write_project_row(Statement& insert, const ProjectFields& p) {
   return insert.run();
 }
 
-// The six key-value pairs that repeat the project row.
-Status write_metadata(SaveStatements& s, const ProjectFields& p) {
+// The six key-value pairs that repeat the project row, and the page's own
+// members the state holds, as JSON texts. A page member the state lacks
+// keeps the pair stored before.
+Status write_metadata(const db::ProjectDb& db, SaveStatements& s, const ProjectFields& p, const Json& state) {
   const std::pair<Statement*, std::string> pairs[] = {
       {&s.meta_id, p.id},         {&s.meta_title, p.title},       {&s.meta_author, p.author},
       {&s.meta_target, std::to_string(p.target)}, {&s.meta_selected, p.selected}, {&s.meta_updated, p.updated}};
   for (const auto& [stmt, value] : pairs) {
     stmt->bind_text(1, value);
     if (auto st = stmt->run(); !st) return st;
+  }
+  auto page_pair = Statement::prepare(db, "INSERT OR REPLACE INTO project_metadata (key, value) VALUES (?, ?)");
+  if (!page_pair) return fail(page_pair.error());
+  for (const char* key : kPageKeys) {
+    const Json* value = json_member(state, key);
+    if (!value) continue;
+    page_pair->bind_text(1, key);
+    page_pair->bind_text(2, dump_compact(*value));
+    if (auto st = page_pair->run(); !st) return st;
   }
   return {};
 }
@@ -372,7 +383,7 @@ Status write_state_rows(const db::ProjectDb& db, const Json& state) {
   const fs::BinderIndex index(binder);
 
   if (auto st = write_project_row(s.project, project); !st) return st;
-  if (auto st = write_metadata(s, project); !st) return st;
+  if (auto st = write_metadata(db, s, project, state); !st) return st;
   if (auto st = write_binder_items(db, s.binder, binder, project); !st) return st;
   if (auto st = write_documents(db, s.document, documents, index); !st) return st;
   if (auto st = write_snapshots(db, snapshots); !st) return st;

@@ -12,6 +12,14 @@ namespace app::commands {
 // Log target of the project command bodies.
 inline const char* const kProjectLog = "app_lib::commands::project";
 
+// Members of a state that only the page reads (the outline and world notes,
+// the plot threads, the daily word counts), in byte order. The folder keeps
+// them as JSON texts among the metadata pairs, so a long book whose copy in
+// the page's local storage does not fit, or a folder opened on another
+// machine, still has them.
+inline constexpr const char* kPageKeys[] = {"dailyWordCounts", "globalOutline", "mainPlotline", "timelineThreads",
+                                            "worldRules"};
+
 // Replaces, inside an open transaction, the project row, the six metadata
 // pairs, every row of binder_items, documents, snapshots and story_entities,
 // and the whole search_index, from `state` (missing keys take their

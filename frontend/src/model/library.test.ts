@@ -15,15 +15,30 @@ describe("a loaded folder state replacing the library copy", () => {
     dailyWordCounts: { "2026-03-01": 12 },
   };
   const loaded: ProjectState = { ...demoProject, id: "p1", title: "磁盘上的标题" };
-  delete (loaded as Partial<ProjectState>).globalOutline;
+  for (const key of FRONT_END_KEYS) delete (loaded as Partial<ProjectState>)[key];
 
-  it("keeps the folder and the front end's own keys, matched by id", () => {
+  it("keeps the folder and, from a folder saved without them, the front end's own keys, matched by id", () => {
     const other = { ...demoProject, id: "p0" };
     const next = replaceWithLoaded({ activeProjectId: "p1", projects: [other, copy] }, loaded, "/n/p1");
     expect(next.projects[0]).toBe(other);
     expect(next.projects[1].title).toBe("磁盘上的标题");
     expect(next.projects[1].dirPath).toBe("/n/p1");
     for (const key of FRONT_END_KEYS) expect(next.projects[1][key]).toEqual(copy[key]);
+  });
+
+  it("takes the front end's own keys from a folder that holds them, each on its own", () => {
+    const fromFolder: ProjectState = {
+      ...loaded,
+      globalOutline: "磁盘上的大纲",
+      timelineThreads: [{ id: "d", name: "磁盘上的线", color: "#111111" }],
+      dailyWordCounts: {},
+    };
+    const next = replaceWithLoaded({ activeProjectId: "p1", projects: [copy] }, fromFolder, "/n/p1").projects[0];
+    expect(next.globalOutline).toBe("磁盘上的大纲");
+    expect(next.timelineThreads).toEqual(fromFolder.timelineThreads);
+    expect(next.dailyWordCounts).toEqual({});
+    expect(next.worldRules).toBe(copy.worldRules);
+    expect(next.mainPlotline).toBe(copy.mainPlotline);
   });
 
   it.each([

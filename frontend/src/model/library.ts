@@ -71,12 +71,17 @@ export const FRONT_END_KEYS = [
   "dailyWordCounts",
 ] as const;
 
-/** A loaded folder state with its folder and the front-end keys of the copy it replaces. */
+/**
+ * A loaded folder state with its folder. The front-end keys come from the
+ * folder when it holds them (the folder's state is the one being taken),
+ * else from the copy it replaces: folders saved before they kept these keys
+ * have none.
+ */
 export function mergeLoaded(loaded: ProjectState, dirPath: string, previous: ProjectState | undefined): ProjectState {
   const kept: Partial<ProjectState> = {};
   if (previous) {
     for (const key of FRONT_END_KEYS) {
-      if (previous[key] !== undefined) Object.assign(kept, { [key]: previous[key] });
+      if (loaded[key] === undefined && previous[key] !== undefined) Object.assign(kept, { [key]: previous[key] });
     }
   }
   return { ...loaded, ...kept, dirPath };

@@ -3,7 +3,6 @@
 // questions. The real bridge runs against the fake shell, so its messages go
 // through the same port.
 import type { ProjectState } from "../model/records";
-import { FRONT_END_KEYS } from "../model/library";
 import { setNotifyPort, type NotifyPort } from "../host/notify";
 
 export type Answer = unknown | ((args: Record<string, string>) => unknown);
@@ -15,11 +14,10 @@ export interface Call {
   active: string;
 }
 
-/** A state as `load_project` gives it: without the folder and the keys only the page keeps. */
+/** A state as `load_project` gives it: without the folder. */
 export function asLoaded(state: ProjectState): ProjectState {
   const loaded: Partial<ProjectState> = { ...state };
   delete loaded.dirPath;
-  for (const key of FRONT_END_KEYS) delete loaded[key];
   return loaded as ProjectState;
 }
 
