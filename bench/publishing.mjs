@@ -12,7 +12,9 @@
 //   - importing a 3-million-character TXT file of 500 chapters: choosing the
 //     file until the preview lists them, typing in the pattern field (per
 //     key), the one re-split after typing pauses, and creating the project
-//     until the dialog has closed (including the folder save over the bridge).
+//     until the dialog has closed (including the folder save over the bridge),
+//     split into its 500 chapters and, again, as one chapter when no heading
+//     matches.
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { join, resolve } from "node:path";
@@ -195,6 +197,21 @@ await page.waitForFunction(() => document.querySelectorAll(".import-row").length
 const createMs = await timeInPage(".import-dialog .button-primary", () => document.querySelector(".import-dialog") === null);
 const created = JSON.parse(lastSaved).documents.length;
 
+// The same file when no heading matches (a book without chapter headings):
+// one chapter of 3 million characters, which the editor then shows whole.
+await page.getByTitle("智能分章或批量导入本地已有稿件 (.txt/.md)").click();
+await importDialog.locator('input[type="file"]').setInputFiles({ name: "潮汐.txt", mimeType: "text/plain", buffer: Buffer.from(importFile) });
+await page.waitForFunction(() => document.querySelectorAll(".import-row").length === 500, null, { timeout: 60_000 });
+await page.evaluate((typed) => {
+  const field = document.querySelector(".import-pattern");
+  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
+  setter.call(field, field.value + typed);
+  field.dispatchEvent(new Event("input", { bubbles: true }));
+}, TYPED);
+await page.waitForFunction(() => document.querySelectorAll(".import-row").length === 1, null, { timeout: 60_000 });
+const createOneMs = await timeInPage(".import-dialog .button-primary", () => document.querySelector(".import-dialog") === null);
+const createdOne = JSON.parse(lastSaved).documents.length;
+
 const fmt = (x) => x.toFixed(0);
 console.log(`book: ${bookChars.toLocaleString("en")} manuscript characters in ${book.documents.length} documents; ${cjk} CJK characters compiled`);
 console.log(`export centre open -> counts and preview shown: ${fmt(openMs)} ms`);
@@ -207,6 +224,7 @@ console.log(`import: ${importFile.length.toLocaleString("en")} characters, 500 c
 console.log(`  file chosen -> 500 chapters listed: ${fmt(previewMs)} ms`);
 console.log(`  pattern field, per key to the next frame: ${keyTimes.keys.map(fmt).join(", ")} ms (a frame with no key: ${keyTimes.idle.map(fmt).join(", ")} ms); from the last key's frame to the one re-split shown: ${fmt(keyTimes.resplitAfterPause)} ms (the 400 ms pause included)`);
 console.log(`  create -> dialog closed (500 chapters; project built, folder save over the bridge): ${fmt(createMs)} ms (${created} chapters saved)`);
+console.log(`  create -> dialog closed (no heading matched: one chapter, shown whole in the editor): ${fmt(createOneMs)} ms (${createdOne} chapter saved)`);
 if (errors.length) console.log("page errors:", errors);
 
 await context.close();
