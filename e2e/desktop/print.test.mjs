@@ -55,6 +55,7 @@ test("the PDF export opens the GTK print dialog, and Print to File writes the bo
         target = JSON.parse(line[1]);
         xdotool("mousemove", target.x, target.y, "click", "1");
         const dialog = await waitFor(printDialog, { what: "the GTK print dialog", timeout: 20000 });
+        await pause(1000);
         screenshot("print-dialog");
         // "Print to File" is the first (here the only) printer of the list;
         // picked, then Return prints with it.
