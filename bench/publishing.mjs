@@ -12,7 +12,9 @@
 //   - importing a 3-million-character TXT file of 500 chapters: choosing the
 //     file until the preview lists them, typing in the pattern field (per
 //     key), the one re-split after typing pauses, and creating the project
-//     until the dialog has closed (including the folder save over the bridge).
+//     until the dialog has closed (including the folder save over the bridge),
+//     split into its 500 chapters and, again, as one chapter when no heading
+//     matches.
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { join, resolve } from "node:path";
@@ -60,6 +62,7 @@ await context.addInitScript((entries) => {
   for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
 }, storage);
 let exported = 0;
+let lastSaved = "{}";
 const folders = new Map([[dirPath, bookJson]]);
 await installFakeBridge(context, {
   get_default_projects_root: ROOT,
@@ -67,6 +70,7 @@ await installFakeBridge(context, {
   load_project: ({ dirPath: dir }) => folders.get(dir),
   save_project: ({ dirPath: dir, stateJson }) => {
     folders.set(dir, stateJson);
+    lastSaved = stateJson;
     return null;
   },
   backup_project: null,
@@ -148,11 +152,12 @@ await page.waitForFunction(() => document.querySelectorAll(".import-row").length
 const previewMs = await page.evaluate(() => performance.now() - window.__chosenAt);
 
 // Typing in the pattern field: each key until the next frame.
-const keyTimes = await page.evaluate(async () => {
+const TYPED = "[章节]";
+const keyTimes = await page.evaluate(async (typed) => {
   const field = document.querySelector(".import-pattern");
   const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
   const times = [];
-  for (const ch of "[章节]") {
+  for (const ch of typed) {
     const t0 = performance.now();
     setter.call(field, field.value + ch);
     field.dispatchEvent(new Event("input", { bubbles: true }));
@@ -177,9 +182,35 @@ const keyTimes = await page.evaluate(async () => {
     observer.observe(list, { childList: true, subtree: true, characterData: true });
   });
   return { keys: times, idle, resplitAfterPause: performance.now() - t0 };
-});
+}, TYPED);
 
+// The keys typed above make a pattern that matches no heading (the whole
+// file would become one chapter): the pattern goes back to what it was and
+// the book is split into its 500 chapters again before creating.
+await page.evaluate((typed) => {
+  const field = document.querySelector(".import-pattern");
+  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
+  setter.call(field, field.value.slice(0, -typed.length));
+  field.dispatchEvent(new Event("input", { bubbles: true }));
+}, TYPED);
+await page.waitForFunction(() => document.querySelectorAll(".import-row").length === 500, null, { timeout: 60_000 });
 const createMs = await timeInPage(".import-dialog .button-primary", () => document.querySelector(".import-dialog") === null);
+const created = JSON.parse(lastSaved).documents.length;
+
+// The same file when no heading matches (a book without chapter headings):
+// one chapter of 3 million characters, which the editor then shows whole.
+await page.getByTitle("智能分章或批量导入本地已有稿件 (.txt/.md)").click();
+await importDialog.locator('input[type="file"]').setInputFiles({ name: "潮汐.txt", mimeType: "text/plain", buffer: Buffer.from(importFile) });
+await page.waitForFunction(() => document.querySelectorAll(".import-row").length === 500, null, { timeout: 60_000 });
+await page.evaluate((typed) => {
+  const field = document.querySelector(".import-pattern");
+  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
+  setter.call(field, field.value + typed);
+  field.dispatchEvent(new Event("input", { bubbles: true }));
+}, TYPED);
+await page.waitForFunction(() => document.querySelectorAll(".import-row").length === 1, null, { timeout: 60_000 });
+const createOneMs = await timeInPage(".import-dialog .button-primary", () => document.querySelector(".import-dialog") === null);
+const createdOne = JSON.parse(lastSaved).documents.length;
 
 const fmt = (x) => x.toFixed(0);
 console.log(`book: ${bookChars.toLocaleString("en")} manuscript characters in ${book.documents.length} documents; ${cjk} CJK characters compiled`);
@@ -192,7 +223,8 @@ console.log(`  of which in the page before the export_txt call: TXT ${fmt(inPage
 console.log(`import: ${importFile.length.toLocaleString("en")} characters, 500 chapters`);
 console.log(`  file chosen -> 500 chapters listed: ${fmt(previewMs)} ms`);
 console.log(`  pattern field, per key to the next frame: ${keyTimes.keys.map(fmt).join(", ")} ms (a frame with no key: ${keyTimes.idle.map(fmt).join(", ")} ms); from the last key's frame to the one re-split shown: ${fmt(keyTimes.resplitAfterPause)} ms (the 400 ms pause included)`);
-console.log(`  create -> dialog closed (project built, folder save over the bridge): ${fmt(createMs)} ms`);
+console.log(`  create -> dialog closed (500 chapters; project built, folder save over the bridge): ${fmt(createMs)} ms (${created} chapters saved)`);
+console.log(`  create -> dialog closed (no heading matched: one chapter, shown whole in the editor): ${fmt(createOneMs)} ms (${createdOne} chapter saved)`);
 if (errors.length) console.log("page errors:", errors);
 
 await context.close();

@@ -187,21 +187,28 @@ export const RichTextEditor = forwardRef<RichTextEditorHandle, RichTextEditorPro
 
   // Another chapter is loaded into the same editor, focus or not.
   const shownItemRef = useRef(props.selectedItemId);
+  const justLoadedRef = useRef(false);
   useLayoutEffect(() => {
     if (!editor || shownItemRef.current === props.selectedItemId) return;
     shownItemRef.current = props.selectedItemId;
     loadChapter(editor, props.content);
+    justLoadedRef.current = true;
     setMenu(null);
     setPopover(null);
     setBubble(HIDDEN_BUBBLE);
   }, [editor, props.selectedItemId, props.content]);
 
   // The same chapter changed from outside. Ignored while the writer types, so
-  // the parent's conversion of each keystroke never moves the cursor.
+  // the parent's conversion of each keystroke never moves the cursor. Runs
+  // right after every chapter load too, and then there is nothing to compare:
+  // the editor holds exactly this text (comparing serialises the whole
+  // chapter, which costs hundreds of milliseconds for a very long one).
   useLayoutEffect(() => {
-    if (!editor || editor.isDestroyed || editor.view.hasFocus()) return;
+    const justLoaded = justLoadedRef.current;
+    justLoadedRef.current = false;
+    if (justLoaded || !editor || editor.isDestroyed || editor.view.hasFocus()) return;
     if (!sameChapter(editor, props.content)) replaceContent(editor, props.content);
-  }, [editor, props.content]);
+  }, [editor, props.content, props.selectedItemId]);
 
   // Search decorations and the number of matches. The decorations follow
   // every transaction; a new text only needs the count reported again.

@@ -26,7 +26,6 @@ export type ExportOutcome = { message: string } | { error: string };
 export const POPUP_BLOCKED = "浏览器拦截了弹窗，请允许弹窗后重试导出 PDF。";
 export const EXPORT_FAILED = "导出过程中发生错误，请重试。";
 export const DESKTOP_WRITE_FAILED = "通过桌面端文件系统写入导出文件失败，请查看提示信息后重试。";
-const PRINT_DELAY_MS = 300;
 
 function download(text: string, type: string, fileName: string): void {
   downloadBlob(new Blob([text], { type: type + ";charset=utf-8" }), fileName);
@@ -54,7 +53,10 @@ function openPrintWindow(html: string): boolean {
   popup.document.write(html);
   popup.document.close();
   popup.opener = null;
-  setTimeout(() => popup.print(), PRINT_DELAY_MS);
+  // The desktop window's print() holds the print window's page until the
+  // print dialog closes, so the book is painted first (two frames of the
+  // print window): the writer sees it behind the dialog, not an empty window.
+  popup.requestAnimationFrame(() => popup.requestAnimationFrame(() => popup.setTimeout(() => popup.print(), 0)));
   return true;
 }
 
