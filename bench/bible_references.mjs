@@ -86,8 +86,10 @@ async function openBook(state) {
     window.__bench = {
       arm(ready) {
         return new Promise((resolve) => {
+          // Both listeners go with the first event: one left behind would
+          // time every later keystroke again, and they would pile up.
           const start = (e) => {
-            document.removeEventListener(e.type, start, true);
+            for (const type of ["click", "input"]) document.removeEventListener(type, start, true);
             const t0 = e.timeStamp;
             const poll = () => {
               if (!ready()) return requestAnimationFrame(poll);
