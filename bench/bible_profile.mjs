@@ -1,0 +1,203 @@
+// Where the story bible's time goes, in headless Chromium with the large book
+// of bible_references.mjs: a performance trace of choosing another entity and
+// of opening the bible (the browser's phases by total time, the elements that
+// own the painted layers, layouts with their dirty and total objects), the
+// components each React commit rendered, and the DOM nodes of the page, the
+// list, the detail pane and the sidebar. Not timed: the trace slows the page.
+//
+//   node bench/bible_profile.mjs [build]      (from the repository root)
+//
+// LIST_ONLY=1 profiles the list alone (no chapters), DIST=folder serves
+// another build of the page (to compare two), CSS="..." adds a style sheet
+// before the trace (to try a rule without a build).
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { installFakeBridge, serveDist, sharedBrowser } from "../e2e/browser/harness.mjs";
+
+const build = resolve(process.argv[2] ?? "build");
+const ROOT = "/srv/bench";
+const work = mkdtempSync(join(tmpdir(), "bible-profile-"));
+execFileSync(join(build, "bench/gen_large_project"), ["--out", join(work, "book"), "--json", join(work, "book.json")], { stdio: "ignore" });
+const book = JSON.parse(readFileSync(join(work, "book.json"), "utf8"));
+rmSync(work, { recursive: true, force: true });
+book.updatedAt = "2026-01-01T00:00:00.000Z";
+// As in bible_references.mjs: the first entity has names the text holds and tags in every tenth chapter.
+const first = book.documents[0].content;
+const [target] = book.storyEntities;
+target.name = first.slice(120, 122);
+target.aliases = [[...first.slice(300)].find((c) => /\p{Script=Han}/u.test(c))];
+book.documents.forEach((doc, k) => {
+  if (k % 10 === 0) doc.content += `\n\n<entity id="${target.id}" type="character">${target.name}</entity>`;
+});
+
+// LIST_ONLY=1: the same entities in a project without chapters.
+if (process.env.LIST_ONLY) Object.assign(book, { binder: [], documents: [], snapshots: [], selectedItemId: null });
+const server = await serveDist(process.env.DIST || undefined);
+const browser = await sharedBrowser();
+const context = await browser.newContext({ viewport: { width: 1280, height: 820 }, locale: "zh-CN" });
+const text = JSON.stringify(book);
+const stub = { ...book, binder: [], documents: [], snapshots: [], storyEntities: [], updatedAt: "2020-01-01T00:00:00.000Z", dirPath: `${ROOT}/big` };
+await installFakeBridge(context, {
+  get_default_projects_root: ROOT,
+  prepare_data_root: ({ rootDir }) => rootDir,
+  load_project: () => text,
+  save_project: null,
+  backup_project: null,
+  search_project: [],
+});
+await context.addInitScript(
+  ([library, root]) => {
+    if (!sessionStorage.getItem("__seeded")) {
+      sessionStorage.setItem("__seeded", "1");
+      localStorage.setItem("scrivetaidwel.mvp.library", library);
+      localStorage.setItem("scrivetaidwel.data.root", root);
+      localStorage.setItem("scrivetaidwel.data.root.confirmed", "true");
+      localStorage.setItem("scrivetaidwel.onboarding.completed", "true");
+    }
+    // Counts React commits and the components each one rendered, through the developer-tools hook.
+    window.__commits = [];
+    window.__REACT_DEVTOOLS_GLOBAL_HOOK__ = {
+      supportsFiber: true,
+      isDisabled: false,
+      renderers: new Map(),
+      inject() { return 1; },
+      checkDCE() {},
+      onScheduleFiberRoot() {},
+      onPostCommitFiberRoot() {},
+      onCommitFiberUnmount() {},
+      onCommitFiberRoot(_id, root) {
+        // As the developer tools tell renders apart: a fiber without an alternate
+        // was mounted; one with PerformedWork rendered; an unchanged child
+        // pointer means the subtree was reused.
+        const rendered = {};
+        const isComponent = (f) => typeof f.type === "function" || (typeof f.type === "object" && f.type !== null);
+        const nameOf = (f) => f.type.displayName || f.type.name || f.type.type?.name || f.type.render?.name || "anonymous";
+        const add = (f) => (rendered[nameOf(f)] = (rendered[nameOf(f)] ?? 0) + 1);
+        const mounted = (f) => {
+          for (; f; f = f.sibling) {
+            if (isComponent(f)) add(f);
+            mounted(f.child);
+          }
+        };
+        const walk = (f) => {
+          for (; f; f = f.sibling) {
+            const prev = f.alternate;
+            if (!prev) {
+              if (isComponent(f)) add(f);
+              mounted(f.child);
+              continue;
+            }
+            if (isComponent(f) && (f.flags & 1) !== 0) add(f);
+            if (f.child !== prev.child) walk(f.child);
+          }
+        };
+        walk(root.current.child);
+        window.__commits.push(rendered);
+      },
+    };
+  },
+  [JSON.stringify({ activeProjectId: book.id, projects: [stub] }), ROOT],
+);
+const page = await context.newPage();
+await page.goto(server.url);
+await page.getByRole("button", { name: "设定库" }).click();
+await page.locator(".bible-card").nth(book.storyEntities.length - 1).waitFor({ timeout: 120_000 });
+if (process.env.CSS) await page.addStyleTag({ content: process.env.CSS });
+await page.locator(".bible-card").nth(0).click();
+await page.waitForTimeout(1000);
+
+const nodes = () =>
+  page.evaluate(() => {
+    const count = (sel) => {
+      const el = document.querySelector(sel);
+      return el ? el.querySelectorAll("*").length + 1 : 0;
+    };
+    return {
+      page: document.querySelectorAll("*").length,
+      list: count(".bible-list"),
+      detail: count(".bible-editor"),
+      references: count(".bible-references"),
+      sidebar: count(".binder-sidebar, aside"),
+      topbar: count("header"),
+    };
+  });
+console.log("DOM nodes:", JSON.stringify(await nodes()));
+
+const cdp = await context.newCDPSession(page);
+async function traced(label, act) {
+  await page.evaluate(() => {
+    window.__commits.length = 0;
+    // The list's cards whose DOM changed, and how many DOM changes the rest of the page saw.
+    window.__changed = { cards: new Set(), elsewhere: 0 };
+    window.__observer?.disconnect();
+    window.__observer = new MutationObserver((records) => {
+      for (const r of records) {
+        const node = r.target.nodeType === 1 ? r.target : r.target.parentElement;
+        const card = node?.closest(".bible-list > li");
+        if (card) window.__changed.cards.add(card);
+        else window.__changed.elsewhere++;
+      }
+    });
+    window.__observer.observe(document.body, { subtree: true, childList: true, attributes: true, characterData: true });
+  });
+  const events = [];
+  cdp.on("Tracing.dataCollected", ({ value }) => events.push(...value));
+  const done = new Promise((r) => cdp.once("Tracing.tracingComplete", r));
+  await cdp.send("Tracing.start", {
+    categories: "devtools.timeline,disabled-by-default-devtools.timeline,blink,v8.execute",
+    transferMode: "ReportEvents",
+  });
+  await act();
+  await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 50))));
+  await cdp.send("Tracing.end");
+  await done;
+  cdp.removeAllListeners("Tracing.dataCollected");
+  const sums = {};
+  const detail = [];
+  // Paint events by the element that owns the painted layer.
+  const painted = {};
+  for (const e of events) {
+    if (e.ph !== "X" || !e.dur) continue;
+    // Script, the rendering phases, hit testing and the observers of content-visibility.
+    if (!/^(RunTask|FunctionCall|EventDispatch|Layerize|Commit|HitTest)$|Layout|Style|Paint|Intersection/.test(e.name)) continue;
+    sums[e.name] = (sums[e.name] ?? 0) + e.dur / 1000;
+    if (e.name === "Paint") {
+      const owner = String(e.args?.data?.nodeName ?? "?").replace(/ class='([^' ]*)[^']*'/, ".$1");
+      painted[owner] = (painted[owner] ?? 0) + 1;
+    }
+    if (e.name === "Layout") {
+      const { dirtyObjects, totalObjects } = e.args?.beginData ?? {};
+      detail.push(`Layout ${(e.dur / 1000).toFixed(1)} ms, ${dirtyObjects} of ${totalObjects} objects dirty`);
+    }
+  }
+  const commits = await page.evaluate(() => window.__commits);
+  const changed = await page.evaluate(() => ({ cards: window.__changed.cards.size, elsewhere: window.__changed.elsewhere }));
+  console.log(`\n== ${label}`);
+  for (const [k, v] of Object.entries(sums).sort((a, b) => b[1] - a[1]).slice(0, 14)) console.log(`  ${k}: ${v.toFixed(1)} ms`);
+  console.log("  painted layers:", Object.entries(painted).sort((a, b) => b[1] - a[1]).slice(0, 8).map(([k, v]) => `${k}×${v}`).join(" "));
+  for (const d of detail.slice(0, 8)) console.log("  ", d);
+  console.log(`  DOM changes: ${changed.cards} list cards, ${changed.elsewhere} records elsewhere`);
+  console.log(`  React commits: ${commits.length}`);
+  for (const c of commits) {
+    const top = Object.entries(c).sort((a, b) => b[1] - a[1]).slice(0, 12).map(([k, v]) => `${k}×${v}`).join(" ");
+    console.log("   ", top);
+  }
+}
+
+for (let r = 0; r < (process.env.LIST_ONLY ? 0 : 2); r++) {
+  await traced(`choose entity ${r % 2 ? 0 : 1}`, () => page.locator(".bible-card").nth(r % 2 ? 0 : 1).click());
+}
+await page.getByRole("button", { name: "创作统计" }).click();
+await page.locator(".story-bible").waitFor({ state: "detached" });
+await page.waitForTimeout(300);
+await traced("open the bible", async () => {
+  await page.getByRole("button", { name: "设定库" }).click();
+  await page.locator(".bible-card").nth(299).waitFor();
+});
+console.log("DOM nodes:", JSON.stringify(await nodes()));
+await context.close();
+await server.close();
+await browser.close();
+process.exit(0);
