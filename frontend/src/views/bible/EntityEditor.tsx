@@ -92,7 +92,7 @@ export function EntityEditor(props: EntityEditorProps) {
         </section>
       )}
       {field(NOTES_FIELD)}
-      <ReferencePanel name={text(entity.name)} summary={props.summary} onOpenChapter={props.onOpenChapter} />
+      <ReferencePanel entityId={entity.id} name={text(entity.name)} summary={props.summary} onOpenChapter={props.onOpenChapter} />
     </div>
   );
 }

@@ -1,6 +1,15 @@
 // The entity's references in the manuscript: three figures and one row per
 // chapter that mentions or tags it.
 import type { ReferenceSummary } from "../../model/entityReferences";
+import { useAfterFirstFrame } from "../../state/useAfterFirstFrame";
+
+/**
+ * Rows shown in the first frame after another entity is chosen; the rest
+ * follow in the task after it. A main character of a long book is named in
+ * hundreds of chapters, and building all their rows delayed the picture of
+ * the entity the writer clicked.
+ */
+export const FIRST_FRAME_OCCURRENCES = 30;
 
 const STATUS_WORDS: Record<string, string> = {
   idea: "灵感",
@@ -11,13 +20,15 @@ const STATUS_WORDS: Record<string, string> = {
 };
 
 interface ReferencePanelProps {
+  entityId: string;
   name: string;
   summary: ReferenceSummary;
   onOpenChapter(itemId: string): void;
 }
 
-export function ReferencePanel({ name, summary, onOpenChapter }: ReferencePanelProps) {
+export function ReferencePanel({ entityId, name, summary, onOpenChapter }: ReferencePanelProps) {
   const { occurrences } = summary;
+  const shown = useAfterFirstFrame(entityId) ? occurrences : occurrences.slice(0, FIRST_FRAME_OCCURRENCES);
   return (
     <section className="bible-references">
       <h3>📖 全文反向引用追踪 (Reverse Referencing)</h3>
@@ -32,7 +43,7 @@ export function ReferencePanel({ name, summary, onOpenChapter }: ReferencePanelP
         </p>
       ) : (
         <ul className="bible-occurrences">
-          {occurrences.map((o) => (
+          {shown.map((o) => (
             <li key={o.id} className="bible-occurrence">
               <span className="bible-occurrence-title">📖 {o.title}</span>
               <span className="bible-occurrence-status">{Object.hasOwn(STATUS_WORDS, o.status) ? STATUS_WORDS[o.status] : o.status}</span>

@@ -1,10 +1,11 @@
 // The plot board: one card per chapter and unit in board order. Dragging a
 // card reorders the grid live; the order reached is committed when the drag
 // ends, however it ends.
-import { memo, startTransition, useCallback, useEffect, useRef, useState, type DragEvent } from "react";
+import { memo, useCallback, useEffect, useRef, useState, type DragEvent } from "react";
 import { Plus } from "lucide-react";
 import type { BinderItem } from "../../model/records";
-import { statusLabel } from "../../model/labels";
+import { grouped, statusLabel } from "../../model/labels";
+import { useAfterFirstFrame } from "../../state/useAfterFirstFrame";
 import { moveCard, progressPercent } from "./boardOrder";
 import "./board.css";
 
@@ -29,26 +30,10 @@ export const FIRST_FRAME_CARDS = 48;
  * shows, every card from the task after its first frame. Building hundreds
  * of cards nobody sees yet would otherwise delay the board's first picture.
  */
-function useCardLimit(count: number): number {
-  const [limit, setLimit] = useState(FIRST_FRAME_CARDS);
-  const limited = limit < count;
-  useEffect(() => {
-    if (!limited) return;
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    const frame = requestAnimationFrame(() => {
-      timer = setTimeout(() => startTransition(() => setLimit(Number.POSITIVE_INFINITY)), 0);
-    });
-    return () => {
-      cancelAnimationFrame(frame);
-      clearTimeout(timer);
-    };
-  }, [limited]);
-  return limit;
+function useCardLimit(): number {
+  return useAfterFirstFrame() ? Number.POSITIVE_INFINITY : FIRST_FRAME_CARDS;
 }
 
-// One formatter for every card: building one per number costs more than the whole card.
-const digits = new Intl.NumberFormat("zh-CN");
-const grouped = (n: number) => digits.format(n);
 
 export function PlotBoardView(props: PlotBoardViewProps) {
   const { boardItems, wordsOf, selectedItemId, onAddChapter, onSelectItem, onReorderItems } = props;
@@ -61,7 +46,7 @@ export function PlotBoardView(props: PlotBoardViewProps) {
   orderRef.current = order;
   const draggedRef = useRef<string | null>(null);
   const fadeTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
-  const cardLimit = useCardLimit(order.length);
+  const cardLimit = useCardLimit();
 
   // The board follows the workspace's items whenever they change while no drag is under way.
   if (shownFrom !== boardItems && draggedId === null) {

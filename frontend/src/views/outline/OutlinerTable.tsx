@@ -5,6 +5,7 @@ import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties }
 import { BookOpen, ChevronDown, ChevronRight, SlidersHorizontal } from "lucide-react";
 import type { BinderItem, BinderStatus, StoryEntity } from "../../model/records";
 import { grouped, statusLabel } from "../../model/labels";
+import { useAfterFirstFrame } from "../../state/useAfterFirstFrame";
 import { confirm, notify } from "../../host/notify";
 import { BulkBar } from "./BulkBar";
 import type { EditorContext, UpdateItem } from "./ItemEditors";
@@ -46,18 +47,7 @@ type TableEntry = { kind: "group"; group: OutlineGroup; collapsed: boolean } | {
  * task after it on, so that scrolling finds the next rows ready.
  */
 function useRowMargin() {
-  const [margin, setMargin] = useState(0);
-  useEffect(() => {
-    let timer: ReturnType<typeof setTimeout> | undefined;
-    const frame = requestAnimationFrame(() => {
-      timer = setTimeout(() => setMargin(ROW_MARGIN), 0);
-    });
-    return () => {
-      cancelAnimationFrame(frame);
-      clearTimeout(timer);
-    };
-  }, []);
-  return margin;
+  return useAfterFirstFrame() ? ROW_MARGIN : 0;
 }
 
 /** The scroll position and height of the element the returned ref is put on, kept current. */
