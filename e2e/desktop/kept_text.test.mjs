@@ -143,3 +143,43 @@ test("a chapter whose file cannot be written loses nothing through a restart, no
     rmSync(home, { recursive: true, force: true });
   }
 });
+
+test("a folder project's world notes come back from its folder when the page's own copy has lost them", { timeout: 240000 }, async () => {
+  const { home, env } = freshHome();
+  const RULES = "灵力只在月圆之夜流转。";
+  const RULES_FIELD = 'textarea[aria-label="⚔️ 世界观底层规则"]';
+  const rulesShown = (driver) => driver.run((sel) => document.querySelector(sel)?.value ?? null, RULES_FIELD);
+  try {
+    const { driver } = await newProject(env);
+    try {
+      await clickWhenReady(driver, ".inspector-slot button", "全局规划");
+      await waitFor(async () => (await rulesShown(driver)) !== null, { what: "the world rules field" });
+      const field = Object.values(await driver.cmd("POST", "/element", { using: "css selector", value: RULES_FIELD }))[0];
+      await driver.cmd("POST", `/element/${field}/value`, { text: RULES });
+      await waitForStatus(driver, SAVED);
+    } finally {
+      await driver.stop();
+    }
+
+    const again = await startProgram(env);
+    try {
+      // What a page keeps when local storage refused a long book, or on
+      // another machine: an older copy of the project without its notes.
+      await again.run(() => {
+        const stored = JSON.parse(localStorage.getItem("scrivetaidwel.mvp.library"));
+        const project = stored.projects.find((p) => p.id === stored.activeProjectId);
+        delete project.worldRules;
+        project.updatedAt = "2000-01-01T00:00:00.000Z";
+        localStorage.setItem("scrivetaidwel.mvp.library", JSON.stringify(stored));
+      });
+      await again.cmd("POST", "/refresh", {});
+      await waitFor(() => again.run(() => document.querySelector(".app-shell") !== null), { what: "the reloaded workspace" });
+      await clickWhenReady(again, ".inspector-slot button", "全局规划");
+      await waitFor(async () => (await rulesShown(again)) === RULES, { what: "the world rules read back from the folder" });
+    } finally {
+      await again.stop();
+    }
+  } finally {
+    rmSync(home, { recursive: true, force: true });
+  }
+});
