@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { demoProject } from "./projects";
 import type { ProjectState } from "./records";
-import { FRONT_END_KEYS, libraryCopyIsNewer, replaceWithLoaded } from "./library";
+import { FRONT_END_KEYS, libraryCopyIsNewer, mergeLoaded, replaceWithLoaded } from "./library";
 
 describe("a loaded folder state replacing the library copy", () => {
   const copy: ProjectState = {
@@ -39,6 +39,26 @@ describe("a loaded folder state replacing the library copy", () => {
     expect(next.dailyWordCounts).toEqual({});
     expect(next.worldRules).toBe(copy.worldRules);
     expect(next.mainPlotline).toBe(copy.mainPlotline);
+  });
+
+  it("keeps the copy's value where the folder holds one of the wrong kind, and drops what no copy can replace", () => {
+    const damaged = {
+      ...loaded,
+      globalOutline: 42,
+      worldRules: null,
+      mainPlotline: ["x"],
+      timelineThreads: [{ id: "d", name: "磁盘上的线", color: "#111111" }, "坏", null, 7],
+      dailyWordCounts: [1, 2],
+    } as unknown as ProjectState;
+    const next = replaceWithLoaded({ activeProjectId: "p1", projects: [copy] }, damaged, "/n/p1").projects[0];
+    expect(next.globalOutline).toBe(copy.globalOutline);
+    expect(next.worldRules).toBe(copy.worldRules);
+    expect(next.mainPlotline).toBe(copy.mainPlotline);
+    expect(next.timelineThreads).toEqual([{ id: "d", name: "磁盘上的线", color: "#111111" }]);
+    expect(next.dailyWordCounts).toEqual(copy.dailyWordCounts);
+
+    const alone = mergeLoaded({ ...damaged, timelineThreads: "坏" } as unknown as ProjectState, "/n/p1", undefined);
+    for (const key of FRONT_END_KEYS) expect(alone[key]).toBeUndefined();
   });
 
   it.each([

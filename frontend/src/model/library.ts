@@ -72,19 +72,33 @@ export const FRONT_END_KEYS = [
 ] as const;
 
 /**
+ * A front-end key's value as a folder gives it back, or undefined when the
+ * folder has none of the key's kind (texts, a list of thread objects, a map
+ * of daily counts). A folder is outside input: a damaged or hand-edited
+ * value must not reach the views that read these keys.
+ */
+function folderValue(key: (typeof FRONT_END_KEYS)[number], value: unknown): unknown {
+  if (value === undefined || value === null) return undefined;
+  const isObject = (v: unknown) => v !== null && typeof v === "object" && !Array.isArray(v);
+  if (key === "timelineThreads") return Array.isArray(value) ? value.filter(isObject) : undefined;
+  if (key === "dailyWordCounts") return isObject(value) ? value : undefined;
+  return typeof value === "string" ? value : undefined;
+}
+
+/**
  * A loaded folder state with its folder. The front-end keys come from the
  * folder when it holds them (the folder's state is the one being taken),
  * else from the copy it replaces: folders saved before they kept these keys
  * have none.
  */
 export function mergeLoaded(loaded: ProjectState, dirPath: string, previous: ProjectState | undefined): ProjectState {
-  const kept: Partial<ProjectState> = {};
-  if (previous) {
-    for (const key of FRONT_END_KEYS) {
-      if (loaded[key] === undefined && previous[key] !== undefined) Object.assign(kept, { [key]: previous[key] });
-    }
+  const merged: ProjectState = { ...loaded, dirPath };
+  for (const key of FRONT_END_KEYS) {
+    const value = folderValue(key, loaded[key]) ?? previous?.[key];
+    if (value === undefined) delete merged[key];
+    else Object.assign(merged, { [key]: value });
   }
-  return { ...loaded, ...kept, dirPath };
+  return merged;
 }
 
 /** Replaces the project with the loaded state's id (matched by id, never by position). */

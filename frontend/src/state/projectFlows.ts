@@ -136,7 +136,7 @@ export async function openFolderProject(store: WorkspaceStore): Promise<void> {
       matched = true;
       return mergeLoaded(loaded, folder, p);
     });
-    if (!matched) projects.push({ ...loaded, dirPath: folder });
+    if (!matched) projects.push(mergeLoaded(loaded, folder, undefined));
     return { activeProjectId: loaded.id, projects };
   });
   store.selectEntity(null);
