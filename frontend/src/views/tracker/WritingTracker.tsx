@@ -16,6 +16,7 @@ import {
   wordsOn,
   type DailyCounts,
 } from "./trackerFigures";
+import { grouped } from "../../model/labels";
 import { localDateKey } from "../../model/projectEdits";
 import "./tracker.css";
 
@@ -32,7 +33,6 @@ export interface WritingTrackerProps {
 
 const RADIUS = 60;
 const CIRCUMFERENCE = 2 * Math.PI * RADIUS;
-const grouped = new Intl.NumberFormat("zh-CN");
 const WEEKDAY_LABELS = ["周日", "", "周二", "", "周四", "", "周六"];
 
 export function WritingTracker({ dailyWordCounts: counts, bookWords, historyWords, goal, onGoalChange, today }: WritingTrackerProps) {
@@ -110,12 +110,12 @@ export function WritingTracker({ dailyWordCounts: counts, bookWords, historyWord
         </section>
 
         <section className="tracker-card tracker-summary">
-          <SummaryLine tone="gold" icon={<Award size={18} />} label="当前作品总字数" value={`${grouped.format(bookWords)} 字`} />
+          <SummaryLine tone="gold" icon={<Award size={18} />} label="当前作品总字数" value={`${grouped(bookWords)} 字`} />
           <SummaryLine
             tone="teal"
             icon={<CalendarDays size={18} />}
             label="历史累计敲击字数"
-            value={`${grouped.format(historyWords)} 字`}
+            value={`${grouped(historyWords)} 字`}
           />
           <SummaryLine
             tone="berry"
