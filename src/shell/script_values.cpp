@@ -36,25 +36,16 @@ std::string utf8_of(JSCValue* text) {
   return out;
 }
 
-// How many UTF-16 units the valid UTF-8 text stands for.
-std::size_t utf16_units(std::string_view utf8) {
-  std::size_t units = 0;
-  for (unsigned char c : utf8) units += ((c & 0xC0) != 0x80) + (c >= 0xF0);
-  return units;
-}
-
 // The engine's UTF-8 form of a string ends at the first unpaired surrogate
 // and drops the rest without a sign. Such a string is made well formed
 // first (each unpaired surrogate becomes U+FFFD), so no text is cut off.
+// The engine answers whether it is well formed at its own speed: a long
+// book's state is one string of millions of characters.
 Json string_from(JSCValue* value) {
-  std::string text = utf8_of(value);
-  Owned length(jsc_value_object_get_property(value, "length"));
-  const auto expected = static_cast<std::size_t>(length.value ? jsc_value_to_double(length.value) : 0);
-  if (utf16_units(text) != expected) {
-    Owned repaired(jsc_value_object_invoke_method(value, "toWellFormed", G_TYPE_NONE));
-    if (repaired.value && jsc_value_is_string(repaired.value)) text = utf8_of(repaired.value);
-  }
-  return text;
+  Owned well_formed(jsc_value_object_invoke_method(value, "isWellFormed", G_TYPE_NONE));
+  if (well_formed.value && jsc_value_to_boolean(well_formed.value)) return utf8_of(value);
+  Owned repaired(jsc_value_object_invoke_method(value, "toWellFormed", G_TYPE_NONE));
+  return utf8_of(repaired.value && jsc_value_is_string(repaired.value) ? repaired.value : value);
 }
 
 std::optional<Json> convert(JSCValue* value, int depth) {
