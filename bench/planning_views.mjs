@@ -10,8 +10,12 @@
 //            frame (rendered, laid out and painted), board and outline, 7 times each;
 //            for the board also click -> every card in the page (it renders the first
 //            screenful first, the rest after its first frame)
-//   drag:    frame intervals (requestAnimationFrame) while a card is dragged back
-//            and forth over other cards for about 3 seconds, and how many live reorders it made
+//   drag:    a card dragged back and forth over other cards for about 3 seconds:
+//            the frame intervals (requestAnimationFrame) from the frame before the
+//            drag starts (its first move) to the mouse release, and how many live
+//            reorders it made
+//   drop:    the mouse release -> the board's commit of the new order done (the
+//            release's handlers ran), and -> the first task after the next frame
 //   bulk:    "应用" of the bulk status with 500 ticked rows -> the first task after the
 //            next frame, with every ticked row in view showing the new status
 //   typing:  a key press in an outline title cell -> the first task after the next frame
@@ -116,9 +120,20 @@ const cards = page.locator(".plot-card");
 const boxes = [];
 for (let k = 0; k < 6; k++) boxes.push(await cards.nth(k).boundingBox());
 await page.evaluate(() => {
-  const bench = (window.__drag = { frames: [], reorders: 0, running: true });
-  const first = document.querySelector(".board-grid");
-  new MutationObserver(() => bench.reorders++).observe(first, { childList: true });
+  const bench = (window.__drag = { frames: [], reorders: 0, running: true, start: null, release: null, committed: null, painted: null });
+  new MutationObserver(() => bench.reorders++).observe(document.querySelector(".board-grid"), { childList: true });
+  // The drag starts with its first move; the release drops the card (drop, then dragend on the card).
+  addEventListener("dragstart", (e) => (bench.start ??= e.timeStamp), true);
+  addEventListener("drop", (e) => (bench.release ??= e.timeStamp), true);
+  addEventListener("dragend", (e) => (bench.release ??= e.timeStamp), true);
+  // The board commits its order in its own dragend handler; this window listener runs after it.
+  addEventListener("dragend", () => {
+    bench.committed = performance.now();
+    window.__nextFrame().then(() => {
+      bench.painted = performance.now();
+      bench.running = false;
+    });
+  });
   const tick = (t) => {
     bench.frames.push(t);
     if (bench.running) requestAnimationFrame(tick);
@@ -139,14 +154,21 @@ while (Date.now() < dragEnd) {
   }
   forward = !forward;
 }
+const shownOrder = await page.evaluate(() => [...document.querySelectorAll(".plot-card")].map((card) => card.id));
 await page.mouse.up();
-const drag = await page.evaluate(async () => {
-  await window.__nextFrame();
-  const bench = window.__drag;
-  bench.running = false;
-  const gaps = bench.frames.slice(1).map((t, i) => t - bench.frames[i]);
-  return { gaps, reorders: bench.reorders, seconds: (bench.frames.at(-1) - bench.frames[0]) / 1000 };
+await page.waitForFunction(() => window.__drag.painted !== null);
+const drag = await page.evaluate(() => {
+  const { frames, start, release, committed, painted, reorders } = window.__drag;
+  if (start === null || release === null) throw new Error("the drag did not start or was not dropped");
+  // The frames of the drag, with the one before its start so that the interval it starts in counts.
+  const first = frames.findLastIndex((t) => t < start);
+  const during = frames.slice(Math.max(first, 0)).filter((t) => t <= release);
+  const gaps = during.slice(1).map((t, i) => t - during[i]);
+  return { gaps, reorders, seconds: (during.at(-1) - during[0]) / 1000, commitMs: committed - release, dropMs: painted - release };
 });
+// The dropped order is the one the drag showed, and the board keeps it.
+const keptOrder = await page.evaluate(() => [...document.querySelectorAll(".plot-card")].map((card) => card.id));
+if (keptOrder.join() !== shownOrder.join()) throw new Error("the board does not keep the order the drag showed");
 
 // Bulk status on 500 ticked rows.
 await timeSwitch("大纲表", ".outline-row");
@@ -213,7 +235,8 @@ console.log(`board first render after the switch (ms): ${JSON.stringify(summary(
 console.log(`board every card in the page after the switch (ms): ${JSON.stringify(summary(switches.boardAll))}`);
 console.log(`outline first render after the switch (ms): ${JSON.stringify(summary(switches.outline))}, ${optionsBuilt} chooser options in the table`);
 const gaps = summary(drag.gaps);
-console.log(`board drag: ${drag.reorders} live reorders in ${drag.seconds.toFixed(1)} s; frame interval (ms) ${JSON.stringify(gaps)}; ${(drag.gaps.length / drag.seconds).toFixed(1)} frames/s; frames over 20 ms: ${drag.gaps.filter((g) => g > 20).length}`);
+console.log(`board drag (first move -> release): ${drag.reorders} live reorders in ${drag.seconds.toFixed(1)} s; frame interval (ms) ${JSON.stringify(gaps)}; ${(drag.gaps.length / drag.seconds).toFixed(1)} frames/s; frames over 20 ms: ${drag.gaps.filter((g) => g > 20).length}`);
+console.log(`board drop, release -> order committed / -> next frame (ms): ${drag.commitMs.toFixed(1)} / ${drag.dropMs.toFixed(1)}`);
 console.log(`bulk status on ${bulk.ticked} ticked rows, click -> next frame (ms): ${JSON.stringify(summary(bulk.runs))}`);
 console.log(`outline title typing, key -> next frame (ms): ${JSON.stringify(summary(typing))}`);
 if (app.consoleErrors.length) console.log(`page errors: ${app.consoleErrors.slice(0, 3).join(" | ")}`);

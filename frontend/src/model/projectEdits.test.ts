@@ -211,6 +211,16 @@ describe("editing items", () => {
     expect(byId(next, "c1").updatedAt).toBe(T0);
   });
 
+  it("keeps the record of every item already at its place, and renumbers the rest", () => {
+    const p = book();
+    // c1 and c2 are already at places 1 and 2; v2 moves from 2 to 3.
+    const next = reorderItems(p, [byId(p, "c1"), byId(p, "c2"), byId(p, "v2")]);
+    expect(byId(next, "c1")).toBe(byId(p, "c1"));
+    expect(byId(next, "c2")).toBe(byId(p, "c2"));
+    expect(byId(next, "v2")).not.toBe(byId(p, "v2"));
+    expect(next.binder.map((i) => i.sortOrder)).toEqual([1, 1, 1, 2, 3, 3]);
+  });
+
   it("duplicates a unit with its chapters and texts, but not snapshots", () => {
     const p = book({ snapshots: [{ id: "s", documentId: "d-c1", title: "", content: "", note: "", createdAt: T0 }] });
     const next = duplicateItem(p, "u1");

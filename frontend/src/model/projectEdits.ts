@@ -234,7 +234,12 @@ export function bulkUpdateWordCount(project: ProjectState, ids: string[], target
 /** Each listed item takes its position in the list (from 1) as its sort order. */
 export function reorderItems(project: ProjectState, items: BinderItem[]): ProjectState {
   const position = new Map(items.map((item, index) => [item.id, index + 1]));
-  return mapItems(project, position.keys(), (item) => ({ ...item, sortOrder: position.get(item.id)! }));
+  // An item already at its place keeps its record: views that skip unchanged
+  // records (the board's cards, the sidebar's rows) then redraw only what moved.
+  return mapItems(project, position.keys(), (item) => {
+    const sortOrder = position.get(item.id)!;
+    return item.sortOrder === sortOrder ? item : { ...item, sortOrder };
+  });
 }
 
 /** Swaps sort orders with the previous or next sibling of the same type. */

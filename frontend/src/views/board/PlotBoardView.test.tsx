@@ -79,6 +79,25 @@ describe("PlotBoardView order", () => {
   });
 });
 
+describe("PlotBoardView cards", () => {
+  const cardText = (id: string) => document.getElementById("card-" + id)!.textContent;
+
+  it.each([
+    ["title", { title: "雨夜来客" }, "雨夜来客"],
+    ["status", { status: "done" }, "完成"],
+    ["synopsis", { synopsis: "沈闻登门" }, "沈闻登门"],
+    ["word target", { targetWordCount: 3000 }, "0 / 3,000 字"],
+  ] as const)("show a changed %s of a new record, and keep cards whose values did not change", (_field, change, shown) => {
+    const before = items("a", "b");
+    render(before);
+    expect(cardText("a")).not.toContain(shown);
+    render([{ ...before[0], ...change, sortOrder: 9 }, { ...before[1], sortOrder: 10 }]);
+    expect(cardText("a")).toContain(shown);
+    expect(cardText("b")).not.toContain(shown);
+    expect(shownIds()).toEqual(["a", "b"]);
+  });
+});
+
 describe("PlotBoardView on a long board", () => {
   const many = (n: number) => items(...Array.from({ length: n }, (_, k) => "c" + k));
   const nextFrameAndTask = () => act(() => vi.advanceTimersByTime(40));

@@ -107,7 +107,11 @@ export function PlotBoardView(props: PlotBoardViewProps) {
         {order.slice(0, cardLimit).map((item) => (
           <PlotCard
             key={item.id}
-            item={item}
+            id={item.id}
+            title={item.title}
+            status={item.status}
+            synopsis={item.synopsis}
+            target={item.targetWordCount}
             words={wordsOf(item.id)}
             active={item.id === selectedItemId}
             faded={item.id === fadedId}
@@ -123,7 +127,11 @@ export function PlotBoardView(props: PlotBoardViewProps) {
 }
 
 interface PlotCardProps {
-  item: BinderItem;
+  id: string;
+  title: string;
+  status: BinderItem["status"];
+  synopsis: BinderItem["synopsis"];
+  target: BinderItem["targetWordCount"];
   words: number;
   active: boolean;
   faded: boolean;
@@ -133,25 +141,27 @@ interface PlotCardProps {
   onDragEnd: () => void;
 }
 
-// Cards re-render only when their own item, words or marks change, so a live
-// reorder of hundreds of cards only moves elements. A board makes hundreds of
-// them: each card is kept to few nodes (the status dot is drawn by CSS, every
-// text is one node).
-const PlotCard = memo(function PlotCard({ item, words, active, faded, ...on }: PlotCardProps) {
-  const target = Number.isFinite(item.targetWordCount) ? item.targetWordCount : 0;
+// Cards re-render only when what they show changes, so a live reorder of
+// hundreds of cards only moves elements. A card takes the values it shows
+// rather than its item: committing an order renumbers every item into a new
+// record, and the cards whose title, status, synopsis and counts stay the same
+// then stay as they are. A board makes hundreds of them: each card is kept to
+// few nodes (the status dot is drawn by CSS, every text is one node).
+const PlotCard = memo(function PlotCard({ id, title, status, synopsis, target: itemTarget, words, active, faded, ...on }: PlotCardProps) {
+  const target = Number.isFinite(itemTarget) ? itemTarget : 0;
   return (
     <article
-      id={"card-" + item.id}
+      id={"card-" + id}
       className={"plot-card" + (active ? " active" : "") + (faded ? " dragging" : "")}
       draggable
-      onClick={() => on.onSelect(item.id)}
-      onDragStart={(event) => on.onDragStart(event, item.id)}
-      onDragOver={(event) => on.onDragOver(event, item.id)}
+      onClick={() => on.onSelect(id)}
+      onDragStart={(event) => on.onDragStart(event, id)}
+      onDragOver={(event) => on.onDragOver(event, id)}
       onDragEnd={on.onDragEnd}
     >
-      <div className={"card-status status-" + item.status}>{statusLabel(item.status)}</div>
-      <h3>{item.title}</h3>
-      <p className="card-synopsis">{item.synopsis || "还没有摘要。"}</p>
+      <div className={"card-status status-" + status}>{statusLabel(status)}</div>
+      <h3>{title}</h3>
+      <p className="card-synopsis">{synopsis || "还没有摘要。"}</p>
       <div className="card-progress">
         <div style={{ width: progressPercent(words, target) + "%" }} />
       </div>
