@@ -84,6 +84,16 @@ describe("outline rows on a new render of the sidebar", () => {
     { change: "nothing but the callbacks", next: props(project("c1"), counts), drawn: 0 },
     { change: "a keystroke in c2: its count and its unit's and volume's", next: props(project("c1"), { ...counts, v: 11, u: 11, c2: 5 }), drawn: 3 },
     { change: "the selection moving from c1 to c2", next: props(project("c2"), counts), drawn: 2 },
+    {
+      change: "a renumbering that keeps the order: every item a new record, every row the same",
+      next: props({ ...project("c1"), binder: binder.map((item) => ({ ...item, sortOrder: item.sortOrder + 10 })) }, counts),
+      drawn: 0,
+    },
+    {
+      change: "a rename of c1",
+      next: props({ ...project("c1"), binder: binder.map((item) => (item.id === "c1" ? { ...item, title: "雨夜" } : item)) }, counts),
+      drawn: 1,
+    },
   ])("after $change, only the rows that changed draw", ({ next, drawn }) => {
     expect(rowsDrawnBy(props(project("c1"), counts))).toBe(binder.length);
     expect(rowsDrawnBy(next)).toBe(drawn);

@@ -1,7 +1,9 @@
 // One row of the outline sidebar. Rows are memoised: a keystroke changes
 // the counts of one chapter and its parents, and only those rows draw again,
 // however many chapters the book has. Every prop is a plain value or a
-// callback that stays the same from one render of the sidebar to the next.
+// callback that stays the same from one render of the sidebar to the next;
+// a row takes the values it shows rather than its item, because a reorder
+// renumbers items into new records whose rows look just the same.
 import { memo, type MouseEvent } from "react";
 import { BookOpen, ChevronDown, ChevronRight, Ellipsis, FilePlus, Folder, FolderOpen } from "lucide-react";
 import { rowIndent } from "../model/binderTree";
@@ -10,7 +12,11 @@ import type { BinderItem } from "../model/records";
 
 
 export interface BinderRowProps {
-  item: BinderItem;
+  id: string;
+  type: BinderItem["type"];
+  title: string;
+  status: BinderItem["status"];
+  includeInCompile: BinderItem["includeInCompile"];
   depth: number;
   active: boolean;
   /** The row can be collapsed (a volume or unit with children). */
@@ -22,28 +28,29 @@ export interface BinderRowProps {
   onMenu: (event: MouseEvent, itemId: string, x: number, y: number) => void;
 }
 
-export const BinderRow = memo(function BinderRow({ item, depth, active, disclosure, collapsed, words, onClick, onMenu }: BinderRowProps) {
+export const BinderRow = memo(function BinderRow(props: BinderRowProps) {
+  const { id, type, title, status, includeInCompile, depth, active, disclosure, collapsed, words, onClick, onMenu } = props;
   return (
     <li
-      className={`binder-row type-${item.type}${active ? " active" : ""}`}
+      className={`binder-row type-${type}${active ? " active" : ""}`}
       style={{ paddingLeft: rowIndent(depth) }}
-      title={`${binderTypeLabel(item.type)}：${item.title}`}
-      data-item-id={item.id}
-      onClick={() => onClick(item.id, disclosure)}
-      onContextMenu={(event) => onMenu(event, item.id, event.clientX, event.clientY)}
+      title={`${binderTypeLabel(type)}：${title}`}
+      data-item-id={id}
+      onClick={() => onClick(id, disclosure)}
+      onContextMenu={(event) => onMenu(event, id, event.clientX, event.clientY)}
     >
       <span className="disclosure">{disclosure && (collapsed ? <ChevronRight size={13} /> : <ChevronDown size={13} />)}</span>
-      <TypeIcon type={item.type} />
-      <span className="row-title">{item.title}</span>
-      {item.type !== "note" && <span className="word-badge">{grouped(words)}字</span>}
-      <span className="row-status">{item.includeInCompile === false ? "不导出" : statusLabel(item.status)}</span>
+      <TypeIcon type={type} />
+      <span className="row-title">{title}</span>
+      {type !== "note" && <span className="word-badge">{grouped(words)}字</span>}
+      <span className="row-status">{includeInCompile === false ? "不导出" : statusLabel(status)}</span>
       <button
         type="button"
         className="row-more"
         title="更多目录操作"
         onClick={(event) => {
           const box = event.currentTarget.getBoundingClientRect();
-          onMenu(event, item.id, box.right - 4, box.bottom + 4);
+          onMenu(event, id, box.right - 4, box.bottom + 4);
         }}
       >
         <Ellipsis size={15} />

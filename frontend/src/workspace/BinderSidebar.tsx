@@ -222,7 +222,11 @@ export function BinderSidebar(props: BinderSidebarProps) {
           {rows.map((item) => (
             <BinderRow
               key={item.id}
-              item={item}
+              id={item.id}
+              type={item.type}
+              title={item.title}
+              status={item.status}
+              includeInCompile={item.includeInCompile}
               depth={binderDepth(item, binder)}
               active={item.id === project.selectedItemId}
               disclosure={hasDisclosure(item)}
