@@ -7,8 +7,8 @@
 // The project comes from build/bench/gen_large_project; the bench gives
 // every chapter a card on each of three threads and a year of daily counts.
 // For each view it switches 15 times (from the writing view) and measures,
-// beside a switch to an empty view slot for comparison,
-// in the page: click -> the first task after the next frame, by when React
+// beside a switch to the story bible (its list and the first entity's
+// references over the book) for comparison, in the page: click -> the first task after the next frame, by when React
 // has committed the view and the browser has laid it out and painted.
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
@@ -43,10 +43,11 @@ for (let d = new Date(2025, 0, 1); d < new Date(2026, 0, 1); d = new Date(d.getF
   dailyWordCounts[key] = (d.getDate() * 397) % 4200;
 }
 const manuscriptChars = project.documents.reduce((sum, d) => sum + d.content.length, 0);
+// The folder keeps the threads and the daily counts with the rest of the
+// project, and what it gives back is what the workspace shows.
+Object.assign(project, { timelineThreads: threads, dailyWordCounts });
 const loaded = JSON.stringify(project);
-// The library holds the folder project with the keys only the page keeps;
-// its manuscript comes from the back end's load.
-const stub = { ...project, binder: [], documents: [], snapshots: [], storyEntities: [], timelineThreads: threads, dailyWordCounts, dirPath: DIR };
+const stub = { ...project, binder: [], documents: [], snapshots: [], storyEntities: [], dirPath: DIR };
 
 const app = await openApp({
   bridge: {
@@ -124,7 +125,7 @@ console.log(`timeline: ${timelineRows} of ${project.binder.filter((i) => i.type 
 const views = [
   ["timeline", ".timeline-view"],
   ["tracker", ".tracker-view"],
-  ["the empty story-bible slot (what leaving the writing view costs alone)", '[data-view="bible"]'],
+  ["the story bible (its list and the first entity's references)", '[data-view="bible"]'],
 ];
 for (const [name, selector] of views) {
   const mine = samples.filter((s) => s.view === selector);
