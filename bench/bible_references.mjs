@@ -2,6 +2,9 @@
 //
 //   node bench/bible_references.mjs [build]      (from the repository root)
 //
+// DIST=folder serves another build of the page than frontend/dist (to time
+// two builds one after the other in the same conditions).
+//
 // gen_large_project makes the book (500 chapters of about 6,000 characters,
 // 300 story entities). The first entity is given names that the text holds
 // (a two-character name and a one-character alias, found thousands of times)
@@ -49,7 +52,7 @@ book.updatedAt = "2026-01-01T00:00:00.000Z";
 const manuscriptChars = book.documents.reduce((sum, d) => sum + d.content.length, 0);
 
 
-const server = await serveDist();
+const server = await serveDist(process.env.DIST || undefined);
 const browser = await sharedBrowser();
 // A page of the workspace whose active project is `state` (loaded through the fake shell).
 async function openBook(state) {
