@@ -19,7 +19,8 @@
 //     entity shown (each opening makes every chapter's plain text anew), and
 //     the same list in a project without chapters (the list alone);
 //   - choosing another entity in the list: its reference summary over the
-//     whole book, with the plain texts already made;
+//     whole book, with the plain texts already made, each choice made after
+//     the previous entity was shown whole;
 //   - a keystroke in the description (the summary is not recounted) and a
 //     keystroke in the name (the names change, so the summary is recounted).
 import { execFileSync } from "node:child_process";
@@ -151,6 +152,9 @@ for (let r = 0; r < ROUNDS; r++) {
       () => page.locator(".bible-card").nth(index).click(),
     ),
   );
+  // The writer looks at the entity before choosing the next: its remaining
+  // reference rows are built, and the next choice replaces all of them.
+  await page.waitForTimeout(200);
 }
 await page.locator(".bible-card").nth(0).click();
 
