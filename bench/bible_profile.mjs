@@ -209,8 +209,18 @@ async function traced(label, act) {
   }
 }
 
-for (let r = 0; r < (process.env.LIST_ONLY ? 0 : 2); r++) {
-  await traced(`choose entity ${r % 2 ? 0 : 1}`, () => page.locator(".bible-card").nth(r % 2 ? 0 : 1).click());
+// The click goes to the card's centre found before the trace, so Playwright's
+// own checks (hit tests, accessibility queries) stay out of it.
+async function clickCard(index) {
+  const card = page.locator(".bible-card").nth(index);
+  await card.scrollIntoViewIfNeeded();
+  const box = await card.boundingBox();
+  return () => page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+}
+for (let r = 0; r < (process.env.LIST_ONLY ? 0 : 4); r++) {
+  const index = r % 2 ? 0 : 1;
+  await page.waitForTimeout(300);
+  await traced(`choose entity ${index}`, await clickCard(index));
 }
 await page.getByRole("button", { name: "创作统计" }).click();
 await page.locator(".story-bible").waitFor({ state: "detached" });
