@@ -146,6 +146,10 @@ const choose = [];
 for (let r = 0; r < ROUNDS; r++) {
   const index = r % 2 === 0 ? 0 : 1;
   const name = index === 0 ? target.name : second.name;
+  // The pointer rests on the card before the click, as a hand's does: moved
+  // and pressed at once, the click would wait for the frame of the move.
+  await page.locator(".bible-card").nth(index).hover();
+  await page.waitForTimeout(100);
   choose.push(
     await timed(
       new Function(`return () => document.querySelector(".bible-name")?.value === ${JSON.stringify(name)}`)(),
