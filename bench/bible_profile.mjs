@@ -9,7 +9,9 @@
 //
 // LIST_ONLY=1 profiles the list alone (no chapters), DIST=folder serves
 // another build of the page (to compare two), CSS="..." adds a style sheet
-// before the trace (to try a rule without a build).
+// before the trace (to try a rule without a build), CPU=1 adds the script
+// functions by self time (a CPU profile; with an unminified build they keep
+// their names: cd frontend && npx vite build --minify false --outDir DIR).
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -149,8 +151,14 @@ async function traced(label, act) {
     categories: "devtools.timeline,disabled-by-default-devtools.timeline,blink,v8.execute",
     transferMode: "ReportEvents",
   });
+  if (process.env.CPU) {
+    await cdp.send("Profiler.enable");
+    await cdp.send("Profiler.setSamplingInterval", { interval: 100 });
+    await cdp.send("Profiler.start");
+  }
   await act();
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => setTimeout(r, 50))));
+  const profile = process.env.CPU ? (await cdp.send("Profiler.stop")).profile : null;
   await cdp.send("Tracing.end");
   await done;
   cdp.removeAllListeners("Tracing.dataCollected");
@@ -178,6 +186,21 @@ async function traced(label, act) {
   for (const [k, v] of Object.entries(sums).sort((a, b) => b[1] - a[1]).slice(0, 14)) console.log(`  ${k}: ${v.toFixed(1)} ms`);
   console.log("  painted layers:", Object.entries(painted).sort((a, b) => b[1] - a[1]).slice(0, 8).map(([k, v]) => `${k}×${v}`).join(" "));
   for (const d of detail.slice(0, 8)) console.log("  ", d);
+  if (profile) {
+    // Self time of each function: its samples times the mean interval between samples.
+    const step = (profile.endTime - profile.startTime) / 1000 / Math.max(1, profile.samples.length);
+    const byId = new Map(profile.nodes.map((n) => [n.id, n]));
+    const self = {};
+    for (const id of profile.samples) {
+      // The page's own functions by name and line; Playwright's injected script and the browser's by name.
+      const { functionName, lineNumber, url } = byId.get(id).callFrame;
+      const where = /\/assets\//.test(url) ? `:${lineNumber + 1}` : url ? " (other script)" : "";
+      const name = `${functionName || "(anonymous)"}${where}`;
+      self[name] = (self[name] ?? 0) + step;
+    }
+    const top = Object.entries(self).sort((a, b) => b[1] - a[1]).slice(0, 25);
+    console.log("  script by self time:", top.map(([k, v]) => `${k} ${v.toFixed(1)}`).join(", "));
+  }
   console.log(`  DOM changes: ${changed.cards} list cards, ${changed.elsewhere} records elsewhere`);
   console.log(`  React commits: ${commits.length}`);
   for (const c of commits) {
@@ -186,8 +209,18 @@ async function traced(label, act) {
   }
 }
 
-for (let r = 0; r < (process.env.LIST_ONLY ? 0 : 2); r++) {
-  await traced(`choose entity ${r % 2 ? 0 : 1}`, () => page.locator(".bible-card").nth(r % 2 ? 0 : 1).click());
+// The click goes to the card's centre found before the trace, so Playwright's
+// own checks (hit tests, accessibility queries) stay out of it.
+async function clickCard(index) {
+  const card = page.locator(".bible-card").nth(index);
+  await card.scrollIntoViewIfNeeded();
+  const box = await card.boundingBox();
+  return () => page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+}
+for (let r = 0; r < (process.env.LIST_ONLY ? 0 : 4); r++) {
+  const index = r % 2 ? 0 : 1;
+  await page.waitForTimeout(300);
+  await traced(`choose entity ${index}`, await clickCard(index));
 }
 await page.getByRole("button", { name: "创作统计" }).click();
 await page.locator(".story-bible").waitFor({ state: "detached" });

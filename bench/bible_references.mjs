@@ -2,6 +2,9 @@
 //
 //   node bench/bible_references.mjs [build]      (from the repository root)
 //
+// DIST=folder serves another build of the page than frontend/dist (to time
+// two builds one after the other in the same conditions).
+//
 // gen_large_project makes the book (500 chapters of about 6,000 characters,
 // 300 story entities). The first entity is given names that the text holds
 // (a two-character name and a one-character alias, found thousands of times)
@@ -16,7 +19,8 @@
 //     entity shown (each opening makes every chapter's plain text anew), and
 //     the same list in a project without chapters (the list alone);
 //   - choosing another entity in the list: its reference summary over the
-//     whole book, with the plain texts already made;
+//     whole book, with the plain texts already made, each choice made after
+//     the previous entity was shown whole;
 //   - a keystroke in the description (the summary is not recounted) and a
 //     keystroke in the name (the names change, so the summary is recounted).
 import { execFileSync } from "node:child_process";
@@ -49,7 +53,7 @@ book.updatedAt = "2026-01-01T00:00:00.000Z";
 const manuscriptChars = book.documents.reduce((sum, d) => sum + d.content.length, 0);
 
 
-const server = await serveDist();
+const server = await serveDist(process.env.DIST || undefined);
 const browser = await sharedBrowser();
 // A page of the workspace whose active project is `state` (loaded through the fake shell).
 async function openBook(state) {
@@ -142,12 +146,19 @@ const choose = [];
 for (let r = 0; r < ROUNDS; r++) {
   const index = r % 2 === 0 ? 0 : 1;
   const name = index === 0 ? target.name : second.name;
+  // The pointer rests on the card before the click, as a hand's does: moved
+  // and pressed at once, the click would wait for the frame of the move.
+  await page.locator(".bible-card").nth(index).hover();
+  await page.waitForTimeout(100);
   choose.push(
     await timed(
       new Function(`return () => document.querySelector(".bible-name")?.value === ${JSON.stringify(name)}`)(),
       () => page.locator(".bible-card").nth(index).click(),
     ),
   );
+  // The writer looks at the entity before choosing the next: its remaining
+  // reference rows are built, and the next choice replaces all of them.
+  await page.waitForTimeout(200);
 }
 await page.locator(".bible-card").nth(0).click();
 

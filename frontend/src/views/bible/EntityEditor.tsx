@@ -6,7 +6,7 @@ import type { ReferenceSummary } from "../../model/entityReferences";
 import type { EntityType, StoryEntity } from "../../model/records";
 import { AliasField } from "./AliasField";
 import { NOTES_FIELD, sectionOf, type FieldSpec } from "./entityFieldSets";
-import { FIELD_ICONS, TypeIcon, typeClass } from "./entityIcons";
+import { FIELD_ICONS, typeClass } from "./entityIcons";
 import { ReferencePanel } from "./ReferencePanel";
 
 const TYPE_CHOICES: [EntityType, string][] = [
@@ -36,9 +36,7 @@ export function EntityEditor(props: EntityEditorProps) {
   return (
     <div className={"bible-editor " + typeClass(entity.type)}>
       <div className="bible-editor-heading">
-        <span className="bible-badge">
-          <TypeIcon type={entity.type} size={22} />
-        </span>
+        <span className="bible-badge" />
         <input
           className="bible-name"
           value={text(entity.name)}
@@ -81,9 +79,7 @@ export function EntityEditor(props: EntityEditorProps) {
       </Labelled>
       {section && (
         <section className="bible-section">
-          <h3>
-            <TypeIcon type={entity.type} size={16} /> {section.title}
-          </h3>
+          <h3>{section.title}</h3>
           {section.rows.map((row) => (
             <div key={row[0].key} className={row.length > 1 ? "bible-row" : undefined}>
               {row.map(field)}

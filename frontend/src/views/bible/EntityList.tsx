@@ -2,7 +2,7 @@
 import { memo } from "react";
 import { entityTypeLabel } from "../../model/labels";
 import type { StoryEntity } from "../../model/records";
-import { TypeIcon, typeClass } from "./entityIcons";
+import { typeClass } from "./entityIcons";
 
 interface EntityListProps {
   entities: readonly StoryEntity[];
@@ -40,9 +40,7 @@ const EntityCard = memo(function EntityCard({
         className={"bible-card " + typeClass(entity.type) + (active ? " active" : "")}
         onClick={() => onSelectEntity(entity.id)}
       >
-        <span className="bible-card-tile">
-          <TypeIcon type={entity.type} />
-        </span>
+        <span className="bible-card-tile" />
         <span className="bible-card-text">
           <span className="bible-card-name">{entity.name}</span>
           <span className="bible-card-type">{entityTypeLabel(entity.type) ?? ""}</span>

@@ -42,7 +42,9 @@ export function ReferencePanel({ entityId, name, summary, onOpenChapter }: Refer
           🔍 全文手稿中尚未检测到对本设定的提及。您可以在手稿写作时键入 <strong>@{name}</strong> 自动建立标注引用！
         </p>
       ) : (
-        <ul className="bible-occurrences">
+        // One list per entity: choosing another one drops the old rows with
+        // their list in one removal instead of hundreds, and starts at the top.
+        <ul key={entityId} className="bible-occurrences">
           {shown.map((o) => (
             <li key={o.id} className="bible-occurrence">
               <span className="bible-occurrence-title">📖 {o.title}</span>

@@ -2,11 +2,11 @@
 // terms, one edited at a time, with the chapters that refer to it and, after
 // a rename, the chapters that still use the old name.
 import { useState } from "react";
-import { MapPin, Tags, User, Users } from "lucide-react";
 import type { AiSettings } from "../../model/aiProviders";
 import type { BinderItem, DocumentRecord, EntityType, StoryEntity } from "../../model/records";
 import { CharacterInterviewDialog } from "../assistant/CharacterInterviewDialog";
 import { EntityEditor } from "./EntityEditor";
+import { typeClass } from "./entityIcons";
 import { EntityList } from "./EntityList";
 import { RenameImpactDialog, type RenameImpact } from "./RenameImpactDialog";
 import { useReferenceCounter, useReferenceSummary } from "./useReferenceSummary";
@@ -28,11 +28,11 @@ export interface StoryBibleViewProps {
   onViewChange(view: string): void;
 }
 
-const NEW_BUTTONS: [EntityType, string, typeof User][] = [
-  ["character", "新角色", User],
-  ["location", "新地点", MapPin],
-  ["organization", "新组织", Users],
-  ["term", "新术语", Tags],
+const NEW_BUTTONS: [EntityType, string][] = [
+  ["character", "新角色"],
+  ["location", "新地点"],
+  ["organization", "新组织"],
+  ["term", "新术语"],
 ];
 
 export function StoryBibleView(props: StoryBibleViewProps) {
@@ -76,9 +76,9 @@ export function StoryBibleView(props: StoryBibleViewProps) {
           <button type="button" className="bible-interview" onClick={() => setInterviewing(true)}>
             🎭 角色 AI 采访
           </button>
-          {NEW_BUTTONS.map(([type, label, Icon]) => (
-            <button key={type} type="button" onClick={() => props.onAddEntity(type)}>
-              <Icon size={15} aria-hidden="true" /> {label}
+          {NEW_BUTTONS.map(([type, label]) => (
+            <button key={type} type="button" className={"bible-new " + typeClass(type)} onClick={() => props.onAddEntity(type)}>
+              {label}
             </button>
           ))}
         </div>
@@ -96,7 +96,7 @@ export function StoryBibleView(props: StoryBibleViewProps) {
           />
         ) : (
           <div className="bible-editor-empty">
-            <User size={56} aria-hidden="true" />
+            <span className="bible-empty-icon entity-type-character" />
             <p>从左侧选择一个设定，或点击右上方新建一个。</p>
             <p>完整的故事圣经帮助您保持世界观、人物性格与术语在数百万字中的一致性。</p>
           </div>

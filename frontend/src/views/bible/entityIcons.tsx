@@ -1,5 +1,6 @@
-// The icons of entity types and fields, and the class that gives a type its
-// colour (character teal, location gold, organization blue, term berry).
+// The icons of the entity fields, and the class that gives a type its colour
+// (character teal, location gold, organization blue, term berry) and its icon,
+// which bible.css draws.
 import {
   Activity,
   BookOpen,
@@ -8,22 +9,15 @@ import {
   EyeOff,
   Flame,
   Heart,
-  MapPin,
   ShieldAlert,
   Tags,
   TriangleAlert,
-  User,
   Users,
   type LucideIcon,
 } from "lucide-react";
 import type { FieldIcon } from "./entityFieldSets";
 
-const TYPE_ICONS: Record<string, LucideIcon> = {
-  character: User,
-  location: MapPin,
-  organization: Users,
-  term: Tags,
-};
+const TYPES: ReadonlySet<string> = new Set(["character", "location", "organization", "term"]);
 
 export const FIELD_ICONS: Record<FieldIcon, LucideIcon> = {
   heart: Heart,
@@ -39,12 +33,7 @@ export const FIELD_ICONS: Record<FieldIcon, LucideIcon> = {
   warning: TriangleAlert,
 };
 
-export function TypeIcon({ type, size = 18 }: { type: string; size?: number }) {
-  const Icon = Object.hasOwn(TYPE_ICONS, type) ? TYPE_ICONS[type] : Tags;
-  return <Icon size={size} aria-hidden="true" />;
-}
-
-/** The colour class of a type; unknown types take the term's. */
+/** The colour and icon class of a type; unknown types take the term's. */
 export function typeClass(type: string): string {
-  return "entity-type-" + (Object.hasOwn(TYPE_ICONS, type) ? type : "term");
+  return "entity-type-" + (TYPES.has(type) ? type : "term");
 }
