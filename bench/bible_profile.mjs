@@ -12,52 +12,21 @@
 // before the trace (to try a rule without a build), CPU=1 adds the script
 // functions by self time (a CPU profile; with an unminified build they keep
 // their names: cd frontend && npx vite build --minify false --outDir DIR).
-import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
-import { installFakeBridge, serveDist, sharedBrowser } from "../e2e/browser/harness.mjs";
+import { resolve } from "node:path";
+import { serveDist, sharedBrowser } from "../e2e/browser/harness.mjs";
+import { folderBookContext, makeBibleBook } from "./bible_book.mjs";
 
 const build = resolve(process.argv[2] ?? "build");
-const ROOT = "/srv/bench";
-const work = mkdtempSync(join(tmpdir(), "bible-profile-"));
-execFileSync(join(build, "bench/gen_large_project"), ["--out", join(work, "book"), "--json", join(work, "book.json")], { stdio: "ignore" });
-const book = JSON.parse(readFileSync(join(work, "book.json"), "utf8"));
-rmSync(work, { recursive: true, force: true });
-book.updatedAt = "2026-01-01T00:00:00.000Z";
-// As in bible_references.mjs: the first entity has names the text holds and tags in every tenth chapter.
-const first = book.documents[0].content;
-const [target] = book.storyEntities;
-target.name = first.slice(120, 122);
-target.aliases = [[...first.slice(300)].find((c) => /\p{Script=Han}/u.test(c))];
-book.documents.forEach((doc, k) => {
-  if (k % 10 === 0) doc.content += `\n\n<entity id="${target.id}" type="character">${target.name}</entity>`;
-});
+// The book of bible_references.mjs: the first entity has names the text holds and tags in every tenth chapter.
+const { book } = makeBibleBook(build);
 
 // LIST_ONLY=1: the same entities in a project without chapters.
 if (process.env.LIST_ONLY) Object.assign(book, { binder: [], documents: [], snapshots: [], selectedItemId: null });
 const server = await serveDist(process.env.DIST || undefined);
 const browser = await sharedBrowser();
-const context = await browser.newContext({ viewport: { width: 1280, height: 820 }, locale: "zh-CN" });
-const text = JSON.stringify(book);
-const stub = { ...book, binder: [], documents: [], snapshots: [], storyEntities: [], updatedAt: "2020-01-01T00:00:00.000Z", dirPath: `${ROOT}/big` };
-await installFakeBridge(context, {
-  get_default_projects_root: ROOT,
-  prepare_data_root: ({ rootDir }) => rootDir,
-  load_project: () => text,
-  save_project: null,
-  backup_project: null,
-  search_project: [],
-});
+const context = await folderBookContext(browser, book);
 await context.addInitScript(
-  ([library, root]) => {
-    if (!sessionStorage.getItem("__seeded")) {
-      sessionStorage.setItem("__seeded", "1");
-      localStorage.setItem("scrivetaidwel.mvp.library", library);
-      localStorage.setItem("scrivetaidwel.data.root", root);
-      localStorage.setItem("scrivetaidwel.data.root.confirmed", "true");
-      localStorage.setItem("scrivetaidwel.onboarding.completed", "true");
-    }
+  () => {
     // Counts React commits and the components each one rendered, through the developer-tools hook.
     window.__commits = [];
     window.__REACT_DEVTOOLS_GLOBAL_HOOK__ = {
@@ -100,7 +69,6 @@ await context.addInitScript(
       },
     };
   },
-  [JSON.stringify({ activeProjectId: book.id, projects: [stub] }), ROOT],
 );
 const page = await context.newPage();
 await page.goto(server.url);

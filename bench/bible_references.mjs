@@ -23,62 +23,22 @@
 //     the previous entity was shown whole;
 //   - a keystroke in the description (the summary is not recounted) and a
 //     keystroke in the name (the names change, so the summary is recounted).
-import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
-import { installFakeBridge, serveDist, sharedBrowser } from "../e2e/browser/harness.mjs";
+import { resolve } from "node:path";
+import { serveDist, sharedBrowser } from "../e2e/browser/harness.mjs";
+import { folderBookContext, makeBibleBook } from "./bible_book.mjs";
 
 const build = resolve(process.argv[2] ?? "build");
-const GEN = join(build, "bench/gen_large_project");
 const ROUNDS = 15;
 const KEYS = 40;
-const ROOT = "/srv/bench";
-const DIR = `${ROOT}/big`;
 
-const work = mkdtempSync(join(tmpdir(), "bible-bench-"));
-execFileSync(GEN, ["--out", join(work, "book"), "--json", join(work, "book.json")], { stdio: "ignore" });
-const book = JSON.parse(readFileSync(join(work, "book.json"), "utf8"));
-rmSync(work, { recursive: true, force: true });
-
-// Names the text holds, and entity tags for the first entity in every tenth chapter.
-const first = book.documents[0].content;
-const [target] = book.storyEntities;
-target.name = first.slice(120, 122);
-target.aliases = [[...first.slice(300)].find((c) => /\p{Script=Han}/u.test(c))];
-book.documents.forEach((doc, k) => {
-  if (k % 10 === 0) doc.content += `\n\n<entity id="${target.id}" type="character">${target.name}</entity>`;
-});
-book.updatedAt = "2026-01-01T00:00:00.000Z";
+const { book, target } = makeBibleBook(build);
 const manuscriptChars = book.documents.reduce((sum, d) => sum + d.content.length, 0);
-
 
 const server = await serveDist(process.env.DIST || undefined);
 const browser = await sharedBrowser();
 // A page of the workspace whose active project is `state` (loaded through the fake shell).
 async function openBook(state) {
-  const text = JSON.stringify(state);
-  const stub = { ...state, binder: [], documents: [], snapshots: [], storyEntities: [], updatedAt: "2020-01-01T00:00:00.000Z", dirPath: DIR };
-  const context = await browser.newContext({ viewport: { width: 1280, height: 820 }, locale: "zh-CN" });
-  await installFakeBridge(context, {
-    get_default_projects_root: ROOT,
-    prepare_data_root: ({ rootDir }) => rootDir,
-    load_project: () => text,
-    save_project: null,
-    backup_project: null,
-    search_project: [],
-  });
-  await context.addInitScript(
-    ([library, root]) => {
-      if (sessionStorage.getItem("__seeded")) return;
-      sessionStorage.setItem("__seeded", "1");
-      localStorage.setItem("scrivetaidwel.mvp.library", library);
-      localStorage.setItem("scrivetaidwel.data.root", root);
-      localStorage.setItem("scrivetaidwel.data.root.confirmed", "true");
-      localStorage.setItem("scrivetaidwel.onboarding.completed", "true");
-    },
-    [JSON.stringify({ activeProjectId: state.id, projects: [stub] }), ROOT],
-  );
+  const context = await folderBookContext(browser, state);
   const page = await context.newPage();
   page.on("pageerror", (e) => errors.push(String(e)));
   await page.goto(server.url);
