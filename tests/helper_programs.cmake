@@ -2,10 +2,12 @@
 
 # The crash tests copy this one into a folder of its own and let it fail.
 add_executable(crash_probe ${CMAKE_CURRENT_SOURCE_DIR}/helpers/crash_probe.cpp)
-target_link_libraries(crash_probe PRIVATE app_core)
+target_link_libraries(crash_probe PRIVATE app_core X11)
 target_link_options(crash_probe PRIVATE -rdynamic)
-add_dependencies(crash_test crash_probe)
-target_compile_definitions(crash_test PRIVATE CRASH_PROBE="$<TARGET_FILE:crash_probe>")
+foreach(suite crash_test crash_box_test)
+  add_dependencies(${suite} crash_probe)
+  target_compile_definitions(${suite} PRIVATE CRASH_PROBE="$<TARGET_FILE:crash_probe>")
+endforeach()
 
 # The credential store tests run this one with a session bus of their choice.
 add_executable(key_probe ${CMAKE_CURRENT_SOURCE_DIR}/helpers/key_probe.cpp)

@@ -119,7 +119,7 @@ void write_crash_report(const std::string& description, const std::filesystem::p
     platform::write_all_or_stop(fd, text);
     ::close(fd);
   }
-  platform::show_error_box(kErrorBoxCaption, error_box_text(report));
+  platform::show_error_box_from_new_process(kErrorBoxCaption, error_box_text(report));
 }
 
 void install_crash_handlers() {

@@ -4,8 +4,8 @@
 // SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT and SIGTRAP all run the panic
 // hook and end the process with exit code 101 (platform/panic). The crash
 // hook writes "crash.log" beside the executable, shows an error box naming
-// it, then runs the hook it replaced (which prints the panic to standard
-// error).
+// it from a process of its own, then runs the hook it replaced (which prints
+// the panic to standard error).
 #include <chrono>
 #include <cstdint>
 #include <filesystem>

@@ -2,9 +2,13 @@
 
 #include <fcntl.h>
 #include <gtk/gtk.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 
 #include "platform/fd_write.hpp"
 
@@ -61,6 +65,32 @@ void show_error_box(const std::string& caption, const std::string& text) {
     return;
   }
   write_all_or_stop(STDERR_FILENO, recorded_error_box(caption, text));
+}
+
+void show_error_box_from_new_process(const std::string& caption, const std::string& text) {
+  if (const auto& recorder = recorder_slot()) {
+    recorder(caption, text);
+    return;
+  }
+  // No allocation from here on: the heap may be what broke. The kernel's
+  // name for the running executable needs no look-up.
+  static char self[] = "/proc/self/exe";
+  char* argv[] = {self, const_cast<char*>(kErrorBoxOnlyFlag), const_cast<char*>(caption.c_str()),
+                  const_cast<char*>(text.c_str()), nullptr};
+  pid_t pid = 0;
+  if (::posix_spawn(&pid, self, nullptr, nullptr, argv, environ) != 0) {
+    write_all_or_stop(STDERR_FILENO, recorded_error_box(caption, text));
+    return;
+  }
+  int status = 0;
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
+}
+
+std::optional<int> run_error_box_only(int argc, char** argv) {
+  if (argc != 4 || std::strcmp(argv[1], kErrorBoxOnlyFlag) != 0) return std::nullopt;
+  show_error_box(argv[2], argv[3]);
+  return 0;
 }
 
 ErrorBoxRecorder replace_error_box_recorder(ErrorBoxRecorder recorder) {

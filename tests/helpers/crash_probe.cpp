@@ -1,5 +1,9 @@
 // A tiny program for the crash tests: installs the crash hook like the real
 // process entry, then fails in the way its first argument names.
+#include <X11/Xlib.h>
+#include <gdk/gdkx.h>
+#include <gtk/gtk.h>
+
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
@@ -7,14 +11,25 @@
 #include <thread>
 
 #include "app/crash.hpp"
+#include "platform/error_box.hpp"
 #include "platform/panic.hpp"
 #include "platform/startup_log.hpp"
 
 namespace {
 volatile int* volatile g_null = nullptr;
+
+// A crash inside the X library: the display's lock is held, as it is while
+// Xlib runs, when the trap comes. A box shown from this process would wait
+// for that lock for ever.
+gboolean trap_holding_the_display(gpointer) {
+  XLockDisplay(gdk_x11_display_get_xdisplay(gdk_display_get_default()));
+  std::raise(SIGTRAP);
+  return G_SOURCE_REMOVE;
 }
+}  // namespace
 
 int main(int argc, char** argv) {
+  if (auto code = app::platform::run_error_box_only(argc, argv)) return *code;
   app::install_crash_handlers();
   std::string mode = argc > 1 ? argv[1] : "";
   std::string text = argc > 2 ? argv[2] : "";
@@ -41,6 +56,12 @@ int main(int argc, char** argv) {
 #else
     std::raise(SIGTRAP);
 #endif
+  }
+  if (mode == "trap-in-x") {
+    XInitThreads();  // as the web view does: Xlib then locks the display around each call
+    if (!gtk_init_check(nullptr, nullptr)) return 4;
+    g_timeout_add(50, trap_holding_the_display, nullptr);
+    gtk_main();
   }
   return 3;
 }
