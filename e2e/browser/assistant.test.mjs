@@ -164,3 +164,25 @@ test("a missing key sends nothing; 401 and 500 replies show their error texts", 
     await app.close();
   }
 });
+
+test("a polish reply that reads as empty is never written over the selection", async () => {
+  const { app } = await openAssistant({ settings: chatSettings(), key: "sk-chat" });
+  try {
+    const { page } = app;
+    const editor = page.locator(".editor-pane .ProseMirror");
+    const apply = page.getByRole("button", { name: "🔴🟢 将润色成果作为「修订差异」写入正文" });
+    for (const reply of ["```", "```markdown\n\n```"]) {
+      await editor.locator("p", { hasText: "林昭推开了" }).click({ clickCount: 3 });
+      await page.locator(".assistant-panel", { hasText: "✨ 划词选中" }).waitFor();
+      provider.script({ text: reply });
+      await runTask(page, "润色选中");
+      await apply.click();
+      await page.locator('.assistant-panel [role="alert"]', { hasText: "AI 回复中没有可写入正文的文字，选中的文字未作改动。" }).waitFor();
+      assert.equal(await editor.locator("del, ins").count(), 0, `nothing marked after ${JSON.stringify(reply)}`);
+      assert.equal(await editor.locator("p", { hasText: "林昭推开了" }).innerText(), "林昭推开了雾城的门。");
+    }
+    assert.ok(!app.alerts.some((a) => a.startsWith("已将 AI 润色成果")), app.alerts.join("\n"));
+  } finally {
+    await app.close();
+  }
+});

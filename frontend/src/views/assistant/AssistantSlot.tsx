@@ -14,7 +14,7 @@ import { useWorkspace, useWorkspaceStore } from "../../state/useWorkspace";
 import { activeContext } from "./activeContext";
 import { AiSettingsForm } from "./AiSettingsForm";
 import { AssistantPanel } from "./AssistantPanel";
-import { APPLIED, COPIED, UNKNOWN_FAILURE, contextPills, replacementText, withImportedOutput } from "./assistantTexts";
+import { APPLIED, COPIED, NOTHING_TO_APPLY, UNKNOWN_FAILURE, contextPills, replacementText, withImportedOutput } from "./assistantTexts";
 import { Scratchpad } from "./Scratchpad";
 
 const PILLS_DELAY_MS = 600;
@@ -89,7 +89,14 @@ export function AssistantSlot() {
     const state = store.getState();
     const selected = state.selectedText;
     if (!selected || !output || activeProjectOf(state.library).selectedItemId !== outputItemId) return;
-    store.writingPane.current?.applyDiffToSelection(selected, replacementText(output, selected));
+    const replacement = replacementText(output, selected);
+    // An empty text would mark the whole selection deleted.
+    if (replacement.trim() === "") {
+      setError(NOTHING_TO_APPLY);
+      return;
+    }
+    setError("");
+    store.writingPane.current?.applyDiffToSelection(selected, replacement);
     notify(APPLIED);
   };
 
