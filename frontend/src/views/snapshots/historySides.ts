@@ -5,6 +5,8 @@ import { localTime, snapshotWords } from "./snapshotWords";
 import { wordsOf } from "../../model/documentWords";
 
 export const CURRENT = "current";
+/** What a side shows for a choice that names nothing. */
+export const MISSING_TITLE = "无内容";
 
 export interface CurrentText {
   content: string;
@@ -39,7 +41,7 @@ export function historySide(
     };
   }
   const snapshot = snapshots.find((snap) => snap.id === choice);
-  if (!snapshot) return { title: "无内容", content: "", time: "", note: "", words: 0, snapshot: null };
+  if (!snapshot) return { title: MISSING_TITLE, content: "", time: "", note: "", words: 0, snapshot: null };
   return {
     title: snapshot.title,
     content: snapshot.content,
