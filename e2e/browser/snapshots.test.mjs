@@ -137,7 +137,7 @@ test("a compared snapshot dropped by the cap shows as 无内容 in the chooser a
     await page.getByRole("button", { name: "打开快照历史浏览器" }).click();
     assert.equal(await shown(comparedChoice), "无内容");
     assert.equal(await sides.nth(1).textContent(), "🟢 对比版本: 无内容");
-    assert.match(await browser.locator(".history-meta").textContent(), /对比 \(无内容\): 0 字/);
+    assert.match(await browser.locator(".history-meta").textContent(), /对比 \(无内容\): 0 字.*这个快照已不在保留的 15 个快照之中，请另选一个版本。/);
     await app.screenshot("snapshots-history-dropped");
 
     await comparedChoice.selectOption("current");
