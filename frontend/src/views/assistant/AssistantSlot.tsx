@@ -6,7 +6,7 @@ import type { AiSettings } from "../../model/aiProviders";
 import { activeProjectOf } from "../../model/library";
 import type { AiTask } from "../../model/aiPrompts";
 import { readProviderKey, storeProviderKey } from "../../host/bridge";
-import { saveAiSettings } from "../../host/aiSettings";
+import { readAiKey, saveAiSettings } from "../../host/aiSettings";
 import { requestAiCompletion } from "../../host/aiTransport";
 import { confirm, notify } from "../../host/notify";
 import { STORAGE_KEYS, readText, writeText } from "../../host/storageKeys";
@@ -18,6 +18,10 @@ import { APPLIED, COPIED, NOTHING_TO_APPLY, UNKNOWN_FAILURE, contextPills, repla
 import { Scratchpad } from "./Scratchpad";
 
 const PILLS_DELAY_MS = 600;
+
+// The key the form shows is the one requests use: the store's, else one still
+// waiting in an older settings text.
+const readFormKey = () => readAiKey(readProviderKey);
 
 export function AssistantSlot() {
   const store = useWorkspaceStore();
@@ -142,7 +146,7 @@ export function AssistantSlot() {
         }}
       />
       {settingsOpen && (
-        <AiSettingsForm settings={settings} readKey={readProviderKey} onSave={save} onClose={() => setSettingsOpen(false)} />
+        <AiSettingsForm settings={settings} readKey={readFormKey} onSave={save} onClose={() => setSettingsOpen(false)} />
       )}
     </>
   );
