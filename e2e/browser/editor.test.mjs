@@ -446,9 +446,10 @@ describe("revision marks", () => {
       async (app) => {
         const { page, editor } = app;
         await editor.click();
-        await page.keyboard.press(`${mod}+Home`);
+        // The caret at the paragraph's start, before the deletion.
+        await editor.evaluate((el) => window.getSelection().collapse(el.querySelector("p"), 0));
         await page.keyboard.type("我写的。");
-        await page.keyboard.press(`${mod}+End`);
+        await page.keyboard.press("End");
         await page.keyboard.type("尾声");
         await assertEventually(() => app.stored("c1"), "我写的。<del>风从河面上吹过来。</del>全文<ins>新句</ins>尾声");
         await editor.locator("del").click();
