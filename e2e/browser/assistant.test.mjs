@@ -4,7 +4,7 @@
 // withheld by the privacy switch. No request leaves the machine.
 import { after, before, beforeEach, test } from "node:test";
 import assert from "node:assert/strict";
-import { assertEventually, openApp } from "./harness.mjs";
+import { assertEventually, fail, openApp } from "./harness.mjs";
 import { fakeBackEnd, folderProject, seededStorage } from "./workspace_fixture.mjs";
 import { startFakeProvider } from "../fake-provider.mjs";
 
@@ -19,7 +19,7 @@ after(async () => {
 beforeEach(() => provider.reset());
 
 /** The workspace with one chapter, a key store of the fake shell, and AI settings of the test's choosing. */
-async function openAssistant({ settings, key = "" } = {}) {
+async function openAssistant({ settings, key = "", readKey } = {}) {
   const project = folderProject("a", "雾城纪事", "<p>林昭推开了<strong>雾城</strong>的门。</p>");
   project.storyEntities = [
     {
@@ -29,7 +29,7 @@ async function openAssistant({ settings, key = "" } = {}) {
   ];
   const keyring = { key, stores: [] };
   const backEnd = fakeBackEnd([project], {
-    read_provider_key: () => keyring.key,
+    read_provider_key: () => (readKey ? readKey() : keyring.key),
     store_provider_key: ({ key: next }) => {
       keyring.stores.push(next);
       keyring.key = next;
@@ -162,5 +162,63 @@ test("a missing key sends nothing; 401 and 500 replies show their error texts", 
     assert.equal(provider.requests.length, 2);
   } finally {
     await app.close();
+  }
+});
+
+test("a polish reply that reads as empty is never written over the selection", async () => {
+  const { app } = await openAssistant({ settings: chatSettings(), key: "sk-chat" });
+  try {
+    const { page } = app;
+    const editor = page.locator(".editor-pane .ProseMirror");
+    const apply = page.getByRole("button", { name: "🔴🟢 将润色成果作为「修订差异」写入正文" });
+    for (const reply of ["```", "```markdown\n\n```"]) {
+      await editor.locator("p", { hasText: "林昭推开了" }).click({ clickCount: 3 });
+      await page.locator(".assistant-panel", { hasText: "✨ 划词选中" }).waitFor();
+      provider.script({ text: reply });
+      await runTask(page, "润色选中");
+      await apply.click();
+      await page.locator('.assistant-panel [role="alert"]', { hasText: "AI 回复中没有可写入正文的文字，选中的文字未作改动。" }).waitFor();
+      assert.equal(await editor.locator("del, ins").count(), 0, `nothing marked after ${JSON.stringify(reply)}`);
+      assert.equal(await editor.locator("p", { hasText: "林昭推开了" }).innerText(), "林昭推开了雾城的门。");
+    }
+    assert.ok(!app.alerts.some((a) => a.startsWith("已将 AI 润色成果")), app.alerts.join("\n"));
+  } finally {
+    await app.close();
+  }
+});
+
+test("the form leaves the stored key alone when saved before the key was read, or after a failed read", async () => {
+  let answerRead;
+  const slowRead = () => new Promise((resolve) => (answerRead = () => resolve("sk-kept")));
+  const { app, keyring } = await openAssistant({ settings: chatSettings(), key: "sk-kept", readKey: slowRead });
+  try {
+    const { page } = app;
+    const form = page.getByRole("dialog", { name: "⚙️ 写作助手 AI API 配置中心" });
+    await page.getByTitle("配置 AI 服务提供商 API").click();
+    await form.getByLabel("大模型名称 (LLM Model)").fill("gpt-later");
+    await form.getByRole("button", { name: "保存配置" }).click();
+    await form.waitFor({ state: "detached" });
+    answerRead();
+    assert.deepEqual(keyring.stores, [], "no key written before it was read");
+    assert.equal(JSON.parse(await app.storageItem(SETTINGS_KEY)).model, "gpt-later");
+  } finally {
+    await app.close();
+  }
+
+  const locked = await openAssistant({ settings: chatSettings(), readKey: () => fail("读取 AI 密钥失败: 钥匙环已锁定") });
+  try {
+    const { page } = locked.app;
+    const form = page.getByRole("dialog", { name: "⚙️ 写作助手 AI API 配置中心" });
+    await page.getByTitle("配置 AI 服务提供商 API").click();
+    await form.getByText("未能从系统凭据管理器读取已保存的 API 密钥，已保存的密钥不会被改动。原因：读取 AI 密钥失败: 钥匙环已锁定").waitFor();
+    await locked.app.screenshot("assistant-settings-key-read-failed");
+    await form.getByRole("button", { name: "保存配置" }).click();
+    await form.waitFor({ state: "detached" });
+    assert.deepEqual(locked.keyring.stores, [], "no key written after a failed read");
+    await runTask(page, "续写建议");
+    assert.equal(await page.locator('.assistant-panel [role="alert"]').innerText(), "读取 AI 密钥失败: 钥匙环已锁定");
+    assert.equal(provider.requests.length, 0);
+  } finally {
+    await locked.app.close();
   }
 });

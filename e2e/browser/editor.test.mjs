@@ -438,3 +438,25 @@ describe("find and replace", () => {
     });
   });
 });
+
+describe("revision marks", () => {
+  it("text typed beside a tracked deletion or insertion stays the writer's when the changes are accepted and rejected", () =>
+    withPage(
+      project({ items: [item("c1", "第一章")], documents: [document("c1", "<del>风从河面上吹过来。</del>全文<ins>新句</ins>")] }),
+      async (app) => {
+        const { page, editor } = app;
+        await editor.click();
+        // The caret at the paragraph's start, before the deletion.
+        await editor.evaluate((el) => window.getSelection().collapse(el.querySelector("p"), 0));
+        await page.keyboard.type("我写的。");
+        await page.keyboard.press("End");
+        await page.keyboard.type("尾声");
+        await assertEventually(() => app.stored("c1"), "我写的。<del>风从河面上吹过来。</del>全文<ins>新句</ins>尾声");
+        await editor.locator("del").click();
+        await page.getByRole("button", { name: "接受修改" }).click();
+        await editor.locator("ins").click();
+        await page.getByRole("button", { name: "拒绝修改" }).click();
+        await assertEventually(() => app.stored("c1"), "我写的。全文尾声");
+      },
+    ));
+});

@@ -114,3 +114,38 @@ test("the history browser compares the newest snapshot with the chapter and rest
     await app.close();
   }
 });
+
+test("a compared snapshot dropped by the cap shows as 无内容 in the chooser and the panes until another is chosen", async () => {
+  const kept = Array.from({ length: 15 }, (_, n) =>
+    snapshot(`s${15 - n}`, "a-doc", `第${15 - n}稿`, `<p>第${15 - n}稿的文字</p>`, `2026-01-${String(20 - n).padStart(2, "0")}T08:00:00.000Z`),
+  );
+  const { app } = await openChapter("<p>现在的文字</p>", kept);
+  try {
+    const { page } = app;
+    const browser = page.getByRole("dialog", { name: "快照历史浏览器" });
+    const sides = browser.locator(".history-split-side h3");
+    const shown = (choice) => choice.evaluate((el) => el.selectedOptions[0]?.textContent ?? "");
+    await page.getByRole("button", { name: "打开快照历史浏览器" }).click();
+    const [, comparedChoice] = await browser.locator("select").all();
+    await comparedChoice.selectOption("s1");
+    assert.equal(await sides.nth(1).textContent(), "🟢 对比版本: 第1稿");
+    await browser.getByRole("button", { name: "关闭浏览器" }).click();
+
+    // The sixteenth snapshot drops the oldest, the one being compared.
+    await page.getByRole("button", { name: "创建当前快照" }).click();
+    await page.waitForFunction(() => ![...document.querySelectorAll(".snapshot-title")].some((el) => el.textContent === "第1稿"));
+    await page.getByRole("button", { name: "打开快照历史浏览器" }).click();
+    assert.equal(await shown(comparedChoice), "无内容");
+    assert.equal(await sides.nth(1).textContent(), "🟢 对比版本: 无内容");
+    assert.match(await browser.locator(".history-meta").textContent(), /对比 \(无内容\): 0 字.*这个快照已不在保留的 15 个快照之中，请另选一个版本。/);
+    await app.screenshot("snapshots-history-dropped");
+
+    await comparedChoice.selectOption("current");
+    assert.equal(await shown(comparedChoice), "当前正文");
+    assert.equal(await sides.nth(1).textContent(), "🟢 对比版本: 当前正文");
+    assert.deepEqual(await browser.locator(".history-split-side").nth(1).locator(".history-line").allTextContents(), ["现在的文字"]);
+    assert.equal(await comparedChoice.locator("option", { hasText: "无内容" }).count(), 0, "the missing choice is gone once another is chosen");
+  } finally {
+    await app.close();
+  }
+});

@@ -170,6 +170,59 @@ describe("mark popover actions act on the whole marked range", () => {
   });
 });
 
+describe("text typed beside a revision mark is the writer's own", () => {
+  // Typing as the view reads it from the page: each character offered to the
+  // text-input handlers, else inserted at the cursor with the marks found there.
+  const type = (editor: Editor, text: string) => {
+    for (const ch of text) {
+      const { view } = editor;
+      const { from, to } = view.state.selection;
+      const insert = () => view.state.tr.insertText(ch, from, to);
+      if (!view.someProp("handleTextInput", (f) => f(view, from, to, ch, insert))) view.dispatch(insert());
+    }
+  };
+  const marks = { insertion: "ins", deletion: "del" } as const;
+  const accept = { insertion: removeMarkAround, deletion: deleteMarkedText };
+  const reject = { insertion: deleteMarkedText, deletion: removeMarkAround };
+  // [mark, where the cursor stands, stored text before, after typing 我, after accepting, after rejecting]
+  const cases: [keyof typeof marks, string, string][] = [
+    ["insertion", "at the start of the paragraph", "<ins>改</ins>文"],
+    ["insertion", "at the end of the paragraph", "文<ins>改</ins>"],
+    ["deletion", "at the start of the paragraph", "<del>改</del>文"],
+    ["deletion", "at the end of the paragraph", "文<del>改</del>"],
+    ["insertion", "between plain text and the mark", "前<ins>改</ins>后"],
+    ["deletion", "right after the mark, before plain text", "前<del>改</del>后"],
+  ];
+  it.each(cases)("%s, typing %s", (name, where, text) => {
+    const editor = open(text);
+    const r = rangeOf(editor, "改");
+    const at = where.includes("start") || where.includes("between") ? r.from : r.to;
+    select(editor, at);
+    type(editor, "我写");
+    const typed = at === r.from ? text.replace(`<${marks[name]}>`, `我写<${marks[name]}>`) : text.replace(`</${marks[name]}>`, `</${marks[name]}>我写`);
+    expect(stored(editor)).toBe(typed);
+    // Accepting or rejecting the change leaves the typed text alone.
+    for (const action of [accept[name], reject[name]]) {
+      const copy = open(stored(editor));
+      select(copy, rangeOf(copy, "改").from + 1);
+      action(copy, name);
+      expect(stored(copy)).toContain("我写");
+      expect(stored(copy).replace("改", "")).toBe(typed.replace(/<\/?(ins|del)>|改/g, ""));
+    }
+  });
+
+  it("keeps marking the text typed after the toolbar turned the mark on", () => {
+    const editor = open("文");
+    editor.commands.focus("end");
+    editor.chain().toggleMark("insertion").run();
+    type(editor, "新加");
+    expect(stored(editor)).toBe("文<ins>新加</ins>");
+    editor.chain().toggleMark("insertion").run();
+    type(editor, "平");
+    expect(stored(editor)).toBe("文<ins>新加</ins>平");
+  });
+});
+
 describe("mentions", () => {
   const lin: StoryEntity = {
     id: "entity-linzhao", type: "character", name: "林照", aliases: ["林先生"], description: "",

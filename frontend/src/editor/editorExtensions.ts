@@ -9,6 +9,7 @@ import Highlight from "@tiptap/extension-highlight";
 import Underline from "@tiptap/extension-underline";
 import TextAlign from "@tiptap/extension-text-align";
 import { AiSuggestionMark, CommentMark, DeletionMark, EntityMentionMark, InsertionMark } from "./marks";
+import { RevisionTyping } from "./revisionTyping";
 import { SearchHighlight } from "./searchHighlight";
 
 export const EDITOR_PLACEHOLDER = "从这里开始写下你的传奇故事...";
@@ -39,6 +40,7 @@ export function editorExtensions(): Extensions {
     AiSuggestionMark,
     InsertionMark,
     DeletionMark,
+    RevisionTyping,
     SearchHighlight,
   ];
 }

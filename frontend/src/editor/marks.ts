@@ -98,8 +98,10 @@ export const AiSuggestionMark = Mark.create({
   },
 });
 
+// Revision marks do not grow at their edges (see revisionTyping.ts).
 export const InsertionMark = Mark.create({
   name: "insertion",
+  inclusive: false,
   parseHTML() {
     return [
       { tag: "ins", priority: OWN_RULE_PRIORITY },
@@ -113,6 +115,7 @@ export const InsertionMark = Mark.create({
 
 export const DeletionMark = Mark.create({
   name: "deletion",
+  inclusive: false,
   parseHTML() {
     return [
       { tag: "del", priority: OWN_RULE_PRIORITY },

@@ -40,8 +40,21 @@ describe("moving an old key out at start", () => {
     const keys = keyStore(false);
     await writeAiSettingsAtStart(readAiSettings(), keys.store);
     expect(stored()).toBe('{"provider":"openai","apiKey":"sk-old"}');
-    expect(await readAiKey(async () => "")).toBe("sk-old");
-    expect(await readAiKey(async () => "sk-store")).toBe("sk-store");
+    expect(await readAiKey(async () => ({ ok: true, key: "" }))).toEqual({ ok: true, key: "sk-old" });
+    expect(await readAiKey(async () => ({ ok: false, error: "读取 AI 密钥失败: 已锁定" }))).toEqual({ ok: true, key: "sk-old" });
+    expect(await readAiKey(async () => ({ ok: true, key: "sk-store" }))).toEqual({ ok: true, key: "sk-store" });
+  });
+
+  it("keeps the refused key in the text through later saves of the form, until a new key is stored", async () => {
+    put('{"provider":"openai","apiKey":"sk-old"}');
+    await writeAiSettingsAtStart(readAiSettings(), keyStore(false).store);
+    const keys = keyStore(true);
+    expect(await saveAiSettings({ provider: "openai", model: "gpt-4o" }, undefined, keys.store)).toBeNull();
+    expect(JSON.parse(stored()!)).toEqual({ provider: "openai", model: "gpt-4o", apiKey: "sk-old" });
+    expect(await readAiKey(async () => ({ ok: true, key: "" }))).toEqual({ ok: true, key: "sk-old" });
+    expect(await saveAiSettings({ provider: "openai" }, "sk-new", keys.store)).toBeNull();
+    expect(keys.keys).toEqual(["sk-new"]);
+    expect(stored()).toBe('{"provider":"openai"}');
   });
 
   it("writes the defaults once when nothing was stored, touching no key", async () => {
@@ -49,6 +62,12 @@ describe("moving an old key out at start", () => {
     await writeAiSettingsAtStart(readAiSettings(), keys.store);
     expect(keys.keys).toEqual([]);
     expect(JSON.parse(stored()!)).toEqual({ provider: "gemini", model: "gemini-1.5-flash", allowSendBody: true });
+  });
+});
+
+describe("reading the key", () => {
+  it("gives a failed read of the credential store back as a failure, not as no key", async () => {
+    expect(await readAiKey(async () => ({ ok: false, error: "读取 AI 密钥失败: 已锁定" }))).toEqual({ ok: false, error: "读取 AI 密钥失败: 已锁定" });
   });
 });
 

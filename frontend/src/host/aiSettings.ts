@@ -4,6 +4,7 @@
 // key in the text; it is moved out at start, and the text is rewritten
 // without it only once the credential store has taken it.
 import { DEFAULT_AI_SETTINGS, type AiSettings } from "../model/aiProviders";
+import type { KeyReading } from "./bridge";
 import { STORAGE_KEYS, readText, writeText } from "./storageKeys";
 
 type StoredSettings = Record<string, unknown>;
@@ -40,15 +41,21 @@ export function readLegacyKey(): string {
 }
 
 /**
- * The key for a request: the credential store's, else one still waiting in
- * an older settings text because the store refused it at start.
+ * The key for a request or for the settings form: the credential store's,
+ * else one still waiting in an older settings text because the store
+ * refused it at start. A failed read with no such key stays a failure.
  */
-export async function readAiKey(readStoredKey: () => Promise<string>): Promise<string> {
-  return (await readStoredKey()) || readLegacyKey();
+export async function readAiKey(readStoredKey: () => Promise<KeyReading>): Promise<KeyReading> {
+  const stored = await readStoredKey();
+  if (stored.ok && stored.key !== "") return stored;
+  const legacy = readLegacyKey();
+  return legacy !== "" ? { ok: true, key: legacy } : stored;
 }
 
-export function storeAiSettings(settings: AiSettings): boolean {
-  return writeText(STORAGE_KEYS.aiSettings, JSON.stringify(withoutKey(settings as StoredSettings)));
+/** The settings text, without a key unless one is given that is still waiting to be moved to the credential store. */
+function storeAiSettings(settings: AiSettings, waitingKey = ""): boolean {
+  const text = { ...withoutKey(settings as StoredSettings), ...(waitingKey !== "" ? { apiKey: waitingKey } : {}) };
+  return writeText(STORAGE_KEYS.aiSettings, JSON.stringify(text));
 }
 
 export const KEY_STORE_FAILED = "API 密钥未能保存到系统凭据管理器，设置未保存。";
@@ -70,14 +77,19 @@ export async function writeAiSettingsAtStart(
 /**
  * Saving from the settings form: a changed key goes to the credential store
  * first; when the store refuses it, nothing is written and the reason is
- * given back for the form to show. Null when all was saved.
+ * given back for the form to show. Without a new key the text keeps a key
+ * that is still waiting to be moved out of it. Null when all was saved.
  */
 export async function saveAiSettings(
   settings: AiSettings,
   newKey: string | undefined,
   storeKey: (key: string) => Promise<boolean>,
 ): Promise<string | null> {
-  if (newKey !== undefined && !(await storeKey(newKey))) return KEY_STORE_FAILED;
+  if (newKey === undefined) {
+    storeAiSettings(settings, readLegacyKey());
+    return null;
+  }
+  if (!(await storeKey(newKey))) return KEY_STORE_FAILED;
   storeAiSettings(settings);
   return null;
 }

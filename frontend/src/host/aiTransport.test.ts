@@ -55,7 +55,7 @@ const lin: StoryEntity = {
   createdAt: "",
   updatedAt: "",
 };
-const withKey = (key: string): TransportOptions => ({ readKey: async () => key });
+const withKey = (key: string): TransportOptions => ({ readKey: async () => ({ ok: true, key }) });
 const chat = (): AiSettings => ({ provider: "openai", apiEndpoint: provider.url + "/v1/chat/completions" });
 const messages = (): AiSettings => ({ provider: "anthropic", apiEndpoint: provider.url + "/v1/messages" });
 
@@ -97,6 +97,13 @@ describe("assistant requests", () => {
       ok: false,
       error: "请先在左侧手稿正文中划词选中需要润色的文字段落！",
     });
+    expect(provider.requests).toEqual([]);
+  });
+
+  it("fails with the credential store's error when the key cannot be read, sending nothing", async () => {
+    const failedRead: TransportOptions = { readKey: async () => ({ ok: false, error: "读取 AI 密钥失败: 钥匙环已锁定" }) };
+    expect(await requestAiCompletion(chat(), ctx, "continue", "", failedRead)).toEqual({ ok: false, error: "读取 AI 密钥失败: 钥匙环已锁定" });
+    expect(await requestCharacterReply(chat(), lin, [], failedRead)).toEqual({ ok: false, error: "读取 AI 密钥失败: 钥匙环已锁定" });
     expect(provider.requests).toEqual([]);
   });
 
@@ -146,7 +153,8 @@ describe("a key echoed back by the provider", () => {
   });
 
   it.each([
-    { text: "bad key", key: "k", out: "bad key" },
+    { text: "bad key", key: "k", out: "bad ***ey" },
+    { text: "Incorrect API key provided: q7Zk9.", key: "q7Zk9", out: "Incorrect API key provided: ***." },
     { text: "key sk-proj-4d9e2a7b!", key: "sk-proj-4d9e2a7b", out: "key ***!" },
     { text: "no key here", key: "", out: "no key here" },
   ])("withoutKey($text, $key)", ({ text, key, out }) => {
@@ -162,8 +170,8 @@ describe("interview requests", () => {
 
   it("gives an empty text for an empty reply, and its own texts for failures", async () => {
     provider.script({ json: { content: [] } }, { status: 401, json: { error: { message: "bad key" } } });
-    expect(await requestCharacterReply(messages(), lin, history, withKey("k"))).toEqual({ ok: true, value: "" });
-    expect(await requestCharacterReply(messages(), lin, history, withKey("k"))).toEqual({ ok: false, error: "AI 采访连接失败: bad key" });
+    expect(await requestCharacterReply(messages(), lin, history, withKey("sk-z"))).toEqual({ ok: true, value: "" });
+    expect(await requestCharacterReply(messages(), lin, history, withKey("sk-z"))).toEqual({ ok: false, error: "AI 采访连接失败: bad key" });
     expect(console.error).toHaveBeenCalledWith("Character Chat Error:", "bad key");
     expect(await requestCharacterReply(messages(), lin, history, withKey(""))).toEqual({
       ok: false,

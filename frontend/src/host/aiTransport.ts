@@ -16,7 +16,7 @@ import {
 import type { AiContext } from "../model/aiContext";
 import { NO_SELECTION_TEXT, citations, interviewPersona, systemText, userText, type AiTask } from "../model/aiPrompts";
 import type { StoryEntity } from "../model/records";
-import { readProviderKey } from "./bridge";
+import { readProviderKey, type KeyReading } from "./bridge";
 import { readAiKey } from "./aiSettings";
 
 export type AiOutcome<T> = { ok: true; value: T } | { ok: false; error: string };
@@ -28,7 +28,7 @@ export interface AiResult {
 
 export interface TransportOptions {
   fetch?: typeof fetch;
-  readKey?: () => Promise<string>;
+  readKey?: () => Promise<KeyReading>;
   /** A request that hangs longer than this ends with an error text. */
   timeoutMs?: number;
 }
@@ -82,17 +82,21 @@ function messageOf(err: unknown): string {
 /**
  * A failure's text with the provider key blanked out: some services echo the
  * key back in their error, and the text is shown and goes to the console,
- * whose errors the diagnostics log keeps. Texts shorter than any real key
- * (a test's "k") are left alone rather than cut words apart.
+ * whose errors the diagnostics log keeps. Every key is blanked, however
+ * short: a short key is still the writer's secret.
  */
 export function withoutKey(text: string, key: string): string {
-  return key.length < 8 ? text : text.split(key).join("***");
+  return key === "" ? text : text.split(key).join("***");
 }
 
 const defaultKey = () => readAiKey(readProviderKey);
 
-function keyMissing(settings: AiSettings, key: string): boolean {
-  return key === "" && settings.provider !== "local";
+/** The key to send, or the text to fail with: the credential store's error, or the missing-key text. */
+async function keyFor(settings: AiSettings, options: TransportOptions, missingText: string): Promise<AiOutcome<string>> {
+  const reading = await (options.readKey ?? defaultKey)();
+  const key = reading.ok ? reading.key : "";
+  if (key !== "" || settings.provider === "local") return { ok: true, value: key };
+  return { ok: false, error: reading.ok ? missingText : reading.error };
 }
 
 export async function requestAiCompletion(
@@ -103,8 +107,9 @@ export async function requestAiCompletion(
   options: TransportOptions = {},
 ): Promise<AiOutcome<AiResult>> {
   if (task === "polish" && !ctx.selectedText) return { ok: false, error: NO_SELECTION_TEXT };
-  const key = await (options.readKey ?? defaultKey)();
-  if (keyMissing(settings, key)) return { ok: false, error: AI_TEXTS.missingKeyAssistant };
+  const keyed = await keyFor(settings, options, AI_TEXTS.missingKeyAssistant);
+  if (!keyed.ok) return keyed;
+  const key = keyed.value;
   const prompt: AiPrompt = { purpose: "assistant", system: systemText(task), user: userText(ctx, task, instruction) };
   try {
     const text = await sendPrompt(settings, key, prompt, options);
@@ -123,8 +128,9 @@ export async function requestCharacterReply(
   history: ChatMessage[],
   options: TransportOptions = {},
 ): Promise<AiOutcome<string>> {
-  const key = await (options.readKey ?? defaultKey)();
-  if (keyMissing(settings, key)) return { ok: false, error: AI_TEXTS.missingKeyInterview };
+  const keyed = await keyFor(settings, options, AI_TEXTS.missingKeyInterview);
+  if (!keyed.ok) return keyed;
+  const key = keyed.value;
   const prompt: AiPrompt = { purpose: "interview", persona: interviewPersona(character), history };
   try {
     return { ok: true, value: await sendPrompt(settings, key, prompt, options) };

@@ -199,10 +199,10 @@ const cases: Case[] = [
     command: "read_provider_key",
     args: {},
     reply: "sk-secret-1",
-    result: "sk-secret-1",
-    failure: "",
+    result: { ok: true, key: "sk-secret-1" },
+    failure: { ok: false, error: "原因" },
     console: "Failed to read the AI provider key from the credential store:",
-    fallback: "",
+    fallback: { ok: true, key: "" },
   },
   {
     name: "storeProviderKey",
@@ -343,10 +343,10 @@ describe("bridge in web debug mode", () => {
 
   it("keeps the provider key in page memory only", async () => {
     await expect(bridge.storeProviderKey("sk-secret-2")).resolves.toBe(true);
-    await expect(bridge.readProviderKey()).resolves.toBe("sk-secret-2");
+    await expect(bridge.readProviderKey()).resolves.toEqual({ ok: true, key: "sk-secret-2" });
     expect(JSON.stringify({ ...localStorage })).not.toContain("sk-secret-2");
     await bridge.storeProviderKey("");
-    await expect(bridge.readProviderKey()).resolves.toBe("");
+    await expect(bridge.readProviderKey()).resolves.toEqual({ ok: true, key: "" });
   });
 
   it("notices the host appearing: detection runs on every call", async () => {

@@ -35,6 +35,8 @@ function errorText(err: unknown): string {
 
 interface Failure<T> {
   value: T;
+  /** The failure value made from the error, when the caller needs the reason; else `value`. */
+  withError?: (error: string) => T;
   /** Fixed English text naming the operation; the error follows it. */
   console: string;
   /** Prefix of the alert shown to the writer; no alert when absent. */
@@ -54,7 +56,7 @@ async function command<T>(
     const text = errorText(err);
     console.error(failure.console, text);
     if (failure.alert) notify(failure.alert(text));
-    return failure.value;
+    return failure.withError ? failure.withError(text) : failure.value;
   }
 }
 
@@ -233,10 +235,16 @@ export async function openUrl(url: string): Promise<boolean> {
 // gone after a reload.
 let webDebugProviderKey = "";
 
-export async function readProviderKey(): Promise<string> {
-  if (!isDesktopHost()) return webDebugProviderKey;
-  return command("read_provider_key", {}, asText, {
-    value: "",
+/** A read of the provider key: the stored key (empty when none), or the credential store's error. */
+export type KeyReading = { ok: true; key: string } | { ok: false; error: string };
+
+export async function readProviderKey(): Promise<KeyReading> {
+  if (!isDesktopHost()) return { ok: true, key: webDebugProviderKey };
+  // A failed read is not "no key": the caller shows the store's error and
+  // must not write a key over the one it could not read.
+  return command<KeyReading>("read_provider_key", {}, (reply) => ({ ok: true, key: asText(reply) }), {
+    value: { ok: false, error: "" },
+    withError: (error) => ({ ok: false, error }),
     console: "Failed to read the AI provider key from the credential store:",
   });
 }

@@ -5,7 +5,7 @@
 // update; plugin:updater|download_and_install reports its download on the
 // window as "quillora-updater" events for the channel it was given and
 // answers once the package is verified and installed.
-import { shellInvoke } from "./shellBinding";
+import { invoke } from "./shellBinding";
 
 export interface OfferedUpdate {
   version: string;
@@ -23,16 +23,9 @@ export const UPDATER_EVENT = "quillora-updater";
 
 // Plug-in arguments carry numbers (time limits), which the shell passes on
 // as JSON like any other value.
-type PluginInvoke = (name: string, args: Record<string, unknown>) => Promise<unknown>;
-
-function call(name: string, args: Record<string, unknown>): Promise<unknown> {
-  const invoke = shellInvoke() as PluginInvoke | undefined;
-  if (!invoke) return Promise.reject(new Error("desktop shell not present"));
-  return invoke(name, args);
-}
 
 export async function check(timeoutMs: number): Promise<OfferedUpdate | null> {
-  const reply = await call("plugin:updater|check", { timeout: timeoutMs });
+  const reply = await invoke("plugin:updater|check", { timeout: timeoutMs });
   return reply && typeof reply === "object" ? (reply as OfferedUpdate) : null;
 }
 
@@ -44,7 +37,7 @@ export async function downloadAndInstall(onEvent: (event: DownloadEvent) => void
   };
   window.addEventListener(UPDATER_EVENT, listener);
   try {
-    await call("plugin:updater|download_and_install", { channel, timeout: timeoutMs });
+    await invoke("plugin:updater|download_and_install", { channel, timeout: timeoutMs });
   } finally {
     window.removeEventListener(UPDATER_EVENT, listener);
   }

@@ -1,13 +1,28 @@
 // The form in which the writer chooses the AI provider, model, endpoint and
 // key. The key is read from the credential store when the form opens, lives
 // only in this form while it is open, and goes back to the store on save.
+// A key the form has not read is never written: while the read runs the
+// field waits, and after a failed read only a key the writer typed is saved.
 import { useEffect, useState } from "react";
 import { PROVIDERS, providerDefaults, type AiSettings } from "../../model/aiProviders";
+import type { KeyReading } from "../../host/bridge";
 import "./assistant.css";
+
+export const KEY_READ_FAILED = "未能从系统凭据管理器读取已保存的 API 密钥，已保存的密钥不会被改动。原因：";
+const KEY_READING = "正在从系统凭据管理器读取已保存的密钥...";
+
+type KeyState = { state: "reading" } | { state: "read"; stored: string } | { state: "failed"; error: string };
+
+/** The key to store on save: undefined leaves the stored key as it is. */
+function keyToStore(keyState: KeyState, key: string): string | undefined {
+  if (keyState.state === "read") return key !== keyState.stored ? key : undefined;
+  if (keyState.state === "failed") return key !== "" ? key : undefined;
+  return undefined;
+}
 
 export interface AiSettingsFormProps {
   settings: AiSettings;
-  readKey(): Promise<string>;
+  readKey(): Promise<KeyReading>;
   /** Null when saved, else the reason to show in the form. */
   onSave(settings: AiSettings, newKey: string | undefined): Promise<string | null>;
   onClose(): void;
@@ -19,7 +34,7 @@ export function AiSettingsForm(props: AiSettingsFormProps) {
   const [endpoint, setEndpoint] = useState(props.settings.apiEndpoint ?? "");
   const [allowSendBody, setAllowSendBody] = useState(props.settings.allowSendBody === true);
   const [key, setKey] = useState("");
-  const [storedKey, setStoredKey] = useState<string | null>(null);
+  const [keyState, setKeyState] = useState<KeyState>({ state: "reading" });
   const [error, setError] = useState("");
   const [saving, setSaving] = useState(false);
 
@@ -33,10 +48,14 @@ export function AiSettingsForm(props: AiSettingsFormProps) {
   }, [settings]);
   useEffect(() => {
     let live = true;
-    void readKey().then((stored) => {
+    void readKey().then((reading) => {
       if (!live) return;
-      setStoredKey(stored);
-      setKey(stored);
+      if (reading.ok) {
+        setKeyState({ state: "read", stored: reading.key });
+        setKey(reading.key);
+      } else {
+        setKeyState({ state: "failed", error: reading.error });
+      }
     });
     return () => {
       live = false;
@@ -57,7 +76,7 @@ export function AiSettingsForm(props: AiSettingsFormProps) {
     setSaving(true);
     const trimmed = endpoint.trim();
     const next: AiSettings = { provider, model, allowSendBody, ...(trimmed ? { apiEndpoint: trimmed } : {}) };
-    const failure = await props.onSave(next, key !== storedKey ? key : undefined);
+    const failure = await props.onSave(next, keyToStore(keyState, key));
     setSaving(false);
     if (failure) setError(failure);
     else props.onClose();
@@ -96,7 +115,8 @@ export function AiSettingsForm(props: AiSettingsFormProps) {
                 type="password"
                 autoComplete="off"
                 value={key}
-                placeholder={"请输入您的 " + provider + " API 密钥"}
+                disabled={keyState.state === "reading"}
+                placeholder={keyState.state === "reading" ? KEY_READING : "请输入您的 " + provider + " API 密钥"}
                 onChange={(e) => setKey(e.target.value)}
               />
             </label>
@@ -126,6 +146,11 @@ export function AiSettingsForm(props: AiSettingsFormProps) {
             💡 安全建议：如果您非常在意自己未发表作的版权与泄漏风险，可以取消勾选此项。取消后，AI
             服务提供商只会收到本章的大纲概要与前情章节的摘要，而不会收到章节正文。
           </div>
+          {keyState.state === "failed" && (
+            <div className="assistant-error" role="alert">
+              {KEY_READ_FAILED + keyState.error}
+            </div>
+          )}
           {error && (
             <div className="assistant-error" role="alert">
               {error}

@@ -6,7 +6,7 @@ import type { AiSettings } from "../../model/aiProviders";
 import { activeProjectOf } from "../../model/library";
 import type { AiTask } from "../../model/aiPrompts";
 import { readProviderKey, storeProviderKey } from "../../host/bridge";
-import { saveAiSettings } from "../../host/aiSettings";
+import { readAiKey, saveAiSettings } from "../../host/aiSettings";
 import { requestAiCompletion } from "../../host/aiTransport";
 import { confirm, notify } from "../../host/notify";
 import { STORAGE_KEYS, readText, writeText } from "../../host/storageKeys";
@@ -14,10 +14,14 @@ import { useWorkspace, useWorkspaceStore } from "../../state/useWorkspace";
 import { activeContext } from "./activeContext";
 import { AiSettingsForm } from "./AiSettingsForm";
 import { AssistantPanel } from "./AssistantPanel";
-import { APPLIED, COPIED, UNKNOWN_FAILURE, contextPills, replacementText, withImportedOutput } from "./assistantTexts";
+import { APPLIED, COPIED, NOTHING_TO_APPLY, UNKNOWN_FAILURE, contextPills, replacementText, withImportedOutput } from "./assistantTexts";
 import { Scratchpad } from "./Scratchpad";
 
 const PILLS_DELAY_MS = 600;
+
+// The key the form shows is the one requests use: the store's, else one still
+// waiting in an older settings text.
+const readFormKey = () => readAiKey(readProviderKey);
 
 export function AssistantSlot() {
   const store = useWorkspaceStore();
@@ -89,7 +93,14 @@ export function AssistantSlot() {
     const state = store.getState();
     const selected = state.selectedText;
     if (!selected || !output || activeProjectOf(state.library).selectedItemId !== outputItemId) return;
-    store.writingPane.current?.applyDiffToSelection(selected, replacementText(output, selected));
+    const replacement = replacementText(output, selected);
+    // An empty text would mark the whole selection deleted.
+    if (replacement.trim() === "") {
+      setError(NOTHING_TO_APPLY);
+      return;
+    }
+    setError("");
+    store.writingPane.current?.applyDiffToSelection(selected, replacement);
     notify(APPLIED);
   };
 
@@ -135,7 +146,7 @@ export function AssistantSlot() {
         }}
       />
       {settingsOpen && (
-        <AiSettingsForm settings={settings} readKey={readProviderKey} onSave={save} onClose={() => setSettingsOpen(false)} />
+        <AiSettingsForm settings={settings} readKey={readFormKey} onSave={save} onClose={() => setSettingsOpen(false)} />
       )}
     </>
   );

@@ -60,7 +60,7 @@ afterEach(() => {
   container.remove();
 });
 
-const send: CharacterInterviewDialogProps["send"] = (s, c, h) => requestCharacterReply(s, c, h, { readKey: async () => "sk-test" });
+const send: CharacterInterviewDialogProps["send"] = (s, c, h) => requestCharacterReply(s, c, h, { readKey: async () => ({ ok: true, key: "sk-test" }) });
 
 function render(extra: Partial<CharacterInterviewDialogProps> = {}) {
   act(() =>

@@ -60,6 +60,13 @@ describe("the text written over the selection", () => {
     ["a quoted passage of about the same length", "建议改为：“他缓步踏入雾城。”更有画面感。", "他缓步踏入雾城。"],
     ["not a quoted passage far longer than the selection", "“" + "长".repeat(20) + "”", "“" + "长".repeat(20) + "”"],
     ["the whole output otherwise", "他缓步踏入雾城", "他缓步踏入雾城"],
+    // A fence strips only when it encloses text; a reply that reads as empty gives nothing to write.
+    ["a one-line fence enclosing text", "```他踏入雾城。```", "他踏入雾城。"],
+    ["a fence line with only a language tag", "```text```", "text"],
+    ["the first fence that encloses text", "```text\n\n```\n```\n他踏入雾城。\n```", "他踏入雾城。"],
+    ["a lone fence", "```", ""],
+    ["an empty fenced block", "```text\n  \n```", ""],
+    ["nothing but blanks", " \n ", ""],
   ])("%s", (_name, output, expected) => {
     expect(replacementText(output, selected)).toBe(expected);
   });

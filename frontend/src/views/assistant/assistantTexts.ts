@@ -24,14 +24,26 @@ export function selectionPreview(selected: string): string {
   return "“" + (selected.length > 50 ? selected.slice(0, 50) + "..." : selected) + "”";
 }
 
+export const NOTHING_TO_APPLY = "AI 回复中没有可写入正文的文字，选中的文字未作改动。";
+
+/** The trimmed texts that fences enclose, in order: blocks (a fence line, text, a closing fence), then one-line fences. */
+function fencedTexts(output: string): string[] {
+  const blocks = [...output.matchAll(/```[^\n`]*\n([\s\S]*?)```/g)].map((m) => m[1].trim());
+  const inline = [...output.matchAll(/```([^`\n]+)```/g)].map((m) => m[1].trim());
+  return [...blocks, ...inline].filter((text) => text !== "");
+}
+
 /**
- * The text to write over the selection: the first fenced block of the
+ * The text to write over the selection: the first fenced text of the
  * output; else its first quoted passage when that is about as long as the
- * selection; else the whole output.
+ * selection; else the whole output. A fence strips only when it encloses
+ * text. Empty when the output reads as empty (nothing but blanks and fence
+ * lines): such a reply is never written over the selection.
  */
 export function replacementText(output: string, selected: string): string {
-  const fenced = /```[^\n]*\n?([\s\S]*?)```/.exec(output);
-  if (fenced) return fenced[1].trim();
+  const [fenced] = fencedTexts(output);
+  if (fenced !== undefined) return fenced;
+  if (output.replace(/```[^\n`]*/g, "").trim() === "") return "";
   const quoted = /["'“]([\s\S]*?)["'”]/.exec(output);
   if (quoted && Math.abs(quoted[1].length - selected.length) < selected.length) return quoted[1];
   return output;

@@ -8,7 +8,7 @@ import type { Snapshot } from "../../model/records";
 import { DiffRunsText } from "./DiffRunsText";
 import { compareText, foldSmallEqualities, paneLines, splitDiffLines } from "./diffLines";
 import type { DiffLine } from "./diffLines";
-import { CURRENT, historySide } from "./historySides";
+import { CURRENT, MISSING_TITLE, historySide } from "./historySides";
 import type { CurrentText, HistorySide } from "./historySides";
 
 export type CompareMode = "split" | "unified";
@@ -90,6 +90,9 @@ export function HistoryBrowser(props: HistoryBrowserProps) {
   );
 }
 
+const names = (choice: string, snapshots: readonly Snapshot[]) =>
+  choice === CURRENT || snapshots.some((snap) => snap.id === choice);
+
 function VersionChoice(props: {
   label: string;
   value: string;
@@ -100,7 +103,9 @@ function VersionChoice(props: {
     <label className="history-choice">
       {props.label}
       <select value={props.value} onChange={(e) => props.onChange(e.target.value)}>
-        {props.value === "" && <option value="" />}
+        {/* A choice that names nothing (none yet, or a snapshot dropped by the cap) is shown as
+            what the panes show, so that every other choice, "当前正文" too, is a change. */}
+        {!names(props.value, props.snapshots) && <option value={props.value}>{props.value === "" ? "" : MISSING_TITLE}</option>}
         <option value={CURRENT}>当前正文</option>
         {props.snapshots.map((snap) => (
           <option key={snap.id} value={snap.id}>

@@ -5,6 +5,9 @@ import { localTime, snapshotWords } from "./snapshotWords";
 import { wordsOf } from "../../model/documentWords";
 
 export const CURRENT = "current";
+/** What a side shows for a choice that names nothing. */
+export const MISSING_TITLE = "无内容";
+export const DROPPED_NOTE = "这个快照已不在保留的 15 个快照之中，请另选一个版本。";
 
 export interface CurrentText {
   content: string;
@@ -39,7 +42,10 @@ export function historySide(
     };
   }
   const snapshot = snapshots.find((snap) => snap.id === choice);
-  if (!snapshot) return { title: "无内容", content: "", time: "", note: "", words: 0, snapshot: null };
+  if (!snapshot) {
+    const note = choice === "" ? "" : DROPPED_NOTE;
+    return { title: MISSING_TITLE, content: "", time: "", note, words: 0, snapshot: null };
+  }
   return {
     title: snapshot.title,
     content: snapshot.content,
