@@ -6,11 +6,11 @@
 //
 // The size bound: a whole-project save of the 3,095,631-character generated
 // book with its 1,000 snapshots is one state text of 10,199,941 UTF-16 units
-// (28.6 MB as UTF-8); the bound leaves it 64 % headroom. In UTF-8 it is at
-// most 48 MiB.
+// (28.6 MB as UTF-8); the bound takes a book six times as long, and refuses
+// the 100 MB texts that held the shell for tens of seconds.
 
 export const MAX_ARG_DEPTH = 32;
-export const MAX_ARG_UNITS = 16 * 1024 * 1024;
+export const MAX_ARG_UNITS = 64 * 1024 * 1024;
 
 const REFUSED = "命令参数无法传给后端：";
 
