@@ -1,7 +1,8 @@
-// The project library in local storage: read once at start, written whole
-// on every save.
-import type { ProjectLibrary } from "../model/records";
-import { demoLibrary, parseLegacyProject, parseLibrary } from "../model/library";
+// The project library in local storage: read once at start, written on
+// every save. Folder projects are kept there without their texts: their
+// folders hold them, and a long book alone is more than local storage takes.
+import type { ProjectLibrary, ProjectState } from "../model/records";
+import { demoLibrary, libraryForStorage, parseLegacyProject, parseLibrary } from "../model/library";
 import { STORAGE_KEYS, readText, writeText } from "./storageKeys";
 
 /**
@@ -36,11 +37,13 @@ export function loadLibrary(): ProjectLibrary {
 }
 
 /**
- * Writes the whole library. False when local storage refuses it (quota):
- * the text stored before stays untouched.
+ * Writes the library as local storage keeps it (folder projects without
+ * their texts, unless `keepFolderTexts` holds for them: see
+ * `libraryForStorage`). False when local storage refuses it (quota): the
+ * text stored before stays untouched.
  */
-export function saveLibrary(library: ProjectLibrary): boolean {
-  return writeText(STORAGE_KEYS.library, JSON.stringify(library));
+export function saveLibrary(library: ProjectLibrary, keepFolderTexts: (project: ProjectState) => boolean): boolean {
+  return writeText(STORAGE_KEYS.library, JSON.stringify(libraryForStorage(library, keepFolderTexts)));
 }
 
 /** The marker of the library's third reset, set once at start; nothing reads it. */

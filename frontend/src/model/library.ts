@@ -4,6 +4,7 @@ import type { ProjectLibrary, ProjectState } from "./records";
 import { nowIso } from "./records";
 import { demoProject } from "./projects";
 import { normalizeProjectState } from "./normalize";
+import { isFolderProject } from "./paths";
 
 export function demoLibrary(): ProjectLibrary {
   return { activeProjectId: demoProject.id, projects: [demoProject] };
@@ -93,6 +94,8 @@ function folderValue(key: (typeof FRONT_END_KEYS)[number], value: unknown): unkn
  */
 export function mergeLoaded(loaded: ProjectState, dirPath: string, previous: ProjectState | undefined): ProjectState {
   const merged: ProjectState = { ...loaded, dirPath };
+  // The folder's texts are real: whatever the library copy said of them.
+  delete merged.textsInFolder;
   for (const key of FRONT_END_KEYS) {
     const value = folderValue(key, loaded[key]) ?? previous?.[key];
     if (value === undefined) delete merged[key];
@@ -136,4 +139,43 @@ export function markNewerThanSent(library: ProjectLibrary, sent: ProjectState): 
   const projects = library.projects.slice();
   projects[index] = { ...projects[index], updatedAt: new Date(time).toISOString() };
   return { ...library, projects };
+}
+
+/**
+ * A folder project as local storage keeps it: without its texts and
+ * snapshots, which its folder holds, and marked so that nothing takes the
+ * emptied texts for real ones before the folder has been read.
+ */
+export function withoutFolderTexts(project: ProjectState): ProjectState {
+  return {
+    ...project,
+    documents: project.documents.map((doc) => ({ ...doc, content: "" })),
+    snapshots: [],
+    textsInFolder: true,
+  };
+}
+
+/**
+ * The library as local storage keeps it. A local project keeps everything:
+ * the page is its only store. A folder project keeps its texts only when
+ * `keepFolderTexts` says its folder is behind the page (its last save
+ * there failed) and it has been read from its folder since it was stored
+ * without them; otherwise the folder is the store of its texts and only its
+ * list entry, outline and page-kept keys are stored.
+ */
+export function libraryForStorage(
+  library: ProjectLibrary,
+  keepFolderTexts: (project: ProjectState) => boolean,
+): ProjectLibrary {
+  return {
+    ...library,
+    projects: library.projects.map((p) =>
+      !isFolderProject(p.dirPath) || (!p.textsInFolder && keepFolderTexts(p)) ? p : withoutFolderTexts(p),
+    ),
+  };
+}
+
+/** The local projects that local storage must hold whole: their texts live nowhere else. */
+export function pageOnlyProjects(library: ProjectLibrary): ProjectState[] {
+  return library.projects.filter((p) => !isFolderProject(p.dirPath));
 }

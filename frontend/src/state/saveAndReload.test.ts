@@ -65,7 +65,7 @@ beforeEach(() => {
   vi.setSystemTime(new Date("2026-03-01T08:00:00.000Z"));
   vi.spyOn(console, "error").mockImplementation(() => undefined);
   localStorage.clear();
-  saveLibrary({ activeProjectId: book.id, projects: [book] });
+  saveLibrary({ activeProjectId: book.id, projects: [book] }, () => true);
 });
 afterEach(() => {
   delete window.__QUILLORA__;
