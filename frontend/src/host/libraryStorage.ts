@@ -2,7 +2,15 @@
 // every save. Folder projects are kept there without their texts: their
 // folders hold them, and a long book alone is more than local storage takes.
 import type { ProjectLibrary, ProjectState } from "../model/records";
-import { demoLibrary, libraryForStorage, parseLegacyProject, parseLibrary } from "../model/library";
+import {
+  demoLibrary,
+  keepStoredLocalProjects,
+  libraryForStorage,
+  parseLegacyProject,
+  parseLibrary,
+  storedProjectsById,
+} from "../model/library";
+import type { RefusedWrite } from "../model/storageWarning";
 import { STORAGE_KEYS, readText, writeText } from "./storageKeys";
 
 /**
@@ -36,14 +44,24 @@ export function loadLibrary(): ProjectLibrary {
   return demoLibrary();
 }
 
+/** How a library write went. */
+export type LibraryWrite = { stored: true } | ({ stored: false } & RefusedWrite);
+
 /**
  * Writes the library as local storage keeps it (folder projects without
  * their texts, unless `keepFolderTexts` holds for them: see
- * `libraryForStorage`). False when local storage refuses it (quota): the
- * text stored before stays untouched.
+ * `libraryForStorage`). When local storage refuses it (quota), writes what
+ * still fits without replacing any local project's stored text by less
+ * than its whole new one: the project list, the folder projects, and each
+ * local project as stored before. If even that is refused, the text stored
+ * before stays untouched.
  */
-export function saveLibrary(library: ProjectLibrary, keepFolderTexts: (project: ProjectState) => boolean): boolean {
-  return writeText(STORAGE_KEYS.library, JSON.stringify(libraryForStorage(library, keepFolderTexts)));
+export function saveLibrary(library: ProjectLibrary, keepFolderTexts: (project: ProjectState) => boolean): LibraryWrite {
+  const whole = libraryForStorage(library, keepFolderTexts);
+  if (writeText(STORAGE_KEYS.library, JSON.stringify(whole))) return { stored: true };
+  const fallback = keepStoredLocalProjects(whole, storedProjectsById(readText(STORAGE_KEYS.library)));
+  const listStored = writeText(STORAGE_KEYS.library, JSON.stringify(fallback.library));
+  return { stored: false, listStored, leftOut: fallback.leftOut };
 }
 
 /** The marker of the library's third reset, set once at start; nothing reads it. */

@@ -175,7 +175,42 @@ export function libraryForStorage(
   };
 }
 
-/** The local projects that local storage must hold whole: their texts live nowhere else. */
-export function pageOnlyProjects(library: ProjectLibrary): ProjectState[] {
-  return library.projects.filter((p) => !isFolderProject(p.dirPath));
+/** The projects of a stored library text by id, as stored; empty when the text cannot be read. */
+export function storedProjectsById(text: string | null): Map<string, unknown> {
+  const byId = new Map<string, unknown>();
+  if (text === null) return byId;
+  try {
+    const parsed: unknown = JSON.parse(text);
+    if (!isPlainObject(parsed) || !Array.isArray(parsed.projects)) return byId;
+    for (const p of parsed.projects) if (isPlainObject(p) && typeof p.id === "string") byId.set(p.id, p);
+  } catch {
+    // nothing readable is stored
+  }
+  return byId;
+}
+
+/**
+ * What local storage can still take when the whole library does not fit:
+ * the library with every local project whose stored copy differs from the
+ * page's put back as stored (left out where none is stored). The project
+ * list and the folder projects are then stored, and no local project's
+ * stored text is replaced by anything but the whole new one. `leftOut`
+ * holds the ids of the local projects whose latest state is not in it.
+ */
+export function keepStoredLocalProjects(
+  library: ProjectLibrary,
+  stored: Map<string, unknown>,
+): { library: ProjectLibrary; leftOut: string[] } {
+  const leftOut: string[] = [];
+  const projects: ProjectState[] = [];
+  for (const p of library.projects) {
+    const before = stored.get(p.id);
+    if (isFolderProject(p.dirPath) || (before !== undefined && JSON.stringify(before) === JSON.stringify(p))) {
+      projects.push(p);
+      continue;
+    }
+    leftOut.push(p.id);
+    if (before !== undefined) projects.push(before as ProjectState);
+  }
+  return { library: { ...library, projects }, leftOut };
 }

@@ -13,7 +13,7 @@ import { clampSplitRatio } from "../model/workspaceModel";
 import { isFolderProject } from "../model/paths";
 import type { WorkspaceView } from "../model/view";
 import { isDesktopHost, saveProject } from "../host/bridge";
-import { loadLibrary, markLibraryReset, saveLibrary } from "../host/libraryStorage";
+import { loadLibrary, markLibraryReset, saveLibrary, type LibraryWrite } from "../host/libraryStorage";
 import { readAiSettings } from "../host/aiSettings";
 import { STORAGE_KEYS, readFlag } from "../host/storageKeys";
 import type { AiSettings } from "../model/aiProviders";
@@ -54,6 +54,8 @@ export interface UpdateState {
 export interface WorkspaceState {
   library: ProjectLibrary;
   save: SaveSnapshot;
+  /** How the last write of the library to local storage went (what it left out when refused). */
+  libraryWrite: LibraryWrite;
   dataRoot: DataRootState;
   view: WorkspaceView;
   inspectorOpen: boolean;
@@ -121,7 +123,11 @@ export function createWorkspaceStore() {
     getLibrary: () => state.library,
     setLibrary,
     // Outside the desktop host no folder can give texts back.
-    writeLibrary: (library) => saveLibrary(library, (p) => !isDesktopHost() || foldersBehind.has(p.id)),
+    writeLibrary: (library) => {
+      const write = saveLibrary(library, (p) => !isDesktopHost() || foldersBehind.has(p.id));
+      if (JSON.stringify(write) !== JSON.stringify(state.libraryWrite)) set({ libraryWrite: write });
+      return write.stored;
+    },
     isDesktopHost,
     isFolderProject,
     saveProject: async (dirPath, project) => {
@@ -142,6 +148,7 @@ export function createWorkspaceStore() {
   state = {
     library,
     save: saver.state,
+    libraryWrite: { stored: true },
     dataRoot: initialDataRootState,
     view: "write",
     inspectorOpen: true,
