@@ -4,7 +4,7 @@
 import type { ProjectLibrary, ProjectState } from "../model/records";
 import {
   demoLibrary,
-  keepStoredLocalProjects,
+  keepStoredProjects,
   libraryForStorage,
   parseLegacyProject,
   parseLibrary,
@@ -59,7 +59,7 @@ export type LibraryWrite = { stored: true } | ({ stored: false } & RefusedWrite)
 export function saveLibrary(library: ProjectLibrary, keepFolderTexts: (project: ProjectState) => boolean): LibraryWrite {
   const whole = libraryForStorage(library, keepFolderTexts);
   if (writeText(STORAGE_KEYS.library, JSON.stringify(whole))) return { stored: true };
-  const fallback = keepStoredLocalProjects(whole, storedProjectsById(readText(STORAGE_KEYS.library)));
+  const fallback = keepStoredProjects(whole, storedProjectsById(readText(STORAGE_KEYS.library)));
   const listStored = writeText(STORAGE_KEYS.library, JSON.stringify(fallback.library));
   return { stored: false, listStored, leftOut: fallback.leftOut };
 }

@@ -4,11 +4,12 @@ import type { ProjectState } from "./records";
 import { T0 } from "./binderFixtures";
 import {
   FRONT_END_KEYS,
-  keepStoredLocalProjects,
+  keepStoredProjects,
   libraryCopyIsNewer,
   libraryForStorage,
   mergeLoaded,
   replaceWithLoaded,
+  withoutFolderTexts,
 } from "./library";
 
 describe("a loaded folder state replacing the library copy", () => {
@@ -119,22 +120,25 @@ describe("the library as local storage keeps it", () => {
     expect(hasTexts(merged)).toBe(true);
   });
 
-  it("when the whole library does not fit: the list and folder projects go in, local projects only as stored before", () => {
-    const folder = withTexts("f", "/n/f");
+  it("when the whole library does not fit: the list and folder projects go in, texts only as stored before", () => {
+    const folder = withTexts("f", "/n/f", { textsInFolder: true });
     const unchanged = withTexts("same", undefined);
     const stored = withTexts("edited", undefined, { title: "旧标题" });
     const edited = { ...stored, title: "新标题" };
     const added = withTexts("added", undefined);
-    const before = new Map<string, unknown>([
-      ["same", JSON.parse(JSON.stringify(unchanged))],
-      ["edited", JSON.parse(JSON.stringify(stored))],
-    ]);
-    const { library, leftOut } = keepStoredLocalProjects(
-      { activeProjectId: "added", projects: [folder, unchanged, edited, added] },
+    const behindStored = withTexts("behind", "/n/behind", { title: "旧稿" });
+    const behind = { ...behindStored, title: "新稿" };
+    const behindNew = withTexts("behind-new", "/n/behind-new");
+    const before = new Map<string, unknown>(
+      [unchanged, stored, behindStored].map((p) => [p.id, JSON.parse(JSON.stringify(p))]),
+    );
+    const { library, leftOut } = keepStoredProjects(
+      { activeProjectId: "added", projects: [folder, unchanged, edited, added, behind, behindNew] },
       before,
     );
-    expect(library.projects.map((p) => p.id)).toEqual(["f", "same", "edited"]);
-    expect(library.projects[2].title).toBe("旧标题");
-    expect(leftOut).toEqual(["edited", "added"]);
+    expect(library.projects.map((p) => p.id)).toEqual(["f", "same", "edited", "behind", "behind-new"]);
+    expect(library.projects.map((p) => p.title)).toEqual([folder.title, unchanged.title, "旧标题", "旧稿", behindNew.title]);
+    expect(library.projects[4]).toEqual(withoutFolderTexts(behindNew));
+    expect(leftOut).toEqual(["edited", "added", "behind", "behind-new"]);
   });
 });

@@ -190,14 +190,17 @@ export function storedProjectsById(text: string | null): Map<string, unknown> {
 }
 
 /**
- * What local storage can still take when the whole library does not fit:
- * the library with every local project whose stored copy differs from the
- * page's put back as stored (left out where none is stored). The project
- * list and the folder projects are then stored, and no local project's
- * stored text is replaced by anything but the whole new one. `leftOut`
- * holds the ids of the local projects whose latest state is not in it.
+ * What local storage can still take when the whole library does not fit.
+ * `library` is the library as it would be stored (see `libraryForStorage`);
+ * every project in it stored with its texts (a local project, or a folder
+ * project whose folder is behind) whose stored copy differs is put back as
+ * stored; one never stored before is left out when local, and kept without
+ * its texts when its folder holds them. The project list and the folder
+ * projects are then stored, and no stored text is replaced by anything but
+ * the whole new one. `leftOut` holds the ids of the projects whose latest
+ * state is not in it.
  */
-export function keepStoredLocalProjects(
+export function keepStoredProjects(
   library: ProjectLibrary,
   stored: Map<string, unknown>,
 ): { library: ProjectLibrary; leftOut: string[] } {
@@ -205,12 +208,13 @@ export function keepStoredLocalProjects(
   const projects: ProjectState[] = [];
   for (const p of library.projects) {
     const before = stored.get(p.id);
-    if (isFolderProject(p.dirPath) || (before !== undefined && JSON.stringify(before) === JSON.stringify(p))) {
+    if (p.textsInFolder || (before !== undefined && JSON.stringify(before) === JSON.stringify(p))) {
       projects.push(p);
       continue;
     }
     leftOut.push(p.id);
     if (before !== undefined) projects.push(before as ProjectState);
+    else if (isFolderProject(p.dirPath)) projects.push(withoutFolderTexts(p));
   }
   return { library: { ...library, projects }, leftOut };
 }

@@ -18,7 +18,7 @@ describe("the warning while local storage refuses the library", () => {
       name: "list stored, two page-only projects left out",
       write: { listStored: true, leftOut: ["a", "c"] },
       folder: false,
-      text: STORAGE_PARTLY_FULL + "项目列表已存下。仅保存在本页面的项目《雾港》、《潮声》的最新修改未能存下，退出程序后将丢失。" + WHAT_TO_DO,
+      text: STORAGE_PARTLY_FULL + "项目列表已存下。项目《雾港》、《潮声》的最新修改未能存下，退出程序后将丢失。" + WHAT_TO_DO,
     },
     {
       name: "nothing stored, a folder project shown",
@@ -26,7 +26,7 @@ describe("the warning while local storage refuses the library", () => {
       folder: true,
       text:
         STORAGE_FULL + FOLDERS_STILL_SAVED +
-        "项目列表也未能存下：上次成功写入之后新建、导入或打开的项目，重启后不会出现在列表中。仅保存在本页面的项目《潮声》的最新修改未能存下，退出程序后将丢失。" +
+        "项目列表也未能存下：上次成功写入之后新建、导入或打开的项目，重启后不会出现在列表中。项目《潮声》的最新修改未能存下，退出程序后将丢失。" +
         WHAT_TO_DO,
     },
   ])("$name", ({ write, folder, text }) => {

@@ -11,7 +11,7 @@ export const WHAT_TO_DO =
 export interface RefusedWrite {
   /** The project list and the folder projects were stored all the same. */
   listStored: boolean;
-  /** Local projects whose latest state local storage does not hold. */
+  /** Projects whose latest state local storage does not hold. */
   leftOut: string[];
 }
 
@@ -21,7 +21,7 @@ export function storageWarningText(library: ProjectLibrary, write: RefusedWrite,
     .filter((p) => write.leftOut.includes(p.id))
     .map((p) => "《" + p.title + "》")
     .join("、");
-  const atRisk = titles ? "仅保存在本页面的项目" + titles + "的最新修改未能存下，退出程序后将丢失。" : "";
+  const atRisk = titles ? "项目" + titles + "的最新修改未能存下，退出程序后将丢失。" : "";
   const parts = [write.listStored ? STORAGE_PARTLY_FULL : STORAGE_FULL];
   if (activeIsFolder) parts.push(FOLDERS_STILL_SAVED);
   if (write.listStored) parts.push("项目列表已存下。" + atRisk);
