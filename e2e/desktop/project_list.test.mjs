@@ -8,10 +8,11 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
+import { setTimeout as sleep } from "node:timers/promises";
 import { waitFor } from "./webdriver.mjs";
 import { findWindows, mapState } from "./x11.mjs";
 import { makeBigBook } from "./soak.mjs";
-import { bodyText, clickButton, confirmDataRoot, createProject, dataRootDialog, freshHome, startProgram, typeIntoChapter } from "./workspace.mjs";
+import { bodyText, clickButton, confirmDataRoot, dataRootDialog, freshHome, startProgram, typeIntoChapter } from "./workspace.mjs";
 
 const TYPED = "临行前她把那封信又读了一遍，然后锁进了抽屉。";
 const xdotool = (...args) => execFileSync("xdotool", args.map(String), { encoding: "utf8" });
@@ -29,16 +30,30 @@ function running(pid) {
   }
 }
 
+function viewable(id) {
+  try {
+    return mapState(id) === "IsViewable";
+  } catch {
+    return false; // gone meanwhile
+  }
+}
+
 // "打开本地", then the folder typed into the native picker's location field.
 async function openFolder(driver, dirPath) {
   assert.ok(await clickButton(driver, "打开本地"), "the open-folder button");
-  const picker = await waitFor(() => findWindows("选择文件夹").find((w) => mapState(w.id) === "IsViewable"), {
+  const picker = await waitFor(() => findWindows("选择文件夹").find((w) => viewable(w.id)), {
     what: "the folder picker",
   });
-  xdotool("windowactivate", "--sync", picker.id);
-  xdotool("key", "--window", picker.id, "ctrl+l");
-  xdotool("type", "--window", picker.id, "--delay", 5, dirPath);
-  xdotool("key", "--window", picker.id, "Return");
+  // No window manager runs: the picker gets the keyboard by a focus of its own.
+  xdotool("windowfocus", "--sync", picker.id);
+  xdotool("key", "ctrl+l");
+  xdotool("type", "--delay", 5, dirPath);
+  // The picker's own "选择" button, at its lower right corner, takes the
+  // folder in the field; Return could take a completion the field offers.
+  await sleep(1500);
+  const box = Object.fromEntries(xdotool("getwindowgeometry", "--shell", picker.id).trim().split("\n").map((l) => l.split("=")));
+  xdotool("mousemove", Number(box.X) + Number(box.WIDTH) - 45, Number(box.Y) + Number(box.HEIGHT) - 22, "click", "1");
+  await waitFor(() => !findWindows("选择文件夹").some((w) => viewable(w.id)), { what: "the picker to close" });
 }
 
 async function switchTo(driver, title) {
@@ -64,9 +79,19 @@ test("every project and what was typed survive a quit with a 3-million-character
     const pageOnly = await activeTitle(driver);
 
     await openFolder(driver, book.big.dirPath);
-    await waitFor(async () => (await activeTitle(driver)) === book.big.title, { what: "the long book open", timeout: 60000 });
+    await waitFor(async () => {
+      const alert = await driver.cmd("GET", "/alert/text").catch(() => null);
+      if (alert !== null) throw new Error("alert: " + alert);
+      return (await activeTitle(driver)) === book.big.title;
+    }, { what: "the long book open", timeout: 60000 });
 
-    const created = await createProject(driver);
+    // A new project in the data root, under the name the dialog suggests.
+    assert.ok(await clickButton(driver, "新建小说"), "the new-project button");
+    const created = await waitFor(() => driver.run(() => document.querySelector(".project-name-dialog input")?.value || null), {
+      what: "the suggested name",
+    });
+    assert.ok(await clickButton(driver, "确认"), "the name dialog's confirm button");
+    await waitFor(async () => (await activeTitle(driver)) === created, { what: "the new project shown" });
 
     await driver.run(() => document.querySelector('[title="智能分章或批量导入本地已有稿件 (.txt/.md)"]').click());
     await waitFor(async () => (await bodyText(driver)).includes("导入本地已有小说"), { what: "the import dialog" });
@@ -80,8 +105,14 @@ test("every project and what was typed survive a quit with a 3-million-character
 
     await switchTo(driver, pageOnly);
     await typeIntoChapter(driver, TYPED);
-    await waitFor(async () => (await bodyText(driver)).includes("✓ 已保存至物理文件"), { what: "the save" });
-    assert.equal(await storageWarning(driver), "", "local storage took the library");
+    const saved = await waitFor(
+      async () => {
+        const text = await bodyText(driver);
+        return ["✓ 已保存至物理文件", "⚠️ 写入失败"].find((label) => text.includes(label)) ?? null;
+      },
+      { what: "the save" },
+    );
+    const warning = await storageWarning(driver);
     const titles = await listedTitles(driver);
     assert.equal(titles.length, 4, titles.join(", "));
 
@@ -94,8 +125,11 @@ test("every project and what was typed survive a quit with a 3-million-character
     driver = await startProgram(env);
     await waitFor(async () => (await listedTitles(driver)).length === titles.length, { what: "the project list after the restart", timeout: 15000 }).catch(() => {});
     assert.deepEqual(await listedTitles(driver), titles);
-    assert.ok(titles.some((t) => t.startsWith(book.big.title + " ")) && titles.some((t) => t.startsWith(created.title + " ")));
+    assert.ok(titles.some((t) => t.startsWith(book.big.title + " ")) && titles.some((t) => t.startsWith(created + " ")));
     await waitFor(async () => (await bodyText(driver)).includes(TYPED), { what: "the typed paragraph after the restart", timeout: 15000 });
+    assert.equal(saved, "✓ 已保存至物理文件");
+    assert.equal(warning, "", "local storage took the library before the quit");
+    assert.equal(await storageWarning(driver), "", "and takes it after the restart");
   } finally {
     await driver.stop();
     rmSync(home, { recursive: true, force: true });
