@@ -45,8 +45,10 @@ async function openFolder(driver, dirPath) {
     what: "the folder picker",
   });
   // No window manager runs: the picker gets the keyboard by a focus of its own.
+  await sleep(500);
   xdotool("windowfocus", "--sync", picker.id);
   xdotool("key", "ctrl+l");
+  await sleep(300);
   xdotool("type", "--delay", 5, dirPath);
   // The picker's own "选择" button, at its lower right corner, takes the
   // folder in the field; Return could take a completion the field offers.
@@ -78,12 +80,24 @@ test("every project and what was typed survive a quit with a 3-million-character
     await confirmDataRoot(driver);
     const pageOnly = await activeTitle(driver);
 
-    await openFolder(driver, book.big.dirPath);
-    await waitFor(async () => {
-      const alert = await driver.cmd("GET", "/alert/text").catch(() => null);
-      if (alert !== null) throw new Error("alert: " + alert);
-      return (await activeTitle(driver)) === book.big.title;
-    }, { what: "the long book open", timeout: 60000 });
+    // Keys sent to the native picker under a busy X server now and then
+    // reach it before its field is ready, and it answers with another
+    // folder: the page then says the folder holds no project, and the
+    // writer would simply pick again.
+    for (let tries = 1; ; tries += 1) {
+      await openFolder(driver, book.big.dirPath);
+      const outcome = await waitFor(
+        async () => {
+          const alert = await driver.cmd("GET", "/alert/text").catch(() => null);
+          if (alert !== null) return { alert };
+          return (await activeTitle(driver)) === book.big.title ? { opened: true } : null;
+        },
+        { what: "the long book open", timeout: 60000 },
+      );
+      if (outcome.opened) break;
+      assert.ok(tries < 3 && outcome.alert.startsWith("加载项目文件夹失败"), outcome.alert);
+      await driver.cmd("POST", "/alert/accept", {});
+    }
 
     // A new project in the data root, under the name the dialog suggests.
     assert.ok(await clickButton(driver, "新建小说"), "the new-project button");
