@@ -141,6 +141,12 @@ test("every project and what was typed survive a quit with a 3-million-character
     assert.deepEqual(await listedTitles(driver), titles);
     assert.ok(titles.some((t) => t.startsWith(book.big.title + " ")) && titles.some((t) => t.startsWith(created + " ")));
     await waitFor(async () => (await bodyText(driver)).includes(TYPED), { what: "the typed paragraph after the restart", timeout: 15000 });
+    // The long book, kept in local storage without its texts, reads them back from its folder.
+    await switchTo(driver, book.big.title);
+    await waitFor(
+      () => driver.run(() => (document.querySelector(".editor-pane .ProseMirror")?.textContent.length ?? 0) > 1000),
+      { what: "the long book's chapter from its folder", timeout: 60000 },
+    );
     assert.equal(saved, "✓ 已保存至物理文件");
     assert.equal(warning, "", "local storage took the library before the quit");
     assert.equal(await storageWarning(driver), "", "and takes it after the restart");
