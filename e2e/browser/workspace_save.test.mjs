@@ -35,7 +35,10 @@ test("typing saves once, 500 ms after the last key, as two-space JSON; then save
     assert.equal(chapterText(save.state), "开头雨夜来信");
     assert.equal(save.stateJson, JSON.stringify(save.state, null, 2), "sent indented by two spaces");
     const stored = JSON.parse(await page.evaluate(() => localStorage.getItem("scrivetaidwel.mvp.library")));
-    assert.equal(chapterText(stored.projects[0]), "开头雨夜来信", "the library reached local storage too");
+    // The library reached local storage too, the folder project without its text: the folder holds it.
+    assert.equal(stored.projects[0].dirPath, a.dirPath);
+    assert.equal(stored.projects[0].textsInFolder, true);
+    assert.equal(chapterText(stored.projects[0]), "");
     await page.clock.runFor(1990);
     assert.equal(await saveState(page).textContent(), "✓ 已保存至物理文件");
     await page.clock.runFor(20);

@@ -101,15 +101,15 @@ test("when the page's web process dies, the page comes back with what was typed"
       await until(() => document.querySelector(".editor-pane .ProseMirror")?.editor, "the editor");
       const editor = document.querySelector(".editor-pane .ProseMirror").editor;
       editor.chain().focus("end").insertContent(TEXT).run();
-      await until(() => (localStorage.getItem(LIBRARY) ?? "").includes(TEXT) && document.body.innerText.includes("✓ 已保存至物理文件"), "the save");
+      await until(() => document.body.innerText.includes("✓ 已保存至物理文件"), "the save");
       localStorage.setItem("crash.phase", "typed");
       console.log("typed and saved; the web process may go");
     } else if (phase === "typed") {
       localStorage.setItem("crash.phase", "back");
-      await until(() => document.body.innerText.includes(TEXT), "the text after the reload");
+      // The library keeps the folder project; its text comes back from the folder.
       const library = JSON.parse(localStorage.getItem(LIBRARY));
-      const active = library.projects.find((p) => p.id === library.activeProjectId);
-      if (!active.documents.some((d) => d.content.includes(TEXT))) throw new Error("the library lost the text");
+      if (!library.projects.some((p) => p.title === "雨夜" && p.dirPath)) throw new Error("the library lost the project");
+      await until(() => document.body.innerText.includes(TEXT), "the text after the reload");
       await end(${SCRIPT_DONE});
     } else {
       await end(4);

@@ -1,7 +1,7 @@
-import { beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { demoProject } from "../model/projects";
-import type { ProjectState } from "../model/records";
-import { loadLibrary } from "./libraryStorage";
+import type { ProjectLibrary, ProjectState } from "../model/records";
+import { loadLibrary, saveLibrary } from "./libraryStorage";
 
 const LIBRARY = "scrivetaidwel.mvp.library";
 const LEGACY = "scrivetaidwel.mvp.project";
@@ -49,5 +49,84 @@ describe("loadLibrary", () => {
     const [project] = loadLibrary().projects;
     expect(project.binder).toHaveLength(demoProject.binder.length);
     expect(project.selectedItemId).toBe("chapter-1");
+  });
+});
+
+describe("saveLibrary", () => {
+  // A book of 3 million characters in 500 chapters, with a snapshot per chapter.
+  const CHAPTER = "雨".repeat(6000);
+  const longBook: ProjectState = {
+    ...demoProject,
+    id: "long",
+    title: "长篇",
+    dirPath: "/novels/长篇",
+    documents: Array.from({ length: 500 }, (_, i) => ({ ...demoProject.documents[0], id: `d${i}`, binderItemId: `c${i}`, content: CHAPTER })),
+    snapshots: Array.from({ length: 500 }, (_, i) => ({ id: `s${i}`, documentId: `d${i}`, title: "旧稿", content: CHAPTER, note: "", createdAt: demoProject.updatedAt })),
+  };
+  const TYPED = "刚写下的一段。";
+  const pageOnly: ProjectState = {
+    ...demoProject,
+    documents: demoProject.documents.map((d, i) => (i === 0 ? { ...d, content: d.content + TYPED } : d)),
+  };
+  const library: ProjectLibrary = { activeProjectId: pageOnly.id, projects: [longBook, pageOnly] };
+  const storedText = () => localStorage.getItem(LIBRARY) ?? "";
+
+  /** Local storage that refuses any value longer than `limit` characters, as a full one does. */
+  function quota(limit: number) {
+    const setItem = localStorage.setItem.bind(localStorage);
+    return vi.spyOn(localStorage, "setItem").mockImplementation((key: string, value: string) => {
+      if (value.length > limit) throw new DOMException("quota", "QuotaExceededError");
+      setItem(key, value);
+    });
+  }
+
+  beforeEach(() => localStorage.clear());
+  afterEach(() => vi.restoreAllMocks());
+
+  it("keeps a folder project without its texts and a page-only project whole, within what local storage takes", () => {
+    quota(2_500_000);
+    expect(saveLibrary(library, () => false)).toEqual({ stored: true });
+    expect(storedText().length).toBeLessThan(100_000);
+    const back = loadLibrary();
+    expect(back.projects.map((p) => p.id)).toEqual(["long", demoProject.id]);
+    const [book, local] = back.projects;
+    expect(book.textsInFolder).toBe(true);
+    expect(book.dirPath).toBe(longBook.dirPath);
+    expect(book.documents).toHaveLength(500);
+    expect(book.documents.every((d) => d.content === "") && book.snapshots.length === 0).toBe(true);
+    expect(local.documents[0].content.endsWith(TYPED)).toBe(true);
+    expect(local.textsInFolder).toBeUndefined();
+  });
+
+  it("keeps the texts of a folder project whose folder is behind", () => {
+    const small = { ...longBook, documents: longBook.documents.slice(0, 1), snapshots: [] };
+    saveLibrary({ ...library, projects: [small, pageOnly] }, (p) => p.id === "long");
+    expect(loadLibrary().projects[0].documents[0].content).toBe(CHAPTER);
+  });
+
+  it("refused: stores the list and folder projects, keeps what was stored of a page-only project, and stores it whole once it fits", () => {
+    saveLibrary(library, () => false);
+    const before = storedText();
+    const grown: ProjectState = { ...pageOnly, documents: pageOnly.documents.map((d) => ({ ...d, content: d.content + "长".repeat(50_000) })) };
+    const added: ProjectState = { ...demoProject, id: "added", title: "新建", dirPath: "/novels/新建" };
+    const full = quota(before.length + 30_000);
+    const next = { activeProjectId: grown.id, projects: [longBook, grown, added] };
+
+    expect(saveLibrary(next, () => false)).toEqual({ stored: false, listStored: true, leftOut: [demoProject.id] });
+    const partly = loadLibrary();
+    expect(partly.projects.map((p) => p.id)).toEqual(["long", demoProject.id, "added"]);
+    expect(partly.projects[1].documents[0].content.endsWith(TYPED)).toBe(true);
+
+    // Not even the list fits: nothing stored changes.
+    full.mockRestore();
+    const partlyText = storedText();
+    const fuller = quota(100);
+    expect(saveLibrary(next, () => false)).toEqual({ stored: false, listStored: false, leftOut: [demoProject.id] });
+    expect(storedText()).toBe(partlyText);
+
+    // Room again: the next write stores everything.
+    fuller.mockRestore();
+    expect(saveLibrary(next, () => false)).toEqual({ stored: true });
+    expect(loadLibrary().projects[1].documents[0].content.endsWith("长")).toBe(true);
   });
 });

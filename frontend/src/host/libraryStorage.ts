@@ -1,7 +1,16 @@
-// The project library in local storage: read once at start, written whole
-// on every save.
-import type { ProjectLibrary } from "../model/records";
-import { demoLibrary, parseLegacyProject, parseLibrary } from "../model/library";
+// The project library in local storage: read once at start, written on
+// every save. Folder projects are kept there without their texts: their
+// folders hold them, and a long book alone is more than local storage takes.
+import type { ProjectLibrary, ProjectState } from "../model/records";
+import {
+  demoLibrary,
+  keepStoredProjects,
+  libraryForStorage,
+  parseLegacyProject,
+  parseLibrary,
+  storedProjectsById,
+} from "../model/library";
+import type { RefusedWrite } from "../model/storageWarning";
 import { STORAGE_KEYS, readText, writeText } from "./storageKeys";
 
 /**
@@ -35,12 +44,24 @@ export function loadLibrary(): ProjectLibrary {
   return demoLibrary();
 }
 
+/** How a library write went. */
+export type LibraryWrite = { stored: true } | ({ stored: false } & RefusedWrite);
+
 /**
- * Writes the whole library. False when local storage refuses it (quota):
- * the text stored before stays untouched.
+ * Writes the library as local storage keeps it (folder projects without
+ * their texts, unless `keepFolderTexts` holds for them: see
+ * `libraryForStorage`). When local storage refuses it (quota), writes what
+ * still fits without replacing any local project's stored text by less
+ * than its whole new one: the project list, the folder projects, and each
+ * local project as stored before. If even that is refused, the text stored
+ * before stays untouched.
  */
-export function saveLibrary(library: ProjectLibrary): boolean {
-  return writeText(STORAGE_KEYS.library, JSON.stringify(library));
+export function saveLibrary(library: ProjectLibrary, keepFolderTexts: (project: ProjectState) => boolean): LibraryWrite {
+  const whole = libraryForStorage(library, keepFolderTexts);
+  if (writeText(STORAGE_KEYS.library, JSON.stringify(whole))) return { stored: true };
+  const fallback = keepStoredProjects(whole, storedProjectsById(readText(STORAGE_KEYS.library)));
+  const listStored = writeText(STORAGE_KEYS.library, JSON.stringify(fallback.library));
+  return { stored: false, listStored, leftOut: fallback.leftOut };
 }
 
 /** The marker of the library's third reset, set once at start; nothing reads it. */

@@ -1,7 +1,16 @@
 import { describe, expect, it } from "vitest";
 import { demoProject } from "./projects";
 import type { ProjectState } from "./records";
-import { FRONT_END_KEYS, libraryCopyIsNewer, mergeLoaded, replaceWithLoaded } from "./library";
+import { T0 } from "./binderFixtures";
+import {
+  FRONT_END_KEYS,
+  keepStoredProjects,
+  libraryCopyIsNewer,
+  libraryForStorage,
+  mergeLoaded,
+  replaceWithLoaded,
+  withoutFolderTexts,
+} from "./library";
 
 describe("a loaded folder state replacing the library copy", () => {
   const copy: ProjectState = {
@@ -68,5 +77,68 @@ describe("a loaded folder state replacing the library copy", () => {
     { copyAt: "2026-03-02T10:00:00.000Z", folderAt: "", newer: false },
   ])("library copy at $copyAt vs folder at '$folderAt': newer $newer", ({ copyAt, folderAt, newer }) => {
     expect(libraryCopyIsNewer({ ...copy, updatedAt: copyAt }, { ...loaded, updatedAt: folderAt })).toBe(newer);
+  });
+});
+
+describe("the library as local storage keeps it", () => {
+  const withTexts = (id: string, dirPath: string | undefined, extra: Partial<ProjectState> = {}): ProjectState => ({
+    ...demoProject,
+    id,
+    dirPath,
+    snapshots: [sampleSnapshot(`${id}-snap`)],
+    globalOutline: "大纲",
+    dailyWordCounts: { "2026-03-01": 30 },
+    ...extra,
+  });
+  const sampleSnapshot = (id: string) => ({ id, documentId: "doc-1", title: "一稿", content: "旧稿的一段。", note: "", createdAt: T0 });
+  const hasTexts = (p: ProjectState) => p.documents.some((d) => d.content !== "") && p.snapshots.length > 0;
+
+  it.each([
+    { name: "a folder project", dirPath: "/n/a", keep: false, whole: false },
+    { name: "a folder project whose folder is behind", dirPath: "/n/a", keep: true, whole: true },
+    { name: "a folder project stored without its texts and not read since, even if behind", dirPath: "/n/a", keep: true, marked: true, whole: false },
+    { name: "a local project", dirPath: undefined, keep: false, whole: true },
+    { name: "a web debug project", dirPath: "browser://草稿", keep: false, whole: true },
+  ])("$name: whole $whole", ({ dirPath, keep, marked, whole }) => {
+    const project = withTexts("p", dirPath, marked ? { textsInFolder: true } : {});
+    const [stored] = libraryForStorage({ activeProjectId: "p", projects: [project] }, () => keep).projects;
+    if (whole) {
+      expect(stored).toBe(project);
+      return;
+    }
+    expect(hasTexts(stored)).toBe(false);
+    expect(stored.textsInFolder).toBe(true);
+    // Everything but the texts stays: the list entry, the outline, the page's own keys.
+    expect(stored.documents.map((d) => d.id)).toEqual(project.documents.map((d) => d.id));
+    expect({ ...stored, documents: [], snapshots: [], textsInFolder: undefined }).toEqual({ ...project, documents: [], snapshots: [], textsInFolder: undefined });
+  });
+
+  it("a project loaded from its folder is no longer marked as stored without its texts", () => {
+    const copy = { ...withTexts("p", "/n/p"), textsInFolder: true };
+    const merged = mergeLoaded({ ...withTexts("p", undefined), textsInFolder: true }, "/n/p", copy);
+    expect(merged.textsInFolder).toBeUndefined();
+    expect(hasTexts(merged)).toBe(true);
+  });
+
+  it("when the whole library does not fit: the list and folder projects go in, texts only as stored before", () => {
+    const folder = withTexts("f", "/n/f", { textsInFolder: true });
+    const unchanged = withTexts("same", undefined);
+    const stored = withTexts("edited", undefined, { title: "旧标题" });
+    const edited = { ...stored, title: "新标题" };
+    const added = withTexts("added", undefined);
+    const behindStored = withTexts("behind", "/n/behind", { title: "旧稿" });
+    const behind = { ...behindStored, title: "新稿" };
+    const behindNew = withTexts("behind-new", "/n/behind-new");
+    const before = new Map<string, unknown>(
+      [unchanged, stored, behindStored].map((p) => [p.id, JSON.parse(JSON.stringify(p))]),
+    );
+    const { library, leftOut } = keepStoredProjects(
+      { activeProjectId: "added", projects: [folder, unchanged, edited, added, behind, behindNew] },
+      before,
+    );
+    expect(library.projects.map((p) => p.id)).toEqual(["f", "same", "edited", "behind", "behind-new"]);
+    expect(library.projects.map((p) => p.title)).toEqual([folder.title, unchanged.title, "旧标题", "旧稿", behindNew.title]);
+    expect(library.projects[4]).toEqual(withoutFolderTexts(behindNew));
+    expect(leftOut).toEqual(["edited", "added", "behind", "behind-new"]);
   });
 });

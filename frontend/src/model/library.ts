@@ -4,6 +4,7 @@ import type { ProjectLibrary, ProjectState } from "./records";
 import { nowIso } from "./records";
 import { demoProject } from "./projects";
 import { normalizeProjectState } from "./normalize";
+import { isFolderProject } from "./paths";
 
 export function demoLibrary(): ProjectLibrary {
   return { activeProjectId: demoProject.id, projects: [demoProject] };
@@ -93,6 +94,8 @@ function folderValue(key: (typeof FRONT_END_KEYS)[number], value: unknown): unkn
  */
 export function mergeLoaded(loaded: ProjectState, dirPath: string, previous: ProjectState | undefined): ProjectState {
   const merged: ProjectState = { ...loaded, dirPath };
+  // The folder's texts are real: whatever the library copy said of them.
+  delete merged.textsInFolder;
   for (const key of FRONT_END_KEYS) {
     const value = folderValue(key, loaded[key]) ?? previous?.[key];
     if (value === undefined) delete merged[key];
@@ -136,4 +139,82 @@ export function markNewerThanSent(library: ProjectLibrary, sent: ProjectState): 
   const projects = library.projects.slice();
   projects[index] = { ...projects[index], updatedAt: new Date(time).toISOString() };
   return { ...library, projects };
+}
+
+/**
+ * A folder project as local storage keeps it: without its texts and
+ * snapshots, which its folder holds, and marked so that nothing takes the
+ * emptied texts for real ones before the folder has been read.
+ */
+export function withoutFolderTexts(project: ProjectState): ProjectState {
+  return {
+    ...project,
+    documents: project.documents.map((doc) => ({ ...doc, content: "" })),
+    snapshots: [],
+    textsInFolder: true,
+  };
+}
+
+/**
+ * The library as local storage keeps it. A local project keeps everything:
+ * the page is its only store. A folder project keeps its texts only when
+ * `keepFolderTexts` says its folder is behind the page (its last save
+ * there failed) and it has been read from its folder since it was stored
+ * without them; otherwise the folder is the store of its texts and only its
+ * list entry, outline and page-kept keys are stored.
+ */
+export function libraryForStorage(
+  library: ProjectLibrary,
+  keepFolderTexts: (project: ProjectState) => boolean,
+): ProjectLibrary {
+  return {
+    ...library,
+    projects: library.projects.map((p) =>
+      !isFolderProject(p.dirPath) || (!p.textsInFolder && keepFolderTexts(p)) ? p : withoutFolderTexts(p),
+    ),
+  };
+}
+
+/** The projects of a stored library text by id, as stored; empty when the text cannot be read. */
+export function storedProjectsById(text: string | null): Map<string, unknown> {
+  const byId = new Map<string, unknown>();
+  if (text === null) return byId;
+  try {
+    const parsed: unknown = JSON.parse(text);
+    if (!isPlainObject(parsed) || !Array.isArray(parsed.projects)) return byId;
+    for (const p of parsed.projects) if (isPlainObject(p) && typeof p.id === "string") byId.set(p.id, p);
+  } catch {
+    // nothing readable is stored
+  }
+  return byId;
+}
+
+/**
+ * What local storage can still take when the whole library does not fit.
+ * `library` is the library as it would be stored (see `libraryForStorage`);
+ * every project in it stored with its texts (a local project, or a folder
+ * project whose folder is behind) whose stored copy differs is put back as
+ * stored; one never stored before is left out when local, and kept without
+ * its texts when its folder holds them. The project list and the folder
+ * projects are then stored, and no stored text is replaced by anything but
+ * the whole new one. `leftOut` holds the ids of the projects whose latest
+ * state is not in it.
+ */
+export function keepStoredProjects(
+  library: ProjectLibrary,
+  stored: Map<string, unknown>,
+): { library: ProjectLibrary; leftOut: string[] } {
+  const leftOut: string[] = [];
+  const projects: ProjectState[] = [];
+  for (const p of library.projects) {
+    const before = stored.get(p.id);
+    if (p.textsInFolder || (before !== undefined && JSON.stringify(before) === JSON.stringify(p))) {
+      projects.push(p);
+      continue;
+    }
+    leftOut.push(p.id);
+    if (before !== undefined) projects.push(before as ProjectState);
+    else if (isFolderProject(p.dirPath)) projects.push(withoutFolderTexts(p));
+  }
+  return { library: { ...library, projects }, leftOut };
 }

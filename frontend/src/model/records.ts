@@ -89,6 +89,12 @@ export interface ProjectState {
   dailyWordCounts?: Record<string, number>;
   /** The project's folder; absent, empty or "browser://..." for a local project. */
   dirPath?: string;
+  /**
+   * Set on a folder project read back from local storage, where it is kept
+   * without its texts and snapshots, until it is loaded from its folder:
+   * until then its documents' contents and its snapshot list are not real.
+   */
+  textsInFolder?: boolean;
 }
 
 export interface ProjectLibrary {

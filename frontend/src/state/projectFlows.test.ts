@@ -50,7 +50,7 @@ let port: ReturnType<typeof installFakePort>;
 
 /** The page started over `projects` (the first one active), with a confirmed data root. */
 async function startPage(projects: ProjectState[], options: { script?: Record<string, Answer>; answers?: Parameters<typeof installFakePort>[0] } = {}) {
-  saveLibrary({ activeProjectId: projects[0].id, projects });
+  saveLibrary({ activeProjectId: projects[0].id, projects }, () => true);
   localStorage.setItem(STORAGE_KEYS.dataRoot, ROOT);
   localStorage.setItem(STORAGE_KEYS.dataRootConfirmed, "true");
   backEnd = installFakeBackEnd(projects, options.script);

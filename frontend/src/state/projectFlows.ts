@@ -152,7 +152,8 @@ export async function switchProject(store: WorkspaceStore, projectId: string): P
 /**
  * Reload of a folder project from its folder when it becomes active. A
  * library copy holding edits the folder never received (a failed or
- * unfinished save) is kept, and saved again instead of being replaced.
+ * unfinished save) is kept, and saved again instead of being replaced;
+ * never one stored without its texts, whose texts only the folder has.
  */
 export async function reloadOnActivation(store: WorkspaceStore, projectId: string): Promise<void> {
   const project = store.getState().library.projects.find((p) => p.id === projectId);
@@ -162,11 +163,12 @@ export async function reloadOnActivation(store: WorkspaceStore, projectId: strin
   if (!loaded) return;
   const library = store.getState().library;
   const copy = library.projects.find((p) => p.id === loaded.id);
-  if (copy && libraryCopyIsNewer(copy, loaded)) {
+  if (copy && !copy.textsInFolder && libraryCopyIsNewer(copy, loaded)) {
     if (library.activeProjectId === copy.id) store.saver.markEdited();
     return;
   }
   store.setLibrary(replaceWithLoaded(library, loaded, dirPath));
+  store.folderInStep(loaded.id);
 }
 
 /** Opens the removal dialog: blocked for the last project, else behind a 5-second countdown. */

@@ -8,6 +8,8 @@ import { binderItem, projectOf, T0 } from "../model/binderFixtures";
 import { setItemText } from "../model/projectEdits";
 import { saveLibrary } from "../host/libraryStorage";
 import { activeProjectOf } from "../model/library";
+import { STORAGE_KEYS } from "../host/storageKeys";
+import { installFakePort } from "./fakeBackEnd";
 import { reloadOnActivation } from "./projectFlows";
 import type { ProjectState } from "../model/records";
 import { createWorkspaceStore } from "./workspaceStore";
@@ -27,11 +29,15 @@ function fakeFolder() {
     database: state as ProjectState,
     files: new Map(book.documents.map((d) => [d.id, d.content])),
     chapterWritesFail: false,
+    unreadable: false,
+    /** Saves that never answer, as when the program ends while one runs. */
+    savesHang: false,
     saves: 0,
   };
   const invoke = async (name: string, args: Record<string, string>): Promise<unknown> => {
     if (name === "save_project") {
       folder.saves += 1;
+      if (folder.savesHang) return new Promise(() => {});
       const sent = JSON.parse(args.stateJson) as ProjectState;
       folder.database = { ...sent, documents: sent.documents.map((d) => ({ ...d, storagePath: `manuscript/${d.id}.md` })) };
       if (folder.chapterWritesFail) throw "写入章节文件失败：Is a directory (os error 21)";
@@ -39,6 +45,7 @@ function fakeFolder() {
       return null;
     }
     if (name === "load_project") {
+      if (folder.unreadable) throw "打开项目数据库失败：unable to open database file";
       const { database } = folder;
       return JSON.stringify({ ...database, documents: database.documents.map((d) => ({ ...d, content: folder.files.get(d.id) ?? "" })) });
     }
@@ -65,7 +72,7 @@ beforeEach(() => {
   vi.setSystemTime(new Date("2026-03-01T08:00:00.000Z"));
   vi.spyOn(console, "error").mockImplementation(() => undefined);
   localStorage.clear();
-  saveLibrary({ activeProjectId: book.id, projects: [book] });
+  saveLibrary({ activeProjectId: book.id, projects: [book] }, () => true);
 });
 afterEach(() => {
   delete window.__QUILLORA__;
@@ -108,5 +115,76 @@ describe("a restart after typing into a folder project", () => {
     expect(folder.saves > savesBefore).toBe(savedAgain);
     expect(folder.files.get("doc-c1")).toBe(NEW_TEXT);
     second.saver.dispose();
+  });
+});
+
+describe("a restart with the folder project kept in local storage without its texts", () => {
+  const storedText = () => localStorage.getItem(STORAGE_KEYS.library) ?? "";
+
+  it("takes the texts from the folder, even when the page ended before its last save reached the folder", async () => {
+    const { folder, invoke } = fakeFolder();
+    window.__QUILLORA__ = { invoke };
+    const first = startPage();
+    await reloadOnActivation(first.store, book.id);
+    first.store.updateActiveProject((p) => setItemText(p, "c1", NEW_TEXT));
+    first.saver.markEdited();
+    await vi.advanceTimersByTimeAsync(500);
+    expect(folder.files.get("doc-c1")).toBe(NEW_TEXT);
+    expect(storedText()).not.toContain(NEW_TEXT);
+
+    // The next edit reaches local storage, stamped later than the folder,
+    // but the program ends before the folder has it.
+    folder.savesHang = true;
+    first.store.updateActiveProject((p) => setItemText(p, "c1", NEW_TEXT + "未落盘"));
+    first.saver.markEdited();
+    await vi.advanceTimersByTimeAsync(500);
+    first.saver.dispose();
+    folder.savesHang = false;
+
+    const savesBefore = folder.saves;
+    const second = startPage();
+    expect(second.chapter().content).toBe("");
+    await reloadOnActivation(second.store, book.id);
+    expect(second.chapter().content).toBe(NEW_TEXT);
+    await vi.advanceTimersByTimeAsync(31_000);
+    expect(folder.saves).toBe(savesBefore + 1);
+    expect(folder.files.get("doc-c1")).toBe(NEW_TEXT);
+    second.saver.dispose();
+  });
+
+  it("keeps the entry of a folder it cannot read, and never sends its missing texts to the folder", async () => {
+    const { folder, invoke } = fakeFolder();
+    window.__QUILLORA__ = { invoke };
+    const port = installFakePort();
+    const first = startPage();
+    await reloadOnActivation(first.store, book.id);
+    await first.saver.flush();
+    await vi.advanceTimersByTimeAsync(31_000);
+    first.saver.dispose();
+    expect(storedText()).toContain(book.dirPath);
+    expect(storedText()).not.toContain(OLD_TEXT);
+
+    folder.unreadable = true;
+    const savesBefore = folder.saves;
+    const second = startPage();
+    await reloadOnActivation(second.store, book.id);
+    expect(port.shown.some((t) => t.includes("加载项目文件夹失败"))).toBe(true);
+    // The writer types into what the page shows; periodic saves come and go.
+    second.store.updateActiveProject((p) => setItemText(p, "c1", "读不到文件夹时写的。"));
+    second.saver.markEdited();
+    await vi.advanceTimersByTimeAsync(61_000);
+    expect(folder.saves).toBe(savesBefore);
+    expect(second.saver.state.status).toBe("error");
+    expect(folder.files.get("doc-c1")).toBe(OLD_TEXT);
+    second.saver.dispose();
+
+    // Readable again: the entry is there and its texts come from the folder.
+    folder.unreadable = false;
+    const third = startPage();
+    expect(third.store.getState().library.projects.map((p) => p.id)).toEqual([book.id]);
+    await reloadOnActivation(third.store, book.id);
+    expect(third.chapter().content).toBe(OLD_TEXT);
+    third.saver.dispose();
+    port.restore();
   });
 });

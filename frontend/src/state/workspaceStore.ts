@@ -13,7 +13,7 @@ import { clampSplitRatio } from "../model/workspaceModel";
 import { isFolderProject } from "../model/paths";
 import type { WorkspaceView } from "../model/view";
 import { isDesktopHost, saveProject } from "../host/bridge";
-import { loadLibrary, markLibraryReset, saveLibrary } from "../host/libraryStorage";
+import { loadLibrary, markLibraryReset, saveLibrary, type LibraryWrite } from "../host/libraryStorage";
 import { readAiSettings } from "../host/aiSettings";
 import { STORAGE_KEYS, readFlag } from "../host/storageKeys";
 import type { AiSettings } from "../model/aiProviders";
@@ -54,6 +54,8 @@ export interface UpdateState {
 export interface WorkspaceState {
   library: ProjectLibrary;
   save: SaveSnapshot;
+  /** How the last write of the library to local storage went (what it left out when refused). */
+  libraryWrite: LibraryWrite;
   dataRoot: DataRootState;
   view: WorkspaceView;
   inspectorOpen: boolean;
@@ -111,20 +113,42 @@ export function createWorkspaceStore() {
     set({ library: next });
     saver.libraryChanged();
   };
+  // Folder projects whose texts the folder may not have: those whose last
+  // save there failed, and those stored with their texts (after such a
+  // failure, or by an earlier version). Until a save succeeds, local storage
+  // keeps their texts too, so a restart still finds what the folder never
+  // received.
+  const foldersBehind = new Set<string>();
   const saver: SaveController = new SaveController({
     getLibrary: () => state.library,
     setLibrary,
-    writeLibrary: saveLibrary,
+    // Outside the desktop host no folder can give texts back.
+    writeLibrary: (library) => {
+      const write = saveLibrary(library, (p) => !isDesktopHost() || foldersBehind.has(p.id));
+      if (JSON.stringify(write) !== JSON.stringify(state.libraryWrite)) set({ libraryWrite: write });
+      return write.stored;
+    },
     isDesktopHost,
     isFolderProject,
-    saveProject,
+    saveProject: async (dirPath, project) => {
+      // Not yet read from its folder: its texts are placeholders, and sending
+      // them would empty the chapter files and the snapshot list.
+      if (project.textsInFolder) return false;
+      const saved = await saveProject(dirPath, project);
+      if (saved) foldersBehind.delete(project.id);
+      else foldersBehind.add(project.id);
+      return saved;
+    },
     onChange: (save) => {
       if (!sameSave(save, state.save)) set({ save });
     },
   });
+  const library = loadLibrary();
+  for (const p of library.projects) if (isFolderProject(p.dirPath) && !p.textsInFolder) foldersBehind.add(p.id);
   state = {
-    library: loadLibrary(),
+    library,
     save: saver.state,
+    libraryWrite: { stored: true },
     dataRoot: initialDataRootState,
     view: "write",
     inspectorOpen: true,
@@ -161,6 +185,8 @@ export function createWorkspaceStore() {
       };
     },
     saver,
+    /** The project now holds exactly what its folder gave back: local storage may leave its texts out. */
+    folderInStep: (projectId: string) => void foldersBehind.delete(projectId),
     /** The writing pane's editor while it is shown; set by the editor area. */
     writingPane: { current: null as WritingPaneCommands | null },
     /** Word counts per document, recounted only for a text that changed. */
