@@ -16,7 +16,8 @@ export interface PlotBoardViewProps {
   selectedItemId: string | null;
   onAddChapter: () => void;
   onSelectItem: (itemId: string) => void;
-  onReorderItems: (items: BinderItem[]) => void;
+  /** The cards in their new order, and the card that was dragged. */
+  onReorderItems: (items: BinderItem[], movedId: string) => void;
 }
 
 /**
@@ -83,12 +84,13 @@ export function PlotBoardView(props: PlotBoardViewProps) {
   }, []);
 
   const endDrag = useCallback(() => {
-    if (draggedRef.current === null) return;
+    const moved = draggedRef.current;
+    if (moved === null) return;
     draggedRef.current = null;
     clearTimeout(fadeTimer.current);
     setDraggedId(null);
     setFadedId(null);
-    commit.current([...orderRef.current]);
+    commit.current([...orderRef.current], moved);
   }, []);
 
   return (
