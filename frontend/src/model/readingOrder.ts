@@ -15,20 +15,20 @@ export function readingOrder(binder: BinderItem[]): BinderItem[] {
   return buildBinderTree(binder).filter(isBoardType);
 }
 
-/** Where a moved item goes: under `parentId`, before or after a sibling, or first or last. */
+/** Where a moved item goes: under `parentId`, before or after a sibling, or first. */
 export type Landing =
   | { parentId: string | null; before: string }
   | { parentId: string | null; after: string }
-  | { parentId: string | null; at: "start" | "end" };
+  | { parentId: string | null; at: "start" };
 
 /**
  * Where the item `movedId` lands when it stands at its place in `order`
  * (reading order with that one item moved). A chapter right after a unit's
  * card becomes that unit's first chapter; else it joins the parent of the
  * chapter it now stands before, else of the one it stands after; before the
- * first unit of the book it becomes that unit's first chapter. A unit goes before
- * the unit card it stands before, else after the nearest unit card above
- * it (its own chapters, left behind in the order, are skipped over). None
+ * first unit of the book it becomes that unit's first chapter. A unit goes
+ * before the unit card it stands before, else after the nearest unit card
+ * above it (its own chapters, left behind in the order, are skipped). None
  * when the item is not in the order, has no neighbour to go by, or would
  * land inside itself.
  */
@@ -100,7 +100,7 @@ export function placeItem(
   if ("before" in landing || "after" in landing) {
     const anchor = siblings.findIndex((item) => item.id === ("before" in landing ? landing.before : landing.after));
     if (anchor >= 0) place = "before" in landing ? anchor : anchor + 1;
-  } else if (landing.at === "start") {
+  } else {
     place = 0;
   }
   const placed = [...siblings.slice(0, place), moved, ...siblings.slice(place)];
