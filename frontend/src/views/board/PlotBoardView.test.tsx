@@ -71,6 +71,16 @@ describe("PlotBoardView order", () => {
     expect(onReorderItems.mock.calls[0][1]).toBe("d");
   });
 
+  it("shows the workspace's order again after a drop the workspace did not take", () => {
+    render(items("a", "b", "c"));
+    drag("dragstart", "a");
+    drag("dragover", "c");
+    expect(shownIds()).toEqual(["b", "c", "a"]);
+    drag("dragend", "a");
+    expect(onReorderItems).toHaveBeenCalledTimes(1);
+    expect(shownIds()).toEqual(["a", "b", "c"]);
+  });
+
   it("ignores a dragover and a dragend when no card of the board was dragged", () => {
     render(items("a", "b", "c"));
     drag("dragover", "a");
