@@ -104,7 +104,7 @@ test("the generated book on the board in reading order; drags renumber only what
           scroller = scroller.parentElement;
         scroller ??= document.scrollingElement;
         const top = scroller === document.scrollingElement ? 0 : scroller.getBoundingClientRect().top;
-        scroller.scrollTop += card.getBoundingClientRect().top - top - 120;
+        scroller.scrollTop += card.getBoundingClientRect().top - top - 200;
       }, cardId);
       // The cards that scrolled into view are drawn on the next frames.
       await new Promise((resolve) => setTimeout(resolve, 1000));
