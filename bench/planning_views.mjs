@@ -114,11 +114,12 @@ const cardsShown = await (async () => {
   return page.locator(".plot-card").count();
 })();
 
-// A board drag: the first card over the next five, back and forth.
+// A board drag: the first chapter's card (the second card, after its unit's)
+// over the next five chapters of its unit, back and forth.
 await page.locator(".editor-pane").evaluate((el) => el.scrollTo(0, 0));
 const cards = page.locator(".plot-card");
 const boxes = [];
-for (let k = 0; k < 6; k++) boxes.push(await cards.nth(k).boundingBox());
+for (let k = 0; k < 7; k++) boxes.push(await cards.nth(k).boundingBox());
 await page.evaluate(() => {
   const bench = (window.__drag = { frames: [], reorders: 0, running: true, start: null, release: null, committed: null, painted: null });
   new MutationObserver(() => bench.reorders++).observe(document.querySelector(".board-grid"), { childList: true });
@@ -140,14 +141,14 @@ await page.evaluate(() => {
   };
   requestAnimationFrame(tick);
 });
-const start = boxes[0];
+const start = boxes[1];
 await page.mouse.move(start.x + 30, start.y + 30);
 await page.mouse.down();
 await page.mouse.move(start.x + 40, start.y + 40, { steps: 4 });
 const dragEnd = Date.now() + 3000;
 let forward = true;
 while (Date.now() < dragEnd) {
-  const order = forward ? [1, 2, 3, 4, 5] : [4, 3, 2, 1, 0];
+  const order = forward ? [2, 3, 4, 5, 6] : [5, 4, 3, 2, 1];
   for (const k of order) {
     const box = boxes[k];
     await page.mouse.move(box.x + box.width / 2, box.y + box.height / 2, { steps: 4 });

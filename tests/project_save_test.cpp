@@ -4,6 +4,7 @@
 
 #include <chrono>
 #include <functional>
+#include <algorithm>
 #include <map>
 
 #include "commands/bodies.hpp"
@@ -640,7 +641,7 @@ TEST(SaveProject, AnOldFileWithOtherTextOrBehindALinkStays) {
   EXPECT_EQ(read_file(m / "章_4_乙.md"), "乙文");
 }
 
-TEST(SaveProject, ChaptersOfARenumberedUnitLeaveTheOldFolderEmpty) {
+TEST(SaveProject, ARenumberedUnitTakesItsChaptersAndLeavesNoOldFolder) {
   auto state = [](int unit_order) {
     return std::string(R"({"id":"p","binder":[{"id":"v","type":"volume","title":"卷","sortOrder":1},
       {"id":"u","parentId":"v","type":"scene","title":"单元","sortOrder":)") +
@@ -651,7 +652,100 @@ TEST(SaveProject, ChaptersOfARenumberedUnitLeaveTheOldFolderEmpty) {
   const auto v = t.path() / "manuscript" / "卷_1_卷";
   ASSERT_TRUE(cmd::save_project(t.str(), state(1)).has_value());
   ASSERT_TRUE(cmd::save_project(t.str(), state(2)).has_value());
-  EXPECT_EQ(entries(v / "单元_1_单元"), std::vector<std::string>{});
+  EXPECT_EQ(entries(v), std::vector<std::string>{"单元_2_单元"});
   EXPECT_EQ(entries(v / "单元_2_单元"), (std::vector<std::string>{"单元_2_单元.md", "章_1_章.md"}));
   EXPECT_EQ(read_file(v / "单元_2_单元" / "章_1_章.md"), "正文");
+}
+
+namespace {
+
+// Two volumes with several units, each chapter's text its own title.
+// `changes` gives an item another parent (empty: the root) and number, as a
+// drag on the board does.
+std::string two_volume_book(const std::map<std::string, std::pair<std::string, int>>& changes = {}) {
+  struct Item {
+    const char *id, *parent, *type, *title;
+    int order;
+  };
+  const Item items[] = {
+      {"V1", nullptr, "volume", "上卷", 1}, {"A", "V1", "scene", "甲", 1},  {"a1", "A", "chapter", "一", 1},
+      {"a2", "A", "chapter", "二", 2},      {"a3", "A", "chapter", "三", 3}, {"B", "V1", "scene", "乙", 2},
+      {"b1", "B", "chapter", "四", 1},      {"b2", "B", "chapter", "五", 2}, {"C", "V1", "scene", "丙", 3},
+      {"c1", "C", "chapter", "六", 1},      {"V2", nullptr, "volume", "下卷", 2}, {"D", "V2", "scene", "丁", 1},
+      {"d1", "D", "chapter", "七", 1},      {"d2", "D", "chapter", "八", 2}, {"d3", "D", "chapter", "九", 3},
+      {"E", "V2", "scene", "戊", 2},
+  };
+  app::Json binder = app::Json::array(), documents = app::Json::array();
+  for (const Item& i : items) {
+    app::Json parent = i.parent ? app::Json(i.parent) : app::Json(nullptr);
+    int order = i.order;
+    if (auto c = changes.find(i.id); c != changes.end()) {
+      parent = c->second.first.empty() ? app::Json(nullptr) : app::Json(c->second.first);
+      order = c->second.second;
+    }
+    binder.push_back({{"id", i.id}, {"parentId", parent}, {"type", i.type}, {"title", i.title}, {"sortOrder", order}});
+    if (std::string(i.type) == "chapter")
+      documents.push_back({{"id", std::string("d-") + i.id}, {"binderItemId", i.id}, {"content", i.title}});
+  }
+  return app::dump_compact(app::Json{{"id", "p"}, {"binder", binder}, {"documents", documents}});
+}
+
+// Every folder and file below `root`, relative and sorted, folders ending in '/'.
+std::vector<std::string> tree(const std::filesystem::path& root) {
+  std::vector<std::string> out;
+  for (const auto& e : std::filesystem::recursive_directory_iterator(root))
+    out.push_back(std::filesystem::relative(e.path(), root).string() + (e.is_directory() ? "/" : ""));
+  std::sort(out.begin(), out.end());
+  return out;
+}
+
+}  // namespace
+
+// The numbers a drag on the board gives: only the siblings of the parent the
+// item lands in are renumbered. The chapters' files follow their items, and
+// no folder of the old numbering is left behind, empty or not.
+TEST(SaveProject, BoardDragsRenameOnlyTheMovedFilesAndLeaveNoEmptyFolder) {
+  struct Case {
+    const char* what;
+    std::map<std::string, std::pair<std::string, int>> changes;
+    std::vector<std::string> tree;
+  };
+  const Case cases[] = {
+      {"a chapter within its unit", {{"a3", {"A", 2}}, {"a2", {"A", 3}}},
+       {"卷_1_上卷/", "卷_1_上卷/单元_1_甲/", "卷_1_上卷/单元_1_甲/章_1_一.md", "卷_1_上卷/单元_1_甲/章_2_三.md",
+        "卷_1_上卷/单元_1_甲/章_3_二.md", "卷_1_上卷/单元_2_乙/", "卷_1_上卷/单元_2_乙/章_1_四.md",
+        "卷_1_上卷/单元_2_乙/章_2_五.md", "卷_1_上卷/单元_3_丙/", "卷_1_上卷/单元_3_丙/章_1_六.md", "卷_2_下卷/",
+        "卷_2_下卷/单元_1_丁/", "卷_2_下卷/单元_1_丁/章_1_七.md", "卷_2_下卷/单元_1_丁/章_2_八.md",
+        "卷_2_下卷/单元_1_丁/章_3_九.md"}},
+      {"a chapter into a unit of the other volume", {{"a2", {"D", 2}}, {"d2", {"D", 3}}, {"d3", {"D", 4}}},
+       {"卷_1_上卷/", "卷_1_上卷/单元_1_甲/", "卷_1_上卷/单元_1_甲/章_1_一.md", "卷_1_上卷/单元_1_甲/章_3_三.md",
+        "卷_1_上卷/单元_2_乙/", "卷_1_上卷/单元_2_乙/章_1_四.md", "卷_1_上卷/单元_2_乙/章_2_五.md",
+        "卷_1_上卷/单元_3_丙/", "卷_1_上卷/单元_3_丙/章_1_六.md", "卷_2_下卷/", "卷_2_下卷/单元_1_丁/",
+        "卷_2_下卷/单元_1_丁/章_1_七.md", "卷_2_下卷/单元_1_丁/章_2_二.md", "卷_2_下卷/单元_1_丁/章_3_八.md",
+        "卷_2_下卷/单元_1_丁/章_4_九.md"}},
+      {"a unit to the front of its volume", {{"C", {"V1", 1}}, {"A", {"V1", 2}}, {"B", {"V1", 3}}},
+       {"卷_1_上卷/", "卷_1_上卷/单元_1_丙/", "卷_1_上卷/单元_1_丙/章_1_六.md", "卷_1_上卷/单元_2_甲/",
+        "卷_1_上卷/单元_2_甲/章_1_一.md", "卷_1_上卷/单元_2_甲/章_2_二.md", "卷_1_上卷/单元_2_甲/章_3_三.md",
+        "卷_1_上卷/单元_3_乙/", "卷_1_上卷/单元_3_乙/章_1_四.md", "卷_1_上卷/单元_3_乙/章_2_五.md", "卷_2_下卷/",
+        "卷_2_下卷/单元_1_丁/", "卷_2_下卷/单元_1_丁/章_1_七.md", "卷_2_下卷/单元_1_丁/章_2_八.md",
+        "卷_2_下卷/单元_1_丁/章_3_九.md"}},
+      {"a unit into the other volume: the volume it left loses its last unit", {{"A", {"V2", 2}}, {"E", {"V2", 3}}},
+       {"卷_1_上卷/", "卷_1_上卷/单元_2_乙/", "卷_1_上卷/单元_2_乙/章_1_四.md", "卷_1_上卷/单元_2_乙/章_2_五.md",
+        "卷_1_上卷/单元_3_丙/", "卷_1_上卷/单元_3_丙/章_1_六.md", "卷_2_下卷/", "卷_2_下卷/单元_1_丁/",
+        "卷_2_下卷/单元_1_丁/章_1_七.md", "卷_2_下卷/单元_1_丁/章_2_八.md", "卷_2_下卷/单元_1_丁/章_3_九.md",
+        "卷_2_下卷/单元_2_甲/", "卷_2_下卷/单元_2_甲/章_1_一.md", "卷_2_下卷/单元_2_甲/章_2_二.md",
+        "卷_2_下卷/单元_2_甲/章_3_三.md"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir t;
+    ASSERT_TRUE(cmd::save_project(t.str(), two_volume_book()).has_value());
+    ASSERT_TRUE(cmd::save_project(t.str(), two_volume_book(c.changes)).has_value());
+    EXPECT_EQ(tree(t.path() / "manuscript"), c.tree);
+  }
+  // A volume renamed away takes its whole emptied tree with it.
+  TempDir t;
+  ASSERT_TRUE(cmd::save_project(t.str(), two_volume_book()).has_value());
+  ASSERT_TRUE(cmd::save_project(t.str(), two_volume_book({{"V2", {"", 3}}})).has_value());
+  EXPECT_EQ(entries(t.path() / "manuscript"), (std::vector<std::string>{"卷_1_上卷", "卷_3_下卷"}));
 }

@@ -1,6 +1,6 @@
-// The plot board in the built page: cards in board order, dragging with a
-// live reorder committed at drag end, and the renumbering that reaches the
-// stored library.
+// The plot board in the built page: cards in reading order, dragging with a
+// live reorder committed at drag end, and the move and renumbering within
+// the parent the card lands in that reach the stored library.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { showPlanningView, storedBook, withPlanning } from "./planning_fixture.mjs";
@@ -12,8 +12,8 @@ test("cards show the board order, status, synopsis and progress; a click selects
   await withPlanning(async (app) => {
     const { page } = app;
     await showPlanningView(page, "剧情板");
-    // Units of two volumes with equal sort orders keep binder order.
-    assert.deepEqual(await cardIds(page), ["u1", "c1", "u2", "c3", "c2", "loose"]);
+    // Reading order: units of two volumes with equal sort orders each followed by their chapters.
+    assert.deepEqual(await cardIds(page), ["u1", "c1", "c2", "u2", "c3", "loose"]);
     const c1 = page.locator("#card-c1");
     assert.equal(await c1.getAttribute("class"), "plot-card active");
     assert.equal(await c1.locator(".card-status").textContent(), "草稿");
@@ -32,13 +32,13 @@ test("cards show the board order, status, synopsis and progress; a click selects
   });
 });
 
-test("a drag reorders live and renumbers every board item 1..n in the stored library", async () => {
+test("a chapter dropped before the first unit becomes its first chapter; only that unit's chapters are renumbered", async () => {
   await withPlanning(async ({ page }) => {
     await showPlanningView(page, "剧情板");
     await page.locator("#card-c2").dragTo(page.locator("#card-u1"));
-    assert.deepEqual(await cardIds(page), ["c2", "u1", "c1", "u2", "c3", "loose"]);
+    assert.deepEqual(await cardIds(page), ["u1", "c2", "c1", "u2", "c3", "loose"]);
     const saved = await storedBook(page);
-    assert.deepEqual(sortOrders(saved), { v1: 1, v2: 2, v3: 3, c2: 1, u1: 2, c1: 3, u2: 4, c3: 5, loose: 6 });
+    assert.deepEqual(sortOrders(saved), { v1: 1, u1: 1, c1: 2, c2: 1, v2: 2, u2: 1, c3: 1, loose: 3, v3: 3 });
   });
 });
 
@@ -52,16 +52,19 @@ test("a drag cancelled with Escape commits the order reached while the pointer m
     await page.mouse.move(source.x + 30, source.y + 30, { steps: 3 });
     await page.mouse.move(over.x + 20, over.y + 20, { steps: 5 });
     // Reordered while the pointer moves, before any drop.
-    assert.deepEqual(await cardIds(page), ["u1", "c3", "c1", "u2", "c2", "loose"]);
+    assert.deepEqual(await cardIds(page), ["u1", "c3", "c1", "c2", "u2", "loose"]);
     await page.keyboard.press("Escape");
     await page.mouse.up();
     await page.locator(".plot-card.dragging").waitFor({ state: "detached" });
+    // c3 left the other volume's unit for the first place of u1.
+    assert.deepEqual(await cardIds(page), ["u1", "c3", "c1", "c2", "u2", "loose"]);
     const saved = await storedBook(page);
-    assert.deepEqual(sortOrders(saved), { v1: 1, v2: 2, v3: 3, u1: 1, c3: 2, c1: 3, u2: 4, c2: 5, loose: 6 });
+    assert.deepEqual(sortOrders(saved), { v1: 1, u1: 1, c1: 2, c2: 3, v2: 2, u2: 1, c3: 1, loose: 3, v3: 3 });
+    assert.equal(saved.binder.find((i) => i.id === "c3").parentId, "u1");
   });
 });
 
-test("text dragged in from outside never reorders the board; a card dropped on itself still renumbers", async () => {
+test("text dragged in from outside never reorders the board; a card dropped on itself changes nothing", async () => {
   await withPlanning(async ({ page }) => {
     await showPlanningView(page, "剧情板");
     await page.evaluate(() => {
@@ -71,7 +74,7 @@ test("text dragged in from outside never reorders the board; a card dropped on i
         document.getElementById(id).dispatchEvent(new DragEvent(type, { bubbles: true, cancelable: true, dataTransfer: data }));
       }
     });
-    assert.deepEqual(await cardIds(page), ["u1", "c1", "u2", "c3", "c2", "loose"]);
+    assert.deepEqual(await cardIds(page), ["u1", "c1", "c2", "u2", "c3", "loose"]);
     assert.equal((await storedBook(page)).binder.find((i) => i.id === "c3").sortOrder, 1);
 
     const card = await page.locator("#card-c3").boundingBox();
@@ -80,9 +83,9 @@ test("text dragged in from outside never reorders the board; a card dropped on i
     await page.mouse.move(card.x + 40, card.y + 40, { steps: 5 });
     await page.mouse.up();
     await page.locator(".plot-card.dragging").waitFor({ state: "detached" });
-    assert.deepEqual(await cardIds(page), ["u1", "c1", "u2", "c3", "c2", "loose"]);
+    assert.deepEqual(await cardIds(page), ["u1", "c1", "c2", "u2", "c3", "loose"]);
     const saved = await storedBook(page);
-    assert.deepEqual(sortOrders(saved), { v1: 1, v2: 2, v3: 3, u1: 1, c1: 2, u2: 3, c3: 4, c2: 5, loose: 6 });
+    assert.deepEqual(sortOrders(saved), { v1: 1, u1: 1, c1: 1, c2: 2, v2: 2, u2: 1, c3: 1, loose: 3, v3: 3 });
   });
 });
 

@@ -91,11 +91,11 @@ test("a dragged card and a status changed in the table reach project.sqlite", { 
     added,
     unit,
   );
-  await waitFor(async () => (await cardIds()).join() === [added, unit, first].join(), { what: "the new board order" });
-  await saveUntil(db, "SELECT id, sort_order FROM binder_items WHERE type IN ('chapter', 'scene') ORDER BY sort_order", [
-    [added, 1],
-    [unit, 2],
-    [first, 3],
+  // Dropped before the unit's card, the chapter becomes the unit's first.
+  await waitFor(async () => (await cardIds()).join() === [unit, added, first].join(), { what: "the new board order" });
+  await saveUntil(db, "SELECT id, parent_id, sort_order FROM binder_items WHERE type = 'chapter' ORDER BY sort_order", [
+    [added, unit, 1],
+    [first, unit, 2],
   ]);
   // Renumbered chapters keep one file each, under their new numbers.
   const chapters = filesUnder(join(dirPath, "manuscript")).map((f) => relative(dirPath, f)).filter((f) => f.includes("章_"));

@@ -9,6 +9,7 @@
 #include "commands/project_store.hpp"
 #include "commands/table_rows.hpp"
 #include "db/repository.hpp"
+#include "fs/emptied_folders.hpp"
 #include "fs/file_io.hpp"
 #include "fs/file_ops.hpp"
 #include "fs/project_files.hpp"
@@ -334,7 +335,8 @@ bool plain_file_without_links(const std::string& dir_path, const std::vector<std
 // manuscript folder keeps no stale copy of every chapter under old numbers.
 // A file another document now uses, one outside the manuscript and note
 // folders, one reached through a link, or one whose text differs from the
-// new file's stays where it is. A failure to remove is logged, not reported:
+// new file's stays where it is. A folder of a renamed volume or unit that
+// this leaves empty goes too. A failure to remove is logged, not reported:
 // the project is saved.
 void remove_replaced_files(const std::string& dir_path, const Json& state, const fs::BinderIndex& index,
                            const std::unordered_map<std::string, std::string>& recorded) {
@@ -357,6 +359,7 @@ void remove_replaced_files(const std::string& dir_path, const Json& state, const
     auto old = recorded.find(*item_id);
     if (old != recorded.end()) written.push_back({*path, text_view_or(document, "content", ""), &old->second});
   }
+  std::vector<std::vector<std::string>> removed;
   for (const Written& w : written) {
     auto names = fs::safe_storage_names(*w.old_path);
     if (!names || ((*names)[0] != "manuscript" && (*names)[0] != "notes")) continue;
@@ -365,7 +368,10 @@ void remove_replaced_files(const std::string& dir_path, const Json& state, const
     if (!fs::file_holds_bytes(w.path, w.content) || !fs::file_holds_bytes(old_path, w.content)) continue;
     if (auto st = fs::remove_entry(old_path); !st)
       log->warn("无法删除旧的手稿文件 {}: {}", fs::quoted_path(old_path), st.error());
+    else removed.push_back(std::move(*names));
   }
+  for (const auto& failure : fs::remove_emptied_folders(dir_path, removed))
+    log->warn("无法删除空的手稿文件夹 {}: {}", fs::quoted_path(failure.folder), failure.cause);
 }
 
 }  // namespace

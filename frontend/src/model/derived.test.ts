@@ -49,7 +49,7 @@ describe("filters", () => {
     expect(filteredBinder(p, "   ")).toBe(p.binder);
   });
 
-  it("board items are chapters and units by sortOrder, ties in binder order", () => {
+  it("board items at the root: units before chapters, each by sortOrder", () => {
     const p = project([item("c2", "chapter", null, 2), item("v", "volume", null, 0), item("u", "scene", null, 1), item("c1", "chapter", null, 1)], {});
     expect(boardItems(p).map((i) => i.id)).toEqual(["u", "c1", "c2"]);
   });

@@ -4,6 +4,7 @@
 import type { CountDocument } from "./documentWords";
 import type { BinderItem, DocumentRecord, ProjectState, Snapshot, StoryEntity } from "./records";
 import { entityAliases, fieldText, shownEntity } from "./entityFields";
+import { readingOrder } from "./readingOrder";
 
 export function activeItemOf(project: ProjectState): BinderItem | undefined {
   return project.binder.find((i) => i.id === project.selectedItemId);
@@ -65,13 +66,9 @@ export function filteredBinder(project: ProjectState, query: string): BinderItem
   return project.binder.filter((i) => marked.has(i.id));
 }
 
-/** Chapters and units by `sortOrder` over the whole project; ties keep binder order. */
+/** Chapters and units in reading order: the sidebar's order, depth first through volumes and units. */
 export function boardItems(project: Pick<ProjectState, "binder">): BinderItem[] {
-  return project.binder
-    .filter((i) => i.type === "chapter" || i.type === "scene")
-    .map((item, index) => ({ item, index }))
-    .sort((a, b) => a.item.sortOrder - b.item.sortOrder || a.index - b.index)
-    .map(({ item }) => item);
+  return readingOrder(project.binder);
 }
 
 export function snapshotsOf(project: ProjectState, documentId: string | undefined): Snapshot[] {

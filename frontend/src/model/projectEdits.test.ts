@@ -9,7 +9,6 @@ import {
   duplicateItem,
   moveItem,
   renameItem,
-  reorderItems,
   restoreSnapshot,
   setItemText,
   toggleIncludeInCompile,
@@ -203,22 +202,6 @@ describe("editing items", () => {
     expect(byId(down, "c2").updatedAt).toBe("2026-05-04T10:00:00.000Z");
     // The note at the root is not a sibling of the volumes.
     expect(moveItem(p, "n1", "up")).toBe(p);
-  });
-
-  it("reorders listed items by position and leaves the others", () => {
-    const next = reorderItems(book(), [byId(book(), "c2"), byId(book(), "c1")]);
-    expect(next.binder.map((i) => i.sortOrder)).toEqual([1, 1, 2, 1, 2, 3]);
-    expect(byId(next, "c1").updatedAt).toBe(T0);
-  });
-
-  it("keeps the record of every item already at its place, and renumbers the rest", () => {
-    const p = book();
-    // c1 and c2 are already at places 1 and 2; v2 moves from 2 to 3.
-    const next = reorderItems(p, [byId(p, "c1"), byId(p, "c2"), byId(p, "v2")]);
-    expect(byId(next, "c1")).toBe(byId(p, "c1"));
-    expect(byId(next, "c2")).toBe(byId(p, "c2"));
-    expect(byId(next, "v2")).not.toBe(byId(p, "v2"));
-    expect(next.binder.map((i) => i.sortOrder)).toEqual([1, 1, 1, 2, 3, 3]);
   });
 
   it("duplicates a unit with its chapters and texts, but not snapshots", () => {

@@ -7,6 +7,7 @@ import { countDocument, type CountDocument } from "./documentWords";
 import { makeBinderItem, makeDocument, makeEntity } from "./projects";
 import { newId, nowIso } from "./records";
 import { collectDescendants, firstWritableItem } from "./workspaceModel";
+import { landingOf, placeItem, readingOrder } from "./readingOrder";
 import { entityFields } from "./entityFields";
 import type {
   BinderItem,
@@ -231,15 +232,29 @@ export function bulkUpdateWordCount(project: ProjectState, ids: string[], target
   return mapItems(project, ids, (item) => ({ ...item, targetWordCount }));
 }
 
-/** Each listed item takes its position in the list (from 1) as its sort order. */
-export function reorderItems(project: ProjectState, items: BinderItem[]): ProjectState {
-  const position = new Map(items.map((item, index) => [item.id, index + 1]));
-  // An item already at its place keeps its record: views that skip unchanged
-  // records (the board's cards, the sidebar's rows) then redraw only what moved.
-  return mapItems(project, position.keys(), (item) => {
-    const sortOrder = position.get(item.id)!;
-    return item.sortOrder === sortOrder ? item : { ...item, sortOrder };
-  });
+/**
+ * The board's drag: `order` is the board's cards in reading order with the
+ * card `movedId` put at a new place. The item moves there in the outline
+ * (into another unit when it was dropped among that unit's chapters), and
+ * only its new siblings are renumbered. An order in which that card stands
+ * where it stood changes nothing.
+ */
+export function reorderItems(project: ProjectState, order: readonly BinderItem[], movedId: string): ProjectState {
+  const before = readingOrder(project.binder);
+  const known = new Set(before.map((item) => item.id));
+  const after = order.filter((item) => known.has(item.id));
+  const place = (list: readonly BinderItem[]) => {
+    const k = list.findIndex((item) => item.id === movedId);
+    return [list[k - 1]?.id, list[k + 1]?.id].join("\n");
+  };
+  if (place(before) === place(after)) return project;
+  const landing = landingOf(project.binder, after, movedId);
+  if (!landing) return project;
+  const changes = placeItem(project.binder, movedId, landing);
+  // Items the move leaves as they were keep their records: views that skip
+  // unchanged records (the board's cards, the sidebar's rows) then redraw
+  // only what moved.
+  return mapItems(project, changes.keys(), (item) => ({ ...item, ...changes.get(item.id) }));
 }
 
 /** Swaps sort orders with the previous or next sibling of the same type. */

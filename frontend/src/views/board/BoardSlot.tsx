@@ -34,7 +34,7 @@ function BoardContent() {
         selectedItemId={selectedItemId}
         onAddChapter={() => store.edit((p) => addChapter(p))}
         onSelectItem={store.selectBinderItem}
-        onReorderItems={(order: BinderItem[]) => store.edit((p) => reorderItems(p, order))}
+        onReorderItems={(order: BinderItem[], movedId: string) => store.edit((p) => reorderItems(p, order, movedId))}
       />
     </div>
   );

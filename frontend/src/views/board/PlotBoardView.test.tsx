@@ -14,7 +14,7 @@ const items = (...ids: string[]) => ids.map((id, k) => binderItem(id, "chapter",
 const shownIds = () => [...document.querySelectorAll(".plot-card")].map((card) => card.id.slice("card-".length));
 
 let root: Root;
-let onReorderItems: ReturnType<typeof vi.fn<(order: BinderItem[]) => void>>;
+let onReorderItems: ReturnType<typeof vi.fn<(order: BinderItem[], movedId: string) => void>>;
 
 function render(boardItems: BinderItem[]) {
   act(() =>
@@ -44,7 +44,7 @@ function drag(type: "dragstart" | "dragover" | "dragend", id: string) {
 beforeEach(() => {
   document.body.innerHTML = "<div id=root></div>";
   root = createRoot(document.getElementById("root")!);
-  onReorderItems = vi.fn<(order: BinderItem[]) => void>();
+  onReorderItems = vi.fn<(order: BinderItem[], movedId: string) => void>();
 });
 
 afterEach(() => act(() => root.unmount()));
@@ -68,6 +68,17 @@ describe("PlotBoardView order", () => {
     drag("dragend", "d");
     expect(onReorderItems).toHaveBeenCalledTimes(1);
     expect(onReorderItems.mock.calls[0][0].map((item) => item.id)).toEqual(["d", "a", "b", "c"]);
+    expect(onReorderItems.mock.calls[0][1]).toBe("d");
+  });
+
+  it("shows the workspace's order again after a drop the workspace did not take", () => {
+    render(items("a", "b", "c"));
+    drag("dragstart", "a");
+    drag("dragover", "c");
+    expect(shownIds()).toEqual(["b", "c", "a"]);
+    drag("dragend", "a");
+    expect(onReorderItems).toHaveBeenCalledTimes(1);
+    expect(shownIds()).toEqual(["a", "b", "c"]);
   });
 
   it("ignores a dragover and a dragend when no card of the board was dragged", () => {

@@ -1,6 +1,6 @@
-// The plot board: one card per chapter and unit in board order. Dragging a
+// The plot board: one card per chapter and unit in reading order. Dragging a
 // card reorders the grid live; the order reached is committed when the drag
-// ends, however it ends.
+// ends, however it ends, and the board then shows the book's order again.
 import { memo, useCallback, useEffect, useRef, useState, type DragEvent } from "react";
 import { Plus } from "lucide-react";
 import type { BinderItem } from "../../model/records";
@@ -16,7 +16,8 @@ export interface PlotBoardViewProps {
   selectedItemId: string | null;
   onAddChapter: () => void;
   onSelectItem: (itemId: string) => void;
-  onReorderItems: (items: BinderItem[]) => void;
+  /** The cards in their new order, and the card that was dragged. */
+  onReorderItems: (items: BinderItem[], movedId: string) => void;
 }
 
 /**
@@ -44,6 +45,8 @@ export function PlotBoardView(props: PlotBoardViewProps) {
   // The drag handlers read these between renders.
   const orderRef = useRef(order);
   orderRef.current = order;
+  const itemsRef = useRef(boardItems);
+  itemsRef.current = boardItems;
   const draggedRef = useRef<string | null>(null);
   const fadeTimer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
   const cardLimit = useCardLimit();
@@ -83,12 +86,17 @@ export function PlotBoardView(props: PlotBoardViewProps) {
   }, []);
 
   const endDrag = useCallback(() => {
-    if (draggedRef.current === null) return;
+    const moved = draggedRef.current;
+    if (moved === null) return;
     draggedRef.current = null;
     clearTimeout(fadeTimer.current);
     setDraggedId(null);
     setFadedId(null);
-    commit.current([...orderRef.current]);
+    commit.current([...orderRef.current], moved);
+    // The board shows the book's order again: the item's new place when the
+    // workspace moved it (the new items arrive with this render), else where
+    // it stood, when the drop left the book as it was.
+    setOrder(itemsRef.current);
   }, []);
 
   return (
