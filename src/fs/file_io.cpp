@@ -85,6 +85,9 @@ std::expected<void, WriteFailure> replace_file(const stdfs::path& p, std::string
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
   if (fd < 0) return std::unexpected(WriteFailure{WriteFailure::kCreate, platform::os_error_text(errno)});
   int err = fill(fd);
+  // The bytes reach the disk before the name does: after a power cut the
+  // name holds the old file or the whole new one, never an empty file.
+  if (err == 0 && ::fsync(fd) != 0) err = errno;
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err != 0) {
     ::unlink(tmp.c_str());
@@ -95,10 +98,23 @@ std::expected<void, WriteFailure> replace_file(const stdfs::path& p, std::string
     ::unlink(tmp.c_str());
     return std::unexpected(WriteFailure{WriteFailure::kCreate, platform::os_error_text(err)});
   }
+  if (auto synced = sync_folder(p.parent_path().empty() ? stdfs::path(".") : p.parent_path()); !synced)
+    return std::unexpected(WriteFailure{WriteFailure::kWrite, synced.error()});
   return {};
 }
 
 }  // namespace
+
+Status sync_folder(const stdfs::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return fail(platform::os_error_text(errno));
+  int err = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  // Some file systems cannot sync a folder at all; their renames are as
+  // durable as they get.
+  if (err != 0 && err != EINVAL && err != ENOTSUP) return fail(platform::os_error_text(err));
+  return {};
+}
 
 Status create_dir_all(const stdfs::path& dir) {
   std::error_code ec;
@@ -115,9 +131,9 @@ Status ensure_parent_dir(const stdfs::path& p) {
 
 TextRead read_text_file(const stdfs::path& p) {
   struct stat st;
-  if (::stat(p.c_str(), &st) != 0) return {ReadOutcome::kMissing, {}};
+  if (::lstat(p.c_str(), &st) != 0) return {ReadOutcome::kMissing, {}};
   if (!S_ISREG(st.st_mode)) return {ReadOutcome::kFailed, {}};
-  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return {ReadOutcome::kFailed, {}};
   std::string text;
   int err = read_all(fd, static_cast<std::size_t>(st.st_size), text);
@@ -172,7 +188,7 @@ Status copy_file_replacing(const stdfs::path& from, const stdfs::path& to) {
   // own invented errors (EINVAL for a folder in the way) instead of the
   // system's. Non-blocking, so a named pipe in the tree is refused instead
   // of waited on.
-  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
   if (in < 0) return fail(platform::os_error_text(errno));
   struct Closer {
     int fd;
