@@ -78,7 +78,8 @@ struct TreeCopyFailure {
 };
 // Copies the tree of `from` into `to` (created when missing; a link there is
 // replaced by a folder), replacing files of the same name and leaving other
-// files there alone. Links inside `from` are skipped.
+// files there alone. Links inside `from` are skipped. The copy is flushed
+// to the disk as a whole once complete.
 std::expected<void, TreeCopyFailure> copy_tree(const stdfs::path& from, const stdfs::path& to);
 
 // Writes `bytes` to a new file beside `p` named after it with `suffix`
