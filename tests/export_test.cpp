@@ -156,3 +156,17 @@ TEST(ExportTxt, ReplacesALinkRatherThanWritingThroughIt) {
   EXPECT_FALSE(stdfs::is_symlink(p.dir / "exports" / "a.txt"));
   EXPECT_EQ(read_file(p.dir / "exports" / "a.txt"), "new");
 }
+
+// An exports folder that is a link to a folder elsewhere is refused:
+// nothing is written outside the project folder.
+TEST(ExportTxt, RefusesAnExportsFolderThatIsALink) {
+  ExportProject p;
+  stdfs::create_directories(p.tmp.path() / "elsewhere");
+  stdfs::create_directory_symlink(p.tmp.path() / "elsewhere", p.dir / "exports");
+  auto exported = app::commands::export_txt(p.dir.string(), "a.txt", "new");
+  ASSERT_FALSE(exported);
+  EXPECT_EQ(exported.error(),
+            "创建导出路径失败: 项目文件夹中的“exports”是符号链接，为保护项目以外的文件，已拒绝通过它读写。"
+            "请把它换成普通的文件或文件夹。");
+  EXPECT_TRUE(stdfs::is_empty(p.tmp.path() / "elsewhere"));
+}

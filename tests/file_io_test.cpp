@@ -2,10 +2,12 @@
 
 #include <filesystem>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "fs/file_io.hpp"
+#include "fs/staged_file.hpp"
 #include "support/ops_fixtures.hpp"
 #include "support/store_fixtures.hpp"
 
@@ -60,5 +62,34 @@ TEST(ReplacingWrites, NeverWriteThroughALinkAtTheTemporaryName) {
     EXPECT_EQ(c.replace(target), "Too many levels of symbolic links (os error 40)");
     EXPECT_EQ(read_file(t.path() / "outside.md"), "outside");
     EXPECT_EQ(read_file(target), "old");
+  }
+}
+
+// Another process that can write the folder may put a file of its own under
+// the staged name before the commit: that file is never put in place.
+TEST(StagedFile, PutsInPlaceOnlyTheFileWrittenThroughIt) {
+  for (bool swapped : {false, true}) {
+    SCOPED_TRACE(swapped ? "swapped" : "as written");
+    TempDir t;
+    const stdfs::path target = t.path() / "quillora";
+    write_file(target, "old");
+    std::optional<app::Status> committed;
+    {
+      auto staged = app::fs::StagedFile::create(target, 0755);
+      ASSERT_TRUE(staged) << staged.error();
+      const std::string bytes = "verified";
+      ASSERT_TRUE(staged->write({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}));
+      ASSERT_TRUE(staged->sync());
+      if (swapped) {
+        write_file(t.path() / "other", "other bytes");
+        stdfs::rename(t.path() / "other", staged->path());
+      }
+      committed = staged->commit(t.path() / "quillora.previous");
+    }
+    EXPECT_EQ(committed->has_value(), !swapped);
+    EXPECT_EQ(read_file(target), swapped ? "old" : "verified");
+    const std::vector<std::string> left =
+        swapped ? std::vector<std::string>{"quillora"} : std::vector<std::string>{"quillora", "quillora.previous"};
+    EXPECT_EQ(entries(t.path()), left);
   }
 }

@@ -76,3 +76,52 @@ TEST(JsonRecord, ParsesAsTheReferenceParserDoes) {
     EXPECT_FALSE(app::parse_json(text).has_value());
   }
 }
+
+namespace {
+
+std::string nested(int levels, const std::string& open, const std::string& inner, const std::string& close) {
+  std::string text;
+  for (int i = 0; i < levels; ++i) text += open;
+  text += inner;
+  for (int i = 0; i < levels; ++i) text += close;
+  return text;
+}
+
+}  // namespace
+
+// Both parsers (the fast one, and the reference one that reads what the fast
+// one does not, such as a byte-order mark) stop at the same depth, so no
+// value the writers would have to follow thousands of levels down exists.
+TEST(JsonRecord, NestingPastTheLimitIsRefusedAtAnyDepth) {
+  const int limit = app::kMaxJsonDepth;
+  const std::string bom = "\xEF\xBB\xBF";
+  struct Case {
+    const char* name;
+    std::string text;
+    bool read;
+  };
+  const Case cases[] = {
+      {"arrays at the limit", nested(limit, "[", "1", "]"), true},
+      {"objects at the limit", nested(limit, "{\"a\":", "1", "}"), true},
+      {"at the limit after a byte-order mark", bom + nested(limit, "[", "", "]"), true},
+      {"brackets inside a string", "[\"" + std::string(100000, '[') + "\"]", true},
+      {"one level past", nested(limit + 1, "[", "", "]"), false},
+      {"one level past after a byte-order mark", bom + nested(limit + 1, "{\"a\":", "{}", "}"), false},
+      {"100,000 arrays", nested(100000, "[", "", "]"), false},
+      {"100,000 objects", nested(100000, "{\"k\":", "null", "}"), false},
+      {"100,000 arrays after a byte-order mark", bom + nested(100000, "[", "", "]"), false},
+      {"100,000 arrays never closed", std::string(100000, '['), false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto value = app::read_json(c.text);
+    ASSERT_EQ(value.has_value(), c.read);
+    if (c.read) {
+      EXPECT_EQ(app::dump_compact(*value), app::dump_compact(Json::parse(c.text)));
+    } else if (c.text.back() != '[') {
+      EXPECT_EQ(value.error(), app::JsonRefusal::kTooDeep);
+    }
+    EXPECT_EQ(app::parse_json(c.text).has_value(), c.read);
+  }
+  EXPECT_NE(app::json_too_deep_text().find(std::to_string(limit)), std::string::npos);
+}

@@ -188,6 +188,76 @@ TEST(LoadProject, LeavesOutRowsItCannotRead) {
   EXPECT_EQ(s["documents"][1]["contentHash"], "");
 }
 
+// A crafted folder whose stored JSON nests far deeper than any project does
+// refuses to load with its reason, rather than bringing the program down
+// (and again at every start, when the page reopens the project).
+TEST(LoadProject, AStoredValueNestedTooDeepRefusesTheLoad) {
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  struct Case {
+    const char* name;
+    std::string sql;
+    std::string error_part;
+  };
+  const Case cases[] = {
+      {"entity fields", "UPDATE story_entities SET fields_json = '" + deep + "'", "故事设定“甲”的字段"},
+      {"entity aliases", "UPDATE story_entities SET aliases_json = '" + deep + "'", "故事设定“甲”的别名"},
+      {"page member", "UPDATE project_metadata SET value = '" + deep + "' WHERE key = 'worldRules'",
+       "项目的“worldRules”"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir t;
+    save(t, R"({"id":"p","worldRules":["规则"],"storyEntities":[{"id":"e","name":"甲","fields":{"k":"v"},"updatedAt":"U"}]})");
+    RawDb(t.path() / "project.sqlite").exec(c.sql);
+    auto loaded = cmd::load_project(t.str());
+    ASSERT_FALSE(loaded.has_value());
+    EXPECT_TRUE(loaded.error().starts_with("无法加载项目：" + c.error_part)) << loaded.error();
+    EXPECT_NE(loaded.error().find("嵌套层数超过"), std::string::npos) << loaded.error();
+  }
+}
+
+// A link anywhere inside the project folder on the way to a chapter (the
+// chapter file, its volume folder, the manuscript folder) or in place of the
+// database refuses the load: nothing outside the folder is read into the
+// book, and nothing is written there (no recovery from a snapshot either).
+TEST(LoadProject, RefusesLinksInsideTheProjectFolder) {
+  struct Case {
+    const char* name;
+    std::string linked;  // below the project folder
+    std::string error_part;
+  };
+  const Case cases[] = {
+      {"chapter file", "manuscript/卷_1_卷/章_1_章.md", "“manuscript/卷_1_卷/章_1_章.md”是符号链接"},
+      {"volume folder", "manuscript/卷_1_卷", "“manuscript/卷_1_卷”是符号链接"},
+      {"manuscript folder", "manuscript", "“manuscript”是符号链接"},
+      {"database", "project.sqlite", "“project.sqlite”是符号链接"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir t;
+    TempDir outside;
+    save(t, one_chapter_state("书中正文", R"([{"id":"s","documentId":"d","content":"快照","createdAt":"S"}])"));
+    // The linked entry's own copy goes outside, with a secret in place of the chapter.
+    const stdfs::path inside = t.path() / c.linked;
+    const stdfs::path away = outside.path() / "away";
+    stdfs::rename(inside, away);
+    if (stdfs::is_directory(away)) {
+      for (const auto& e : stdfs::recursive_directory_iterator(away))
+        if (e.is_regular_file()) write_file(e.path(), "机密");
+      stdfs::create_directory_symlink(away, inside);
+    } else {
+      if (c.linked.ends_with(".md")) write_file(away, "机密");
+      stdfs::create_symlink(away, inside);
+    }
+    const auto before = test_support::read_tree(outside.path());
+    auto loaded = cmd::load_project(t.str());
+    ASSERT_FALSE(loaded.has_value());
+    EXPECT_NE(loaded.error().find(c.error_part), std::string::npos) << loaded.error();
+    EXPECT_EQ(test_support::read_tree(outside.path()), before);
+    EXPECT_TRUE(stdfs::is_symlink(inside));
+  }
+}
+
 TEST(LoadProject, ReadsEachDocumentFromItsFile) {
   const std::string snapshots =
       R"([{"id":"s1","documentId":"d","content":"早","createdAt":"2024-01-01"},{"id":"s2","documentId":"d","content":"晚","createdAt":"2024-02-01"}])";

@@ -303,6 +303,19 @@ TEST(SaveProject, EarlyFailuresChangeNoRow) {
   EXPECT_EQ(all_rows(t), Rows{});
 }
 
+// A state nested far deeper than any project is refused before anything
+// is written.
+TEST(SaveProject, AStateNestedTooDeepIsRefused) {
+  TempDir t;
+  ASSERT_TRUE(cmd::save_project(t.str(), R"({"id":"p","storyEntities":[{"id":"e","name":"甲","updatedAt":"U"}]})").has_value());
+  const Rows before = all_rows(t);
+  const std::string deep = std::string(100000, '[') + std::string(100000, ']');
+  auto r = cmd::save_project(t.str(), R"({"id":"p","storyEntities":[{"id":"e","fields":)" + deep + "}]}");
+  ASSERT_FALSE(r.has_value());
+  EXPECT_EQ(r.error(), "JSON解析失败: " + app::json_too_deep_text());
+  EXPECT_EQ(all_rows(t), before);
+}
+
 TEST(SaveProject, AFailingStatementRollsEverythingBack) {
   TempDir t;
   ASSERT_TRUE(cmd::save_project(t.str(), kState).has_value());
@@ -639,6 +652,34 @@ TEST(SaveProject, AnOldFileWithOtherTextOrBehindALinkStays) {
   EXPECT_EQ(read_file(outside), "乙文");
   EXPECT_EQ(read_file(m / "章_3_甲.md"), "甲文");
   EXPECT_EQ(read_file(m / "章_4_乙.md"), "乙文");
+}
+
+// A folder or chapter file of the project replaced by a link to somewhere
+// else: the save refuses that chapter with its reason, and nothing outside
+// the project folder is written.
+TEST(SaveProject, NeverWritesThroughALinkInsideTheProjectFolder) {
+  const char* const linked[] = {"manuscript", "manuscript/卷_1_第一卷", "manuscript/卷_1_第一卷/单元_1_第一单元",
+                                "manuscript/卷_1_第一卷/单元_1_第一单元/章_1_第一章.md"};
+  for (const char* name : linked) {
+    SCOPED_TRACE(name);
+    TempDir t;
+    TempDir outside;
+    ASSERT_TRUE(cmd::save_project(t.str(), kState).has_value());
+    const std::filesystem::path inside = t.path() / name;
+    std::filesystem::rename(inside, outside.path() / "away");
+    if (std::filesystem::is_directory(outside.path() / "away"))
+      std::filesystem::create_directory_symlink(outside.path() / "away", inside);
+    else
+      std::filesystem::create_symlink(outside.path() / "away", inside);
+    const auto before = test_support::read_tree(outside.path());
+
+    std::string changed = kState;
+    changed.replace(changed.find("正文一"), std::string("正文一").size(), "改过的正文");
+    auto r = cmd::save_project(t.str(), changed);
+    ASSERT_FALSE(r.has_value());
+    EXPECT_NE(r.error().find("是符号链接"), std::string::npos) << r.error();
+    EXPECT_EQ(test_support::read_tree(outside.path()), before);
+  }
 }
 
 TEST(SaveProject, ARenumberedUnitTakesItsChaptersAndLeavesNoOldFolder) {

@@ -2,6 +2,8 @@
 
 #include <jsc/jsc.h>
 
+#include <chrono>
+
 #include "shell/script_values.hpp"
 
 namespace {
@@ -67,6 +69,30 @@ TEST_F(ScriptValues, AValueNestedTooDeepIsRefused) {
   std::string fits = "1";
   for (int i = 0; i < app::shell::kMaxScriptDepth; ++i) fits = "[" + fits + "]";
   EXPECT_TRUE(from_script(fits));
+}
+
+// Whatever the page sends, the conversion ends soon with an answer: a value
+// far too deep, one that holds itself, or one array shared at every level
+// (2^40 values when written out) is refused.
+TEST_F(ScriptValues, ValuesThatCannotCrossAreRefusedQuickly) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"100,000 nested arrays", "(() => { let a = []; for (let i = 0; i < 100000; i++) a = [a]; return a; })()"},
+      {"100,000 nested objects", "(() => { let a = {}; for (let i = 0; i < 100000; i++) a = {a}; return a; })()"},
+      {"an object holding itself twice", "(() => { const a = {n: 1}; a.x = a; a.y = a; return {args: a}; })()"},
+      {"an array holding itself", "(() => { const a = [1]; a.push(a, a); return a; })()"},
+      {"one array shared at every level",
+       "(() => { let a = [1]; for (let i = 0; i < 40; i++) a = [a, a]; return {name: 'x', args: a}; })()"},
+      {"more values than the limit", "Array.from({length: 1100000}, () => 0)"},
+  };
+  for (const auto& [name, code] : cases) {
+    SCOPED_TRACE(name);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_FALSE(from_script(code));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(20));
+  }
+  // The same value twice side by side is no cycle.
+  EXPECT_EQ(app::dump_compact(*from_script("(() => { const a = [1]; return {x: a, y: [a, a]}; })()")),
+            R"({"x":[1],"y":[[1],[1]]})");
 }
 
 TEST_F(ScriptValues, RecordsReachThePageUnchanged) {

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -18,10 +20,21 @@ using test_support::read_file;
 using test_support::TempDir;
 using test_support::write_file;
 using namespace std::chrono_literals;
+namespace stdfs = std::filesystem;
 
 namespace {
 
-const std::string kPackage = std::string(300000, 'n') + "new program";
+// The header of a program this machine runs: this test's own.
+std::string native_program_header() { return read_file("/proc/self/exe").substr(0, 64); }
+
+// The same header for another processor (byte 18 holds the machine code).
+std::string foreign_program_header() {
+  std::string header = native_program_header();
+  header[18] = header[18] == 62 ? 183 : 62;  // x86-64 <-> AArch64
+  return header;
+}
+
+const std::string kPackage = native_program_header() + std::string(300000, 'n') + "new program";
 const std::string kComment = "timestamp:1700000000\tfile:quillora-2.2.0\tversion:2.2.0";
 
 struct Fixture {
@@ -151,6 +164,32 @@ TEST(SelfUpdate, RefusedPackagesChangeNothing) {
          f.server.route("/pkg/quillora-2.2.0", {200, kPackage, "application/octet-stream", true, size_t{1000}});
        },
        "没有收到数据"},
+      {"empty package, signed",
+       [](Fixture& f, AvailableUpdate& u) {
+         f.server.route("/pkg/quillora-2.2.0", {200, ""});
+         u.signature = f.signer.sign("", kComment);
+       },
+       "更新包是空的"},
+      {"text file, signed",
+       [](Fixture& f, AvailableUpdate& u) {
+         f.server.route("/pkg/quillora-2.2.0", {200, "#!/bin/sh\nrm -rf ~\n"});
+         u.signature = f.signer.sign("#!/bin/sh\nrm -rf ~\n", kComment);
+       },
+       "不是本机可以运行的程序（不是可执行文件）"},
+      {"zip archive, signed",
+       [](Fixture& f, AvailableUpdate& u) {
+         const std::string zip = std::string("PK\x03\x04", 4) + std::string(200, '\0');
+         f.server.route("/pkg/quillora-2.2.0", {200, zip});
+         u.signature = f.signer.sign(zip, kComment);
+       },
+       "不是本机可以运行的程序（不是可执行文件）"},
+      {"program for another processor, signed",
+       [](Fixture& f, AvailableUpdate& u) {
+         const std::string foreign = foreign_program_header() + "other";
+         f.server.route("/pkg/quillora-2.2.0", {200, foreign});
+         u.signature = f.signer.sign(foreign, kComment);
+       },
+       "为其他处理器构建"},
       {"plain http to another host",
        [](Fixture&, AvailableUpdate& u) { u.url = "http://example.invalid/quillora-2.2.0"; }, "https"},
   };
@@ -165,6 +204,44 @@ TEST(SelfUpdate, RefusedPackagesChangeNothing) {
     EXPECT_NE(done.error().find(c.error_part), std::string::npos) << done.error();
     EXPECT_EQ(read_file(f.dir.path() / "quillora"), "old program");
     EXPECT_EQ(entries(f.dir.path()), (std::vector<std::string>{"quillora"}));
+  }
+}
+
+// Whatever another process puts under the staged file's name or writes
+// into it once the download is complete, the bytes installed are the ones
+// whose signature was checked, or nothing is installed.
+TEST(SelfUpdate, FilesChangedBesideTheDownloadDoNotGetInstalled) {
+  const std::string other = native_program_header() + std::string(400000, 'x') + "other bytes";
+  struct Case {
+    const char* name;
+    std::function<void(const stdfs::path& staged)> change;
+  };
+  const Case cases[] = {
+      {"renamed over", [&](const stdfs::path& staged) {
+         write_file(staged.string() + ".other", other);
+         stdfs::rename(staged.string() + ".other", staged);
+       }},
+      {"written into", [&](const stdfs::path& staged) {
+         std::ofstream(staged, std::ios::binary | std::ios::in | std::ios::out) << other;
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Fixture f;
+    int changed = 0;
+    app::commands::InstallEvents events;
+    events.finished = [&] {
+      for (const auto& entry : stdfs::directory_iterator(f.dir.path()))
+        if (entry.path().filename().string().starts_with(".quillora.update-")) {
+          c.change(entry.path());
+          ++changed;
+        }
+    };
+    auto done = app::commands::download_and_install(f.settings, f.offer(f.signer.sign(kPackage, kComment)), 5s, events);
+    EXPECT_EQ(changed, 1);
+    const std::string installed = read_file(f.dir.path() / "quillora");
+    EXPECT_TRUE(installed == kPackage || (installed == "old program" && !done)) << installed.size();
+    for (const auto& name : entries(f.dir.path())) EXPECT_FALSE(name.starts_with(".quillora.update-")) << name;
   }
 }
 

@@ -75,7 +75,9 @@ struct Service {
   app::commands::UpdaterSettings settings;
   std::string package;
 
-  explicit Service(size_t package_size) : package(package_size, 'p') {
+  // A program this machine runs (this test's own header), filled up to the size.
+  explicit Service(size_t package_size)
+      : package(read_file("/proc/self/exe").substr(0, 64) + std::string(package_size - 64, 'p')) {
     write_file(dir.path() / "quillora", "old");
     settings.endpoint = server.url("/api/check_update.php?format=updater&currentVersion={{current_version}}");
     settings.pubkey = signer.public_key_setting();

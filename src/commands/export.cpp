@@ -77,6 +77,8 @@ Status export_txt(const std::string& dir_path, const std::string& file_name, con
   } else if (!fs::path_metadata_readable(project / "project.sqlite") &&
              !fs::path_metadata_readable(project / "project.json")) {
     refusal = "目录中没有 project.sqlite 或 project.json";
+  } else if (auto linked = fs::refuse_links_below(project, exports); !linked) {
+    refusal = linked.error();
   } else if (!fs::path_metadata_readable(exports)) {
     if (auto made = fs::create_dir_all(exports); !made) refusal = made.error();
   }

@@ -162,6 +162,9 @@ class DocumentReader {
   DocumentReader(const db::ProjectDb& db, const std::string& dir_path, const fs::BinderIndex& binder)
       : db_(db), dir_path_(dir_path), binder_(binder), log_(logger(kProjectLog)) {}
 
+  // The first link met on a document's path, which refuses the load.
+  const std::optional<std::string>& refusal() const { return refusal_; }
+
   void fill(DocumentRow& d) {
     auto& log = log_;
     std::optional<stdfs::path> stored_path = fs::safe_storage_path(dir_path_, d.storage_path);
@@ -173,6 +176,17 @@ class DocumentReader {
 
     std::optional<stdfs::path> item_path;
     if (auto p = fs::binder_item_physical_path(dir_path_, *item, binder_)) item_path = std::move(*p);
+    // A file or folder on either path that is a link refuses the load: it
+    // could bring any file of the computer into the book, and the next
+    // save would copy it into the project.
+    for (const auto& path : {item_path, stored_path}) {
+      if (!path) continue;
+      if (auto st = fs::refuse_links_below(dir_path_, *path); !st) {
+        log->error("拒绝读取经过符号链接的手稿 {}: {}", fs::quoted_path(*path), st.error());
+        if (!refusal_) refusal_ = st.error();
+        return;
+      }
+    }
 
     std::optional<stdfs::path> chosen;
     if (item_path && fs::is_plain_file(*item_path)) chosen = item_path;
@@ -244,6 +258,7 @@ class DocumentReader {
     return content;
   }
 
+  std::optional<std::string> refusal_;
   const db::ProjectDb& db_;
   const std::string& dir_path_;
   const fs::BinderIndex& binder_;
@@ -278,7 +293,7 @@ Status append_documents(std::string& out, const db::ProjectDb& db, const std::st
     auto edited = r.text_or_null(5);
     auto updated = r.text_or_null(6);
     d.updated_at = edited ? *edited : updated.value_or("");
-    if (!r.ok()) return;
+    if (!r.ok() || reader.refusal()) return;
     reader.fill(d);
     if (!first) out += ',';
     first = false;
@@ -291,6 +306,7 @@ Status append_documents(std::string& out, const db::ProjectDb& db, const std::st
     append_member(out, ",\"updatedAt\":", d.updated_at);
     out += '}';
   });
+  if (reader.refusal()) return fail("无法加载项目：" + *reader.refusal());
   out += ']';
   return {};
 }
@@ -319,7 +335,20 @@ Status append_snapshots(std::string& out, const db::ProjectDb& db) {
   return {};
 }
 
-Json story_entity_row_to_json(const Statement& s, bool& ok) {
+// A JSON member of the stored project: nothing for a text that is not JSON
+// (its reader puts its default in its place, as always); a text nested too
+// deep refuses the whole load, so that no save writes a default over what
+// the folder holds.
+Result<std::optional<Json>> stored_json(const std::string& text, const std::string& what) {
+  auto value = read_json(text);
+  if (value) return std::optional<Json>(std::move(*value));
+  if (value.error() == JsonRefusal::kTooDeep) return fail("无法加载项目：" + what + json_too_deep_text() + "。");
+  return std::optional<Json>();
+}
+
+// The entity of one row, nothing for a row whose columns have the wrong
+// types (left out), or the refusal of a stored member.
+Result<std::optional<Json>> story_entity_of_row(const Statement& s) {
   RowReader r(s);
   Json entity = Json::object();
   entity["id"] = r.text(0);
@@ -331,12 +360,15 @@ Json story_entity_row_to_json(const Statement& s, bool& ok) {
   entity["projectId"] = r.text_or_null(6).value_or("");
   entity["createdAt"] = r.text_or_null(7).value_or("");
   entity["updatedAt"] = r.text(8);
-  ok = r.ok();
-  if (ok) {
-    entity["aliases"] = parse_json(aliases).value_or(Json::array());
-    entity["fields"] = parse_json(fields).value_or(Json::object());
-  }
-  return entity;
+  if (!r.ok()) return std::optional<Json>();
+  const std::string what = "故事设定“" + entity["name"].get<std::string>() + "”的";
+  auto parsed_aliases = stored_json(aliases, what + "别名");
+  if (!parsed_aliases) return fail(parsed_aliases.error());
+  auto parsed_fields = stored_json(fields, what + "字段");
+  if (!parsed_fields) return fail(parsed_fields.error());
+  entity["aliases"] = parsed_aliases->value_or(Json::array());
+  entity["fields"] = parsed_fields->value_or(Json::object());
+  return std::optional<Json>(std::move(entity));
 }
 
 Status append_story_entities(std::string& out, const db::ProjectDb& db) {
@@ -346,14 +378,17 @@ Status append_story_entities(std::string& out, const db::ProjectDb& db) {
   if (!stmt) return fail(stmt.error());
   out += '[';
   bool first = true;
+  Status refused;
   for_each_row(*stmt, [&](const Statement& s) {
-    bool ok = false;
-    Json entity = story_entity_row_to_json(s, ok);
-    if (!ok) return;
+    if (!refused) return;
+    auto entity = story_entity_of_row(s);
+    if (!entity) refused = fail(entity.error());
+    if (!entity || !*entity) return;
     if (!first) out += ',';
     first = false;
-    append_json(out, entity);
+    append_json(out, **entity);
   });
+  if (!refused) return refused;
   out += ']';
   return {};
 }
@@ -361,20 +396,24 @@ Status append_story_entities(std::string& out, const db::ProjectDb& db) {
 }  // namespace
 
 // The page's own members as the folder keeps them, by key; a pair whose
-// text is not JSON is left out.
-std::map<std::string, Json, std::less<>> read_page_values(const db::ProjectDb& db) {
+// text is not JSON is left out, one nested too deep refuses the load.
+Result<std::map<std::string, Json, std::less<>>> read_page_values(const db::ProjectDb& db) {
   std::map<std::string, Json, std::less<>> values;
   auto pairs = Statement::prepare(db, "SELECT key, value FROM project_metadata");
   if (!pairs) return values;
+  Status refused;
   for_each_row(*pairs, [&](const Statement& s) {
     auto key = s.text_if_text(0);
     auto value = s.text_if_text(1);
-    if (!key || !value) return;
+    if (!key || !value || !refused) return;
     for (const char* page_key : kPageKeys) {
       if (*key != page_key) continue;
-      if (auto parsed = parse_json(*value)) values.emplace(*key, std::move(*parsed));
+      auto parsed = stored_json(*value, "项目的“" + *key + "”");
+      if (!parsed) refused = fail(parsed.error());
+      else if (*parsed) values.emplace(*key, std::move(**parsed));
     }
   });
+  if (!refused) return fail(refused.error());
   return values;
 }
 
@@ -406,7 +445,9 @@ Result<std::string> load_project(const std::string& dir_path) {
   Json selected = read_selected_item(*db);
   auto binder = read_binder(*db);
   if (!binder) return fail(binder.error());
-  const auto page_values = read_page_values(*db);
+  const auto read_values = read_page_values(*db);
+  if (!read_values) return fail(read_values.error());
+  const auto& page_values = *read_values;
 
   // The result is about as large as the database (snapshot texts) plus the
   // manuscript texts; reserving the first avoids most regrowth.

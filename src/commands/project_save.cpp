@@ -258,7 +258,9 @@ Status write_search_index(const db::ProjectDb& db, const Json& binder, const Jso
 }
 
 Result<Json> parse_state(const std::string& state_json) {
-  if (auto state = parse_json(state_json)) return std::move(*state);
+  auto state = read_json(state_json);
+  if (state) return std::move(*state);
+  if (state.error() == JsonRefusal::kTooDeep) return fail(json_too_deep_text());
   // The parser's own words for what is wrong, as the error text.
   try {
     (void)Json::parse(state_json);
@@ -277,6 +279,10 @@ Status write_manuscript(const std::string& dir_path, const Json& item, const fs:
   if (!path) {
     log->error("保存正文路径校验拒绝: {}", path.error());
     return fail(path.error());
+  }
+  if (auto st = fs::refuse_links_below(dir_path, *path); !st) {
+    log->error("拒绝经过符号链接保存正文 {}: {}", fs::quoted_path(*path), st.error());
+    return fail(st.error());
   }
   if (auto st = fs::ensure_parent_dir(*path); !st) {
     log->error("无法创建物理手稿父文件夹 {}: {}", fs::quoted_path(path->parent_path()), st.error());

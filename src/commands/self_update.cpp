@@ -1,7 +1,12 @@
 #include "commands/self_update.hpp"
 
+#include <elf.h>
+#include <link.h>
+
+#include <bit>
 #include <cctype>
 #include <charconv>
+#include <cstring>
 #include <vector>
 
 #include "fs/staged_file.hpp"
@@ -47,7 +52,47 @@ std::vector<long> version_parts(const std::string& version) {
   return parts;
 }
 
+// The ELF machine code of the processor this program was built for.
+constexpr int kNativeMachine =
+#if defined(__x86_64__)
+    EM_X86_64;
+#elif defined(__aarch64__)
+    EM_AARCH64;
+#elif defined(__i386__)
+    EM_386;
+#elif defined(__arm__)
+    EM_ARM;
+#elif defined(__riscv)
+    EM_RISCV;
+#elif defined(__powerpc64__)
+    EM_PPC64;
+#elif defined(__s390x__)
+    EM_S390;
+#else
+#error "the ELF machine code of this processor is not known"
+#endif
+
 }  // namespace
+
+// On this platform the package is the program itself. Its header must say
+// that this machine can run it: a program or a position-independent one,
+// of this word size, byte order and processor.
+Status check_native_executable(std::span<const std::uint8_t> bytes) {
+  const auto refused = [](const char* why) {
+    return fail(std::string("更新包不是本机可以运行的程序（") + why + "），已拒绝安装");
+  };
+  ElfW(Ehdr) header;
+  if (bytes.size() < sizeof header || std::memcmp(bytes.data(), ELFMAG, SELFMAG) != 0)
+    return refused("不是可执行文件");
+  std::memcpy(&header, bytes.data(), sizeof header);
+  const unsigned char word_size = sizeof(void*) == 8 ? ELFCLASS64 : ELFCLASS32;
+  const unsigned char byte_order = std::endian::native == std::endian::little ? ELFDATA2LSB : ELFDATA2MSB;
+  if (header.e_type != ET_EXEC && header.e_type != ET_DYN) return refused("不是可执行文件");
+  if (header.e_ident[EI_CLASS] != word_size || header.e_ident[EI_DATA] != byte_order ||
+      header.e_machine != kNativeMachine)
+    return refused("为其他处理器构建");
+  return {};
+}
 
 std::string fill_endpoint(const UpdaterSettings& settings) {
   std::string url = settings.endpoint;
@@ -112,6 +157,9 @@ Status download_and_install(const UpdaterSettings& settings, const AvailableUpda
       minisign::comment_field(sig->trusted_comment, "version") != update.version)
     return fail("更新签名的可信说明与更新包不符，已拒绝安装");
 
+  // The package is kept in memory from its download to its installation:
+  // the bytes checked are the bytes written, and no file that anyone else
+  // could change stands between the two.
   auto staged = fs::StagedFile::create(settings.install_path, 0755);
   if (!staged)
     return fail("无法写入程序所在的文件夹 " + settings.install_path.parent_path().string() + "：" + staged.error() +
@@ -120,37 +168,35 @@ Status download_and_install(const UpdaterSettings& settings, const AvailableUpda
   limits.stall = stall_limit;
   limits.max_bytes = settings.max_package_bytes;
   limits.allow_loopback_http = settings.allow_loopback_http;
+  std::vector<std::uint8_t> package;
   platform::HttpSink sink{
-      [&events](std::optional<std::uint64_t> length) {
+      [&](std::optional<std::uint64_t> length) {
+        if (length && *length <= settings.max_package_bytes) package.reserve(*length);
         if (events.started) events.started(length);
       },
       [&](std::span<const std::uint8_t> chunk) -> Status {
-        if (auto written = staged->write(chunk); !written) return fail("写入更新包失败：" + written.error());
+        package.insert(package.end(), chunk.begin(), chunk.end());
         if (events.progress) events.progress(chunk.size());
         return {};
       }};
   if (auto downloaded = platform::http_get_stream(update.url, limits, sink, cancel); !downloaded)
     return fail("下载更新包失败：" + downloaded.error());
-  if (auto synced = staged->sync(); !synced) return fail("写入更新包失败：" + synced.error());
   if (events.finished) events.finished();
 
-  // The bytes checked are the bytes on disk that the rename will install.
+  if (package.empty()) return fail("更新包是空的，已拒绝安装");
   Status verified;
   if (sig->prehashed) {
-    minisign::Blake2b disk_hash;
-    if (auto read = staged->read_back([&](auto chunk) { disk_hash.update(chunk); }); !read)
-      return fail("读取更新包失败：" + read.error());
-    auto digest = disk_hash.finish();
-    verified = minisign::verify_prehashed(*key, *sig, digest);
+    minisign::Blake2b hash;
+    hash.update(package);
+    verified = minisign::verify_prehashed(*key, *sig, hash.finish());
   } else {
-    std::vector<std::uint8_t> bytes;
-    if (auto read = staged->read_back([&](auto chunk) { bytes.insert(bytes.end(), chunk.begin(), chunk.end()); });
-        !read)
-      return fail("读取更新包失败：" + read.error());
-    verified = minisign::verify_whole(*key, *sig, bytes);
+    verified = minisign::verify_whole(*key, *sig, package);
   }
   if (!verified) return fail("更新包的签名验证失败，已拒绝安装（" + verified.error() + "）");
+  if (auto runnable = check_native_executable(package); !runnable) return fail(runnable.error());
 
+  if (auto written = staged->write(package); !written) return fail("写入更新包失败：" + written.error());
+  if (auto synced = staged->sync(); !synced) return fail("写入更新包失败：" + synced.error());
   auto previous = settings.install_path.parent_path() / (settings.install_path.filename().string() + ".previous");
   if (auto committed = staged->commit(previous); !committed) return fail("安装更新失败：" + committed.error());
   return {};

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 
 #include "util/result.hpp"
@@ -58,11 +59,18 @@ struct InstallEvents {
 };
 
 // Downloads, verifies and installs `update`. `stall_limit` is the longest
-// time without a received byte. Nothing is replaced unless every check
-// passed; the replaced executable is kept as "<name>.previous".
+// time without a received byte. The package is held in memory, and the
+// bytes whose signature verified are the bytes written. Nothing is replaced
+// unless every check passed (a signature, a package that is not empty and
+// is a program for this machine); the replaced executable is kept as
+// "<name>.previous".
 Status download_and_install(const UpdaterSettings& settings, const AvailableUpdate& update,
                             std::chrono::milliseconds stall_limit, const InstallEvents& events,
                             const std::atomic<bool>* cancel = nullptr);
+
+// Nothing when `bytes` begin with the header of a program this machine can
+// run; else the refusal shown to the writer.
+Status check_native_executable(std::span<const std::uint8_t> bytes);
 
 // The package's file name: the last segment of the address's path.
 std::string package_file_name(const std::string& url);

@@ -5,6 +5,7 @@
 
 #include "db/migrations.hpp"
 #include "fs/file_io.hpp"
+#include "fs/file_ops.hpp"
 #include "util/log.hpp"
 
 namespace app::db {
@@ -17,6 +18,14 @@ Result<ProjectDb> open_project_db(const std::string& dir_path) {
 
   log->info("正在连接到本地 SQLite 数据库: {}", db_path.string());
 
+  // The database and the journals SQLite keeps beside it are opened by
+  // name: none may be a link leading out of the project folder.
+  for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+    std::filesystem::path file = db_path;
+    file += suffix;
+    if (auto st = fs::refuse_links_below(dir_path, file); !st) return fail("数据库打开失败: " + st.error());
+  }
+
   std::string name = db_path.string();
   if (name.find('\0') != std::string::npos) return fail("数据库打开失败: 路径中含有 NUL 字符");
   // This SQLite build reads URI file names even without SQLITE_OPEN_URI, so
@@ -24,7 +33,8 @@ Result<ProjectDb> open_project_db(const std::string& dir_path) {
   if (!name.starts_with('/')) name = "./" + name;
 
   sqlite3* handle = nullptr;
-  int rc = sqlite3_open_v2(name.c_str(), &handle, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+  int rc = sqlite3_open_v2(name.c_str(), &handle,
+                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
                            nullptr);
   ProjectDb db(handle);
   if (rc != SQLITE_OK) return fail("数据库打开失败: " + (handle ? db.error_message() : std::string(sqlite3_errstr(rc))));

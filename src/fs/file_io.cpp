@@ -78,13 +78,20 @@ std::optional<std::string> read_only_refusal(const stdfs::path& p) {
 // is then renamed over `p`. An interrupted or failed write leaves the
 // previous file whole; the rename replaces a link at `p` itself, and the
 // temporary file is never opened through a link.
+// Whether a replaced file is flushed to the disk, with its folder, before
+// the write returns.
+enum class Flush { kEach, kLater };
+
 template <class Fill>
 std::expected<void, WriteFailure> replace_file(const stdfs::path& p, std::string_view suffix, mode_t mode,
-                                               Fill&& fill) {
+                                               Flush flush, Fill&& fill) {
   const stdfs::path tmp = temporary_beside(p, suffix);
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
   if (fd < 0) return std::unexpected(WriteFailure{WriteFailure::kCreate, platform::os_error_text(errno)});
   int err = fill(fd);
+  // The bytes reach the disk before the name does: after a power cut the
+  // name holds the old file or the whole new one, never an empty file.
+  if (err == 0 && flush == Flush::kEach && ::fsync(fd) != 0) err = errno;
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err != 0) {
     ::unlink(tmp.c_str());
@@ -95,10 +102,24 @@ std::expected<void, WriteFailure> replace_file(const stdfs::path& p, std::string
     ::unlink(tmp.c_str());
     return std::unexpected(WriteFailure{WriteFailure::kCreate, platform::os_error_text(err)});
   }
+  if (flush == Flush::kLater) return {};
+  if (auto synced = sync_folder(p.parent_path().empty() ? stdfs::path(".") : p.parent_path()); !synced)
+    return std::unexpected(WriteFailure{WriteFailure::kWrite, synced.error()});
   return {};
 }
 
 }  // namespace
+
+Status sync_folder(const stdfs::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return fail(platform::os_error_text(errno));
+  int err = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  // Some file systems cannot sync a folder at all; their renames are as
+  // durable as they get.
+  if (err != 0 && err != EINVAL && err != ENOTSUP) return fail(platform::os_error_text(err));
+  return {};
+}
 
 Status create_dir_all(const stdfs::path& dir) {
   std::error_code ec;
@@ -115,9 +136,9 @@ Status ensure_parent_dir(const stdfs::path& p) {
 
 TextRead read_text_file(const stdfs::path& p) {
   struct stat st;
-  if (::stat(p.c_str(), &st) != 0) return {ReadOutcome::kMissing, {}};
+  if (::lstat(p.c_str(), &st) != 0) return {ReadOutcome::kMissing, {}};
   if (!S_ISREG(st.st_mode)) return {ReadOutcome::kFailed, {}};
-  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+  int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0) return {ReadOutcome::kFailed, {}};
   std::string text;
   int err = read_all(fd, static_cast<std::size_t>(st.st_size), text);
@@ -164,15 +185,17 @@ stdfs::path temporary_beside(const stdfs::path& p, std::string_view suffix) {
 
 std::expected<void, WriteFailure> write_file_replacing(const stdfs::path& p, std::string_view bytes) {
   if (auto refused = read_only_refusal(p)) return std::unexpected(WriteFailure{WriteFailure::kCreate, *refused});
-  return replace_file(p, ".saving", 0666, [bytes](int fd) { return write_all(fd, bytes); });
+  return replace_file(p, ".saving", 0666, Flush::kEach, [bytes](int fd) { return write_all(fd, bytes); });
 }
 
-Status copy_file_replacing(const stdfs::path& from, const stdfs::path& to) {
+namespace {
+
+Status copy_file(const stdfs::path& from, const stdfs::path& to, Flush flush) {
   // Our own copy rather than std::filesystem::copy_file, which reports its
   // own invented errors (EINVAL for a folder in the way) instead of the
   // system's. Non-blocking, so a named pipe in the tree is refused instead
   // of waited on.
-  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOFOLLOW);
   if (in < 0) return fail(platform::os_error_text(errno));
   struct Closer {
     int fd;
@@ -186,12 +209,33 @@ Status copy_file_replacing(const stdfs::path& from, const stdfs::path& to) {
   if (!is_link(to)) {
     if (auto refused = read_only_refusal(to)) return fail(std::move(*refused));
   }
-  auto copied = replace_file(to, ".copying", st.st_mode & 0777, [in](int out) { return copy_bytes(in, out); });
+  auto copied = replace_file(to, ".copying", st.st_mode & 0777, flush, [in](int out) { return copy_bytes(in, out); });
   if (!copied) return fail(std::move(copied.error().cause));
   return {};
 }
 
+// Fills a tree file by file, each flushed later with the whole tree.
+std::expected<void, TreeCopyFailure> copy_tree_unflushed(const stdfs::path& from, const stdfs::path& to);
+
+}  // namespace
+
+Status copy_file_replacing(const stdfs::path& from, const stdfs::path& to) { return copy_file(from, to, Flush::kEach); }
+
+// A tree of hundreds of chapters is flushed to the disk in one call at the
+// end rather than file by file and folder by folder, which took seconds.
 std::expected<void, TreeCopyFailure> copy_tree(const stdfs::path& from, const stdfs::path& to) {
+  auto copied = copy_tree_unflushed(from, to);
+  if (!copied) return copied;
+  int fd = ::open(to.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int err = fd < 0 ? errno : (::syncfs(fd) == 0 ? 0 : errno);
+  if (fd >= 0) ::close(fd);
+  if (err != 0) return std::unexpected(TreeCopyFailure{TreeCopyFailure::kCopyFile, platform::os_error_text(err)});
+  return {};
+}
+
+namespace {
+
+std::expected<void, TreeCopyFailure> copy_tree_unflushed(const stdfs::path& from, const stdfs::path& to) {
   auto failed = [](TreeCopyFailure::Stage stage, std::string cause) {
     return std::unexpected(TreeCopyFailure{stage, std::move(cause)});
   };
@@ -209,14 +253,16 @@ std::expected<void, TreeCopyFailure> copy_tree(const stdfs::path& from, const st
     if (stdfs::is_symlink(status)) continue;
     const stdfs::path target = to / it->path().filename();
     if (stdfs::is_directory(status)) {
-      if (auto copied = copy_tree(it->path(), target); !copied) return copied;
-    } else if (auto copied = copy_file_replacing(it->path(), target); !copied) {
+      if (auto copied = copy_tree_unflushed(it->path(), target); !copied) return copied;
+    } else if (auto copied = copy_file(it->path(), target, Flush::kLater); !copied) {
       return failed(TreeCopyFailure::kCopyFile, copied.error());
     }
   }
   if (ec) return failed(TreeCopyFailure::kReadEntry, platform::os_error_text(ec));
   return {};
 }
+
+}  // namespace
 
 Result<stdfs::path> write_file_beside(const stdfs::path& p, std::string_view suffix, std::string_view bytes) {
   for (int n = 1; n < 1000; ++n) {

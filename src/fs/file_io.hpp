@@ -15,6 +15,10 @@ namespace stdfs = std::filesystem;
 // Longest name of one file or folder on the file systems Linux uses.
 inline constexpr std::size_t kMaxNameBytes = 255;
 
+// Flushes a folder's entries (a rename, a new name) to the disk; folders
+// of file systems that cannot do so pass. The cause text on failure.
+Status sync_folder(const stdfs::path& folder);
+
 // Creates `dir` and every missing ancestor; the cause text on failure.
 Status create_dir_all(const stdfs::path& dir);
 
@@ -29,7 +33,8 @@ struct TextRead {
   std::string text;  // the file's text when kText; empty otherwise
 };
 // kMissing when the metadata cannot be read; kFailed when the path is not a
-// regular file, cannot be opened or read, or is not valid UTF-8.
+// regular file (a link is not followed), cannot be opened or read, or is not
+// valid UTF-8.
 TextRead read_text_file(const stdfs::path& p);
 
 // The raw bytes of a regular file; the cause text on failure.
@@ -40,8 +45,9 @@ Result<std::string> read_file_bytes(const stdfs::path& p);
 bool file_holds_bytes(const stdfs::path& p, std::string_view bytes);
 
 // Replacing a file's content. The bytes go to a temporary file in the same
-// folder, which is then renamed over `p`: an interrupted or failed write
-// leaves the previous file whole. A file the user made read-only (through a
+// folder, flushed to the disk, which is then renamed over `p`, and the
+// folder flushed after it: an interrupted or failed write, or a power cut,
+// leaves the previous file whole or the new one. A file the user made read-only (through a
 // link too) is refused, as an in-place write would be. `stage` tells which
 // step failed: creating the file (the temporary file, or putting it in
 // place) or writing it.
@@ -51,8 +57,8 @@ struct WriteFailure {
 };
 std::expected<void, WriteFailure> write_file_replacing(const stdfs::path& p, std::string_view bytes);
 
-// Copies a regular file to `to` the same way a replacing write puts its
-// bytes there, with the source's permissions: a failed copy leaves the old
+// Copies a regular file (never what a link names) to `to` the same way a
+// replacing write puts its bytes there, with the source's permissions: a failed copy leaves the old
 // file whole. A link at `to` is replaced itself, so the copy never lands in
 // the file the link names. The cause text on failure.
 Status copy_file_replacing(const stdfs::path& from, const stdfs::path& to);
@@ -72,7 +78,8 @@ struct TreeCopyFailure {
 };
 // Copies the tree of `from` into `to` (created when missing; a link there is
 // replaced by a folder), replacing files of the same name and leaving other
-// files there alone. Links inside `from` are skipped.
+// files there alone. Links inside `from` are skipped. The copy is flushed
+// to the disk as a whole once complete.
 std::expected<void, TreeCopyFailure> copy_tree(const stdfs::path& from, const stdfs::path& to);
 
 // Writes `bytes` to a new file beside `p` named after it with `suffix`

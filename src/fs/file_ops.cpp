@@ -41,6 +41,19 @@ bool is_link(const stdfs::path& path) {
   return ::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
 }
 
+Status refuse_links_below(const stdfs::path& root, const stdfs::path& path) {
+  stdfs::path at = root;
+  for (const stdfs::path& name : path.lexically_relative(root)) {
+    at /= name;
+    struct stat st;
+    if (::lstat(at.c_str(), &st) != 0) return {};
+    if (S_ISLNK(st.st_mode))
+      return fail("项目文件夹中的“" + at.lexically_relative(root).generic_string() +
+                  "”是符号链接，为保护项目以外的文件，已拒绝通过它读写。请把它换成普通的文件或文件夹。");
+  }
+  return {};
+}
+
 bool entry_exists(const stdfs::path& path) {
   struct stat st;
   return ::lstat(path.c_str(), &st) == 0;

@@ -35,6 +35,14 @@ bool is_plain_file(const stdfs::path& path);
 // Whether `path` itself is a symbolic link.
 bool is_link(const stdfs::path& path);
 
+// Nothing when no entry on the way from `root` down to `path` (the names
+// below `root`; `root` itself is the writer's choice and not looked at) is
+// a symbolic link; else the refusal shown to the writer. The walk ends at
+// the first name that does not exist yet: it will be made as a plain
+// folder or file. Nothing inside a project folder is read or written
+// through a link, which could lead anywhere outside it.
+Status refuse_links_below(const stdfs::path& root, const stdfs::path& path);
+
 // Whether any entry, a dangling link included, has this name.
 bool entry_exists(const stdfs::path& path);
 

@@ -5,25 +5,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <functional>
 #include <vector>
 
+#include "fs/file_io.hpp"
 #include "platform/os_error.hpp"
 
 namespace app::fs {
-namespace {
-
-Status sync_folder(const stdfs::path& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return fail(platform::os_error_text(errno));
-  int rc = ::fsync(fd);
-  int err = errno;
-  ::close(fd);
-  if (rc != 0) return fail(platform::os_error_text(err));
-  return {};
-}
-
-}  // namespace
 
 Result<StagedFile> StagedFile::create(const stdfs::path& target, unsigned mode) {
   std::string pattern = (target.parent_path() / ("." + target.filename().string() + ".update-XXXXXX")).string();
@@ -31,17 +18,23 @@ Result<StagedFile> StagedFile::create(const stdfs::path& target, unsigned mode) 
   name.push_back('\0');
   int fd = ::mkostemp(name.data(), O_CLOEXEC);  // O_EXCL: a name nobody else holds
   if (fd < 0) return fail(platform::os_error_text(errno));
-  if (::fchmod(fd, mode) != 0) {
+  struct stat st;
+  if (::fchmod(fd, mode) != 0 || ::fstat(fd, &st) != 0) {
     int err = errno;
     ::close(fd);
     ::unlink(name.data());
     return fail(platform::os_error_text(err));
   }
-  return StagedFile(target, stdfs::path(name.data()), fd);
+  return StagedFile(target, stdfs::path(name.data()), fd, st.st_dev, st.st_ino);
 }
 
 StagedFile::StagedFile(StagedFile&& other) noexcept
-    : target_(std::move(other.target_)), temp_(std::move(other.temp_)), fd_(other.fd_), done_(other.done_) {
+    : target_(std::move(other.target_)),
+      temp_(std::move(other.temp_)),
+      fd_(other.fd_),
+      device_(other.device_),
+      inode_(other.inode_),
+      done_(other.done_) {
   other.fd_ = -1;
   other.done_ = true;
 }
@@ -66,7 +59,10 @@ Status StagedFile::write(std::span<const std::uint8_t> bytes) {
 
 Status StagedFile::sync() {
   if (fd_ < 0) return fail("the staged file is closed");
-  int rc = ::fsync(fd_);
+  // The file ends where the bytes written here end, whatever else was
+  // written into it.
+  const off_t end = ::lseek(fd_, 0, SEEK_CUR);
+  int rc = end < 0 || ::ftruncate(fd_, end) != 0 ? -1 : ::fsync(fd_);
   int err = errno;
   ::close(fd_);
   fd_ = -1;
@@ -74,32 +70,28 @@ Status StagedFile::sync() {
   return {};
 }
 
-Status StagedFile::read_back(const std::function<void(std::span<const std::uint8_t>)>& chunk) const {
-  int fd = ::open(temp_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return fail(platform::os_error_text(errno));
-  std::vector<std::uint8_t> buffer(1 << 16);
-  for (;;) {
-    ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
-      int err = errno;
-      ::close(fd);
-      return fail(platform::os_error_text(err));
-    }
-    if (n == 0) break;
-    chunk(std::span(buffer.data(), static_cast<size_t>(n)));
-  }
-  ::close(fd);
-  return {};
+bool StagedFile::names_written_file(const stdfs::path& p) const {
+  struct stat st;
+  return ::lstat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_dev == device_ && st.st_ino == inode_;
 }
 
 Status StagedFile::commit(const stdfs::path& previous) {
   if (fd_ >= 0 || done_) return fail("the staged file is not ready");
+  const std::string swapped = "the staged file was replaced by another file";
+  if (!names_written_file(temp_)) return fail(swapped);
   if (::unlink(previous.c_str()) != 0 && errno != ENOENT) return fail(platform::os_error_text(errno));
   // A second name for the current file: the target never goes missing.
-  if (::link(target_.c_str(), previous.c_str()) != 0 && errno != ENOENT) return fail(platform::os_error_text(errno));
+  const bool kept = ::link(target_.c_str(), previous.c_str()) == 0;
+  if (!kept && errno != ENOENT) return fail(platform::os_error_text(errno));
   if (::rename(temp_.c_str(), target_.c_str()) != 0) return fail(platform::os_error_text(errno));
   done_ = true;
+  if (!names_written_file(target_)) {
+    // Swapped between the check and the rename: the old file goes back.
+    if (kept) (void)::rename(previous.c_str(), target_.c_str());
+    else (void)::unlink(target_.c_str());
+    (void)sync_folder(target_.parent_path());
+    return fail(swapped);
+  }
   return sync_folder(target_.parent_path());
 }
 

@@ -1,6 +1,8 @@
 #include "shell/script_values.hpp"
 
+#include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include <jsc/jsc.h>
 
@@ -48,38 +50,62 @@ Json string_from(JSCValue* value) {
   return utf8_of(repaired.value && jsc_value_is_string(repaired.value) ? repaired.value : value);
 }
 
-std::optional<Json> convert(JSCValue* value, int depth) {
-  if (depth > kMaxScriptDepth) return std::nullopt;
+// One conversion: the containers open around the value being converted
+// (a value among them is a cycle), and how many values are left to convert.
+struct Walk {
+  std::vector<JSCValue*> open;
+  std::size_t budget = kMaxScriptValues;
+};
+
+std::optional<Json> convert(JSCValue* value, Walk& walk);
+
+// The members of a container, converted; nothing for a cycle, or when the
+// walk runs out of depth or values. The engine gives one wrapper per script
+// value, so a container met again is the same pointer.
+template <class Fill>
+std::optional<Json> convert_container(JSCValue* value, Walk& walk, Json container, Fill fill) {
+  if (static_cast<int>(walk.open.size()) >= kMaxScriptDepth) return std::nullopt;
+  if (std::find(walk.open.begin(), walk.open.end(), value) != walk.open.end()) return std::nullopt;
+  walk.open.push_back(value);
+  const bool whole = fill(container);
+  walk.open.pop_back();
+  if (!whole) return std::nullopt;
+  return container;
+}
+
+std::optional<Json> convert(JSCValue* value, Walk& walk) {
+  if (walk.budget == 0) return std::nullopt;
+  --walk.budget;
   if (jsc_value_is_string(value)) return string_from(value);
   if (jsc_value_is_number(value)) return number_from(jsc_value_to_double(value));
   if (jsc_value_is_boolean(value)) return Json(jsc_value_to_boolean(value) != FALSE);
   if (jsc_value_is_array(value)) {
-    Owned length(jsc_value_object_get_property(value, "length"));
-    const std::int32_t count = length.value ? jsc_value_to_int32(length.value) : 0;
-    Json array = Json::array();
-    for (std::int32_t i = 0; i < count; ++i) {
-      Owned element(jsc_value_object_get_property_at_index(value, static_cast<guint>(i)));
-      auto converted = convert(element.value, depth + 1);
-      if (!converted) return std::nullopt;
-      array.push_back(std::move(*converted));
-    }
-    return array;
+    return convert_container(value, walk, Json::array(), [&](Json& array) {
+      Owned length(jsc_value_object_get_property(value, "length"));
+      const std::int32_t count = length.value ? jsc_value_to_int32(length.value) : 0;
+      for (std::int32_t i = 0; i < count; ++i) {
+        Owned element(jsc_value_object_get_property_at_index(value, static_cast<guint>(i)));
+        auto converted = convert(element.value, walk);
+        if (!converted) return false;
+        array.push_back(std::move(*converted));
+      }
+      return true;
+    });
   }
   if (jsc_value_is_object(value) && !jsc_value_is_function(value)) {
-    Json object = Json::object();
-    gchar** names = jsc_value_object_enumerate_properties(value);
-    for (gchar** name = names; name && *name; ++name) {
-      Owned member(jsc_value_object_get_property(value, *name));
-      if (jsc_value_is_undefined(member.value) || jsc_value_is_function(member.value)) continue;
-      auto converted = convert(member.value, depth + 1);
-      if (!converted) {
-        g_strfreev(names);
-        return std::nullopt;
+    return convert_container(value, walk, Json::object(), [&](Json& object) {
+      gchar** names = jsc_value_object_enumerate_properties(value);
+      bool whole = true;
+      for (gchar** name = names; whole && name && *name; ++name) {
+        Owned member(jsc_value_object_get_property(value, *name));
+        if (jsc_value_is_undefined(member.value) || jsc_value_is_function(member.value)) continue;
+        auto converted = convert(member.value, walk);
+        if (converted) object[*name] = std::move(*converted);
+        else whole = false;
       }
-      object[*name] = std::move(*converted);
-    }
-    g_strfreev(names);
-    return object;
+      g_strfreev(names);
+      return whole;
+    });
   }
   return Json(nullptr);
 }
@@ -99,7 +125,10 @@ JSCValue* string_value(JSCContext* context, std::string_view text) {
 
 }  // namespace
 
-std::optional<Json> json_from_script(JSCValue* value) { return convert(value, 0); }
+std::optional<Json> json_from_script(JSCValue* value) {
+  Walk walk;
+  return convert(value, walk);
+}
 
 JSCValue* script_from_json(JSCContext* context, const Json& value) {
   switch (value.type()) {

@@ -4,6 +4,7 @@
 // byte order at every depth. Parsing never throws; dumping replaces invalid
 // UTF-8 instead of failing.
 #include <cstdint>
+#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -14,7 +15,23 @@ namespace app {
 
 using Json = nlohmann::json;
 
-// Parses a JSON text; nullopt when it is not valid JSON.
+// Arrays and objects nested deeper than this are refused when a text is
+// read, so no value anywhere in the program is deeper: the writers below,
+// the page's value conversion and the library's own walks recurse once per
+// level, and a crafted text thousands of levels deep would overflow the
+// machine stack.
+inline constexpr int kMaxJsonDepth = 512;
+
+// Why a text was not read.
+enum class JsonRefusal { kNotJson, kTooDeep };
+
+// The writer's words for a text refused as kTooDeep.
+std::string json_too_deep_text();
+
+// Parses a JSON text nested at most kMaxJsonDepth levels.
+std::expected<Json, JsonRefusal> read_json(std::string_view text);
+
+// The same, with nullopt for either refusal.
 std::optional<Json> parse_json(std::string_view text);
 
 // Compact and two-space pretty forms.

@@ -14,7 +14,8 @@ namespace app {
 void append_json_string(std::string& out, std::string_view text);
 
 // A whole value: compact when indent < 0, else pretty with `indent` spaces
-// per level (depth is the current level).
+// per level (depth is the current level). It recurses once per level: every
+// value comes from a reader that refuses nesting past kMaxJsonDepth.
 void append_json(std::string& out, const Json& value, int indent = -1, int depth = 0);
 
 }  // namespace app

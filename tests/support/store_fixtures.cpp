@@ -93,6 +93,17 @@ std::string read_file(const stdfs::path& p) {
   return s.str();
 }
 
+std::map<std::string, std::string> read_tree(const stdfs::path& dir) {
+  std::map<std::string, std::string> tree;
+  for (const auto& e : stdfs::recursive_directory_iterator(dir)) {
+    const std::string name = e.path().lexically_relative(dir).string();
+    if (e.is_symlink()) tree[name] = "<link>";
+    else if (e.is_directory()) tree[name] = "<folder>";
+    else tree[name] = read_file(e.path());
+  }
+  return tree;
+}
+
 void write_file(const stdfs::path& p, const std::string& bytes) {
   stdfs::create_directories(p.parent_path());
   std::ofstream out(p, std::ios::binary | std::ios::trunc);

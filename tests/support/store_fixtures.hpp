@@ -2,6 +2,7 @@
 // Helpers for the project store suites: a temporary folder removed after the
 // test, a sink that records log records, and small file helpers.
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -64,5 +65,8 @@ struct RawDb {
 
 std::string read_file(const stdfs::path& p);
 void write_file(const stdfs::path& p, const std::string& bytes);
+// Every entry below `dir` (links not followed) as "relative path" -> its
+// bytes for a file, "<folder>" or "<link>".
+std::map<std::string, std::string> read_tree(const stdfs::path& dir);
 
 }  // namespace test_support
