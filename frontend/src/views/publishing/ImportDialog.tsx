@@ -46,7 +46,8 @@ export function ImportDialog({ isOpen, onClose, onImportComplete }: ImportDialog
   const [loading, setLoading] = useState(false);
   const [pattern, setPattern] = useState(DEFAULT_CHAPTER_PATTERN);
   const [file, setFile] = useState<File | null>(null);
-  const [fileText, setFileText] = useState<string | null>(null);
+  // The chosen file's text, in the parts it was read in.
+  const [fileText, setFileText] = useState<string[] | null>(null);
   const [chapters, setChapters] = useState<ImportedChapter[]>([]);
   const [files, setFiles] = useState<File[]>([]);
   const [rows, setRows] = useState<FileRow[]>([]);
@@ -59,7 +60,7 @@ export function ImportDialog({ isOpen, onClose, onImportComplete }: ImportDialog
   // Splits by `nextPattern`, which counts as tried even when it is invalid:
   // the alert comes once per pattern, not again while the writer reads it.
   // A split that a newer read or split overtook leaves the preview alone.
-  const split = async (text: string, nextPattern: string, number: number) => {
+  const split = async (text: string[], nextPattern: string, number: number) => {
     splitPattern.current = nextPattern;
     const test = headingTest(nextPattern);
     if (!test) {
@@ -70,7 +71,7 @@ export function ImportDialog({ isOpen, onClose, onImportComplete }: ImportDialog
     if (result) setChapters(result);
   };
 
-  const resplit = async (text: string, nextPattern: string) => {
+  const resplit = async (text: string[], nextPattern: string) => {
     const number = ++readNumber.current;
     setLoading(true);
     try {
@@ -96,14 +97,14 @@ export function ImportDialog({ isOpen, onClose, onImportComplete }: ImportDialog
     try {
       const read = await readFileText(chosen);
       if (number !== readNumber.current) return;
-      if ("error" in read || read.text === "") {
+      if ("error" in read || read.parts.every((part) => part === "")) {
         setFileText(null);
         setChapters([]);
         if ("error" in read) setNote(read.error);
         return;
       }
-      setFileText(read.text);
-      await split(read.text, pattern, number);
+      setFileText(read.parts);
+      await split(read.parts, pattern, number);
       if (number !== readNumber.current) return;
       setTitle((current) => current || nameWithoutExtension(chosen.name));
     } catch (err) {
@@ -137,7 +138,7 @@ export function ImportDialog({ isOpen, onClose, onImportComplete }: ImportDialog
           setNote(read.error);
           return;
         }
-        texts.push(read.text);
+        texts.push(read.parts.join(""));
       }
       setRows(sorted.map((f, i) => ({ title: nameWithoutExtension(f.name), wordCount: countWords(texts[i]) })));
       setTitle((current) => current || "导入的本地小说项目");
@@ -185,7 +186,7 @@ export function ImportDialog({ isOpen, onClose, onImportComplete }: ImportDialog
           setNote(read.error);
           return;
         }
-        texts.push(read.text);
+        texts.push(read.parts.join(""));
       }
     } catch (err) {
       console.error("Failed to read the chosen files:", err);

@@ -3,14 +3,17 @@
 // UTF-8 are read as GB18030. A file that is neither, or that holds a NUL
 // (an executable, an image, UTF-16 without its byte-order mark), is not
 // taken at all: read as text it would put control characters into the book.
-// Large files are decoded a slice at a time so that the page keeps answering.
+// Large files are decoded a slice at a time so that the page keeps answering,
+// and the text stays in those slices: joining a book of hundreds of
+// megabytes into one string holds the page for seconds.
 import { nextTask } from "./nextTask";
 
-export type FileText = { text: string } | { error: string };
+/** The text of a file, in the order read; `parts.join("")` is the whole text. */
+export type FileText = { parts: string[] } | { error: string };
 
 /** Files above this size are taken only after the writer agrees. */
 export const LARGE_FILE_BYTES = 50 * 1024 * 1024;
-const DECODE_SLICE_BYTES = 4 << 20;
+const DECODE_SLICE_BYTES = 1 << 20;
 
 export function notTextMessage(name: string): string {
   return (
@@ -31,20 +34,31 @@ export function largeFileQuestion(name: string, bytes: number): string {
   );
 }
 
-/** The whole text in `encoding`, or null when the bytes are not valid in it. */
-async function decodeInSlices(encoding: string, bytes: Uint8Array, fatal: boolean): Promise<string | null> {
+const NUL = Symbol("nul");
+
+/**
+ * The text in `encoding`, one part per slice of bytes; null when the bytes
+ * are not valid in it, NUL when a slice holds a zero byte (`refuseNul`).
+ */
+async function decodeInSlices(
+  encoding: string,
+  bytes: Uint8Array,
+  { fatal, refuseNul }: { fatal: boolean; refuseNul: boolean },
+): Promise<string[] | null | typeof NUL> {
   const decoder = new TextDecoder(encoding, { fatal });
   const parts: string[] = [];
   try {
     for (let at = 0; at < bytes.length; at += DECODE_SLICE_BYTES) {
       if (at > 0) await nextTask();
-      parts.push(decoder.decode(bytes.subarray(at, at + DECODE_SLICE_BYTES), { stream: true }));
+      const slice = bytes.subarray(at, at + DECODE_SLICE_BYTES);
+      if (refuseNul && slice.includes(0)) return NUL;
+      parts.push(decoder.decode(slice, { stream: true }));
     }
     parts.push(decoder.decode());
   } catch {
     return null;
   }
-  return parts.join("");
+  return parts;
 }
 
 /** The text of a file's bytes; `name` is only for the message when they are not text. */
@@ -52,13 +66,13 @@ export async function decodeFileBytes(bytes: Uint8Array, name: string): Promise<
   const refused = { error: notTextMessage(name) };
   const utf16 = bytes[0] === 0xff && bytes[1] === 0xfe ? "utf-16le" : bytes[0] === 0xfe && bytes[1] === 0xff ? "utf-16be" : null;
   if (utf16) {
-    const text = await decodeInSlices(utf16, bytes, false);
-    return text === null || text.includes("\0") ? refused : { text };
+    const parts = await decodeInSlices(utf16, bytes, { fatal: false, refuseNul: false });
+    return parts === null || parts === NUL || parts.some((p) => p.includes("\0")) ? refused : { parts };
   }
-  if (bytes.includes(0)) return refused;
   for (const encoding of ["utf-8", "gb18030"]) {
-    const text = await decodeInSlices(encoding, bytes, true);
-    if (text !== null) return { text };
+    const parts = await decodeInSlices(encoding, bytes, { fatal: true, refuseNul: true });
+    if (parts === NUL) return refused;
+    if (parts !== null) return { parts };
   }
   return refused;
 }

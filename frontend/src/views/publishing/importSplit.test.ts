@@ -99,8 +99,8 @@ describe("chapter headings in every numeral form", () => {
     ["GB18030", gb18030(book)],
   ])("a %s file splits at each heading", async (_name, bytes) => {
     const read = await decodeFileBytes(bytes, "书.txt");
-    if (!("text" in read)) throw new Error(read.error);
-    const chapters = splitChapters(read.text, byDefault);
+    if ("error" in read) throw new Error(read.error);
+    const chapters = splitChapters(read.parts.join(""), byDefault);
     expect(chapters.map((c) => [c.title, c.content])).toEqual(HEADINGS.map((h, i) => [h.trim(), "正文" + i]));
   });
 
@@ -109,21 +109,34 @@ describe("chapter headings in every numeral form", () => {
   });
 });
 
-describe("splitting in slices", () => {
-  it("gives the same chapters as the split at once, across many slices", async () => {
-    const long = Array.from({ length: 400 }, (_, i) => "第" + (i + 1) + "章\n" + "字".repeat(9000) + "\r\n\n").join("");
-    const sliced = await splitChaptersInSlices("序\n" + long, byDefault);
-    expect(sliced).toEqual(splitChapters("序\n" + long, byDefault));
-    expect(sliced).toHaveLength(401);
+describe("splitting a text read in parts", () => {
+  const text = "序\r\n" + HEADINGS.map((h, i) => h + "\r\n正文" + i + "\n\n第二行" + "字".repeat(i * 7)).join("\n") + "\n";
+  // Cut at every 5th, 13th or 61st character: headings, line ends and CR LF pairs fall across parts.
+  const cut = (every: number) => Array.from({ length: Math.ceil(text.length / every) }, (_, i) => text.slice(i * every, (i + 1) * every));
+
+  it.each([1, 5, 13, 61])("parts of %i characters give the chapters of the whole text", async (every) => {
+    expect(await splitChaptersInSlices([...cut(every), ""], byDefault)).toEqual(splitChapters(text, byDefault));
+  });
+
+  it.each<[string, string[]]>([
+    ["no heading, no line end", ["甲", "乙", ""]],
+    ["a heading as the last line", ["正文\n第一", "章"]],
+    ["a blank line before the first heading", ["\n", "第一章\n文"]],
+    ["empty", [""]],
+  ])("%s", async (_name, parts) => {
+    expect(await splitChaptersInSlices(parts, byDefault)).toEqual(splitChapters(parts.join(""), byDefault));
   });
 
   it("stops with nothing once a newer split takes its place", async () => {
-    const long = ("第1章\n" + "字".repeat(1 << 20) + "\n").repeat(3);
-    expect(await splitChaptersInSlices(long, byDefault, () => false)).toBeNull();
+    expect(await splitChaptersInSlices(cut(13), byDefault, () => false)).toBeNull();
   });
 });
 
 describe("decoding a file", () => {
+  const textOf = async (bytes: Uint8Array) => {
+    const read = await decodeFileBytes(bytes, "a.txt");
+    return "error" in read ? read.error : read.parts.join("");
+  };
   const utf8 = (text: string) => [...new TextEncoder().encode(text)];
   it.each<[string, number[], string]>([
     ["UTF-8", utf8("第一章"), "第一章"],
@@ -132,7 +145,7 @@ describe("decoding a file", () => {
     ["UTF-16 LE", [0xff, 0xfe, 0x2c, 0x7b, 0x00, 0x4e, 0x0a, 0x00], "第一\n"],
     ["UTF-16 BE", [0xfe, 0xff, 0x7b, 0x2c, 0x4e, 0x00], "第一"],
   ])("%s is read", async (_name, bytes, text) => {
-    expect(await decodeFileBytes(new Uint8Array(bytes), "a.txt")).toEqual({ text });
+    expect(await textOf(new Uint8Array(bytes))).toBe(text);
   });
 
   it.each<[string, number[]]>([
@@ -146,10 +159,12 @@ describe("decoding a file", () => {
   });
 
   it("reads a file larger than one slice, with a character split across slices", async () => {
-    // 4 MiB slices: a three-byte character straddles the first boundary.
-    const text = "a" + "字".repeat(3 << 20);
-    expect(await decodeFileBytes(new TextEncoder().encode(text), "a.txt")).toEqual({ text });
-    const gb = gb18030("a" + "字".repeat(3 << 20));
-    expect(await decodeFileBytes(gb, "a.txt")).toEqual({ text });
+    // 1 MiB slices: a character straddles every boundary.
+    const text = "a" + "字".repeat(1 << 20);
+    expect(await textOf(new TextEncoder().encode(text))).toBe(text);
+    expect(await textOf(gb18030(text))).toBe(text);
+    // A NUL far into a large file is found too.
+    const late = new TextEncoder().encode(text + "\0");
+    expect(await decodeFileBytes(late, "a.txt")).toEqual({ error: notTextMessage("a.txt") });
   });
 });

@@ -14,56 +14,73 @@ export interface ImportedChapter {
 
 export const PREFACE_TITLE = "前言/引子";
 const MAX_TITLE_CHARS = 60;
-/** Characters walked between two pauses of an import in slices. */
+/** Characters of chapter text counted between two pauses. */
 const SLICE_CHARS = 1 << 20;
 
 function cutTitle(title: string): string {
   return Array.from(title).slice(0, MAX_TITLE_CHARS).join("");
 }
 
-// A chapter being collected: its title and where its lines lie in the text
-// (from the start of its first line to the end of its last), so that a huge
-// file is never held a second time as an array of lines.
+// A chapter being collected: its title and its lines, as pieces of the
+// text's parts (each piece whole lines, joined by line feeds), so that a
+// huge file is never held a second time as one string or an array of lines.
 interface Collected {
   title: string;
-  first: number;
-  end: number;
+  pieces: string[];
+  hasLines: boolean;
 }
 
 /**
- * The split, one slice of the text per step. The chapters are the heading
+ * The split, one part of the text per step. The chapters are the heading
  * lines' trimmed texts with the lines up to the next heading, those lines
  * joined and trimmed; lines before the first heading make the preface
  * chapter, kept when there is any such line or nothing else.
  */
-function* splitSteps(text: string, heading: RegExp): Generator<void, ImportedChapter[]> {
+function* splitSteps(parts: readonly string[], heading: RegExp): Generator<void, ImportedChapter[]> {
   const collected: Collected[] = [];
-  let current: Collected = { title: PREFACE_TITLE, first: -1, end: -1 };
-  const worthKeeping = () => current.first >= 0 || current.title !== PREFACE_TITLE;
-  let sliceEnd = SLICE_CHARS;
-  for (let start = 0; start <= text.length; ) {
-    const lineFeed = text.indexOf("\n", start);
-    const end = lineFeed < 0 ? text.length : lineFeed;
-    const trimmed = text.slice(start, end).trim();
-    if (heading.test(trimmed)) {
-      if (worthKeeping()) collected.push(current);
-      current = { title: trimmed, first: -1, end: -1 };
-    } else {
-      if (current.first < 0) current.first = start;
-      current.end = end;
+  let current: Collected = { title: PREFACE_TITLE, pieces: [], hasLines: false };
+  const worthKeeping = () => current.hasLines || current.title !== PREFACE_TITLE;
+  // Where the current chapter's lines begin and end in `text`, the part
+  // being walked (with the unfinished last line of the part before).
+  let text = "";
+  let first = -1;
+  let end = -1;
+  const keepPiece = () => {
+    if (first >= 0) current.pieces.push(text.slice(first, end));
+    first = -1;
+  };
+  let carried = "";
+  for (let p = 0; p < parts.length; p++) {
+    const last = p === parts.length - 1;
+    text = carried + parts[p];
+    // The last line of a part may go on in the next one; it is walked with it.
+    const walkTo = last ? text.length : text.lastIndexOf("\n");
+    let start = 0;
+    while (walkTo >= 0 && start <= walkTo) {
+      const lineFeed = text.indexOf("\n", start);
+      const lineEnd = lineFeed < 0 || lineFeed > walkTo ? walkTo : lineFeed;
+      const trimmed = text.slice(start, lineEnd).trim();
+      if (heading.test(trimmed)) {
+        keepPiece();
+        if (worthKeeping()) collected.push(current);
+        current = { title: trimmed, pieces: [], hasLines: false };
+      } else {
+        if (first < 0) first = start;
+        end = lineEnd;
+        current.hasLines = true;
+      }
+      start = lineEnd + 1;
     }
-    start = end + 1;
-    if (start >= sliceEnd) {
-      sliceEnd = start + SLICE_CHARS;
-      yield;
-    }
+    keepPiece();
+    carried = walkTo >= 0 ? text.slice(walkTo + 1) : text;
+    if (!last) yield;
   }
   if (worthKeeping() || collected.length === 0) collected.push(current);
 
   const chapters: ImportedChapter[] = [];
   let counted = 0;
-  for (const { title, first, end } of collected) {
-    const content = first < 0 ? "" : text.slice(first, end).trim();
+  for (const { title, pieces } of collected) {
+    const content = pieces.join("\n").trim();
     chapters.push({ title: cutTitle(title), content, wordCount: countWords(content) });
     counted += content.length;
     if (counted >= SLICE_CHARS) {
@@ -75,7 +92,7 @@ function* splitSteps(text: string, heading: RegExp): Generator<void, ImportedCha
 }
 
 export function splitChapters(text: string, heading: RegExp): ImportedChapter[] {
-  const steps = splitSteps(text, heading);
+  const steps = splitSteps([text], heading);
   for (;;) {
     const step = steps.next();
     if (step.done) return step.value;
@@ -83,16 +100,17 @@ export function splitChapters(text: string, heading: RegExp): ImportedChapter[] 
 }
 
 /**
- * The same split, pausing between slices so that the page keeps answering.
+ * The same split of a text read in parts, pausing after each part so that
+ * the page keeps answering.
  * `stillWanted` is asked after each pause; once it is false the split stops
  * and gives null (a newer file or pattern took its place).
  */
 export async function splitChaptersInSlices(
-  text: string,
+  parts: readonly string[],
   heading: RegExp,
   stillWanted: () => boolean = () => true,
 ): Promise<ImportedChapter[] | null> {
-  const steps = splitSteps(text, heading);
+  const steps = splitSteps(parts, heading);
   for (;;) {
     const step = steps.next();
     if (step.done) return step.value;
