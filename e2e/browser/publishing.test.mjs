@@ -383,13 +383,13 @@ test("a 200 MB file: the writer is asked first, the page keeps answering while i
         clearInterval(window.__ticker);
         return window.__gaps;
       });
-      assert.equal(alerts.length, 1);
-      assert.match(alerts[0], /^「巨著\.txt」约 200 MB，超过了 50 MB。.*是否继续导入？$/);
       const longest = Math.max(...gaps);
       console.log(`split of 200 MB: ${seconds.toFixed(1)} s, ${gaps.length} timer ticks, longest gap ${Math.round(longest)} ms`);
       // The timer kept firing all through the read and the split.
       assert.ok(gaps.length >= seconds * 5, `${gaps.length} ticks in ${seconds} s`);
       assert.ok(longest < 2000, `the page stood still for ${Math.round(longest)} ms`);
+      assert.equal(alerts.length, 1);
+      assert.match(alerts[0], /^「巨著\.txt」约 200 MB，超过了 50 MB。.*是否继续导入？$/);
       assert.deepEqual((await rowsOf(dialog)).slice(0, 1), [`1. 第1章 雾1${wordsPerChapter.toLocaleString()} 字`]);
     });
   } finally {
