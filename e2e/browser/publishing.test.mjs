@@ -4,6 +4,9 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
+import { mkdtempSync, openSync, readFileSync, rmSync, writeSync, closeSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { assertEventually, fail } from "./harness.mjs";
 import { ROOT, fakeBackEnd, folderProject, names, openWorkspace, seededStorage, until } from "./workspace_fixture.mjs";
 
@@ -50,11 +53,12 @@ const lastBlob = (page) =>
     return { type: blob.type, text: await blob.text() };
   });
 
-async function withBook(project, run, script = {}) {
+async function withBook(project, run, script = {}, timezoneId = undefined) {
   const backEnd = fakeBackEnd(project.dirPath ? [project] : [], script);
   const app = await openWorkspace({
     bridge: project.dirPath ? backEnd.bridge : undefined,
     storage: seededStorage([project]),
+    timezoneId,
   });
   try {
     await run(app, backEnd);
@@ -130,7 +134,9 @@ test("web mode: TXT of the whole book, a range named 选段, the Word file and t
     blob = await lastBlob(page);
     assert.equal(blob.type, "text/plain;charset=utf-8");
     assert.deepEqual(blob.text.split("\n").slice(0, 4), ["", "=== EPUB 电子书编译容器模板 ===", "书籍名称: 《雾港/夜航?》", "作者名称: 作者"]);
-  });
+    // The page's clock stands at 10:00 UTC on 2 March 2026: local time in Shanghai, on the 24-hour clock.
+    assert.equal(blob.text.split("\n")[6], "编译时间: 2026/03/02 18:00:00");
+  }, {}, "Asia/Shanghai");
 });
 
 test("the print window holds the escaped book without a way back to the page", async () => {
@@ -207,7 +213,7 @@ test("a GB18030 file with two chapter headings imports into two readable chapter
   await withBook(book("旧书", undefined), async ({ page, alerts, screenshot }) => {
     const dialog = await openImport(page);
     await dialog.locator('input[type="file"]').setInputFiles({ name: "雾港.txt", mimeType: "text/plain", buffer: gb });
-    await until(async () => (await rowsOf(dialog)).length === 2, "two chapters");
+    await assertEventually(async () => (await rowsOf(dialog)).length, 2, "two chapters");
     assert.deepEqual(await rowsOf(dialog), ["1. 第一章 雾起5 字", "2. 第二章 潮声4 字"]);
     assert.equal(await dialog.getByPlaceholder("请输入小说名称...").inputValue(), "雾港");
     await screenshot("import-single");
@@ -223,12 +229,12 @@ test("a GB18030 file with two chapter headings imports into two readable chapter
 });
 
 test("single file: a preface, CRLF lines and every numeral form; an invalid pattern keeps the preview", async () => {
-  const text = "序言一行\r\n\r\n第1章 开端\r\n甲\r\n  第十二回 中\r\n乙\r\n第一百零一章 不是标题\r\n第三卷\r\n丙 x<y & *星*\r\n";
+  const text = "序言一行\r\n\r\n第1章 开端\r\n甲\r\n  第十二回 中\r\n乙\r\n第一百零一章 夜航\r\n第三卷\r\n丙 x<y & *星*\r\n";
   await withBook(book("旧书", undefined), async ({ page, alerts }) => {
     const dialog = await openImport(page);
     await dialog.locator('input[type="file"]').setInputFiles(txt("长篇.md", text));
-    await until(async () => (await rowsOf(dialog)).length === 4, "four chapters");
-    assert.deepEqual(await rowsOf(dialog), ["1. 前言/引子4 字", "2. 第1章 开端1 字", "3. 第十二回 中11 字", "4. 第三卷4 字"]);
+    await assertEventually(async () => (await rowsOf(dialog)).length, 5, "five chapters");
+    assert.deepEqual(await rowsOf(dialog), ["1. 前言/引子4 字", "2. 第1章 开端1 字", "3. 第十二回 中1 字", "4. 第一百零一章 夜航0 字", "5. 第三卷4 字"]);
 
     const patternField = dialog.locator(".import-pattern");
     await patternField.fill("第[");
@@ -236,10 +242,13 @@ test("single file: a preface, CRLF lines and every numeral form; an invalid patt
     await page.clock.runFor(500);
     await until(() => alerts.length === 1, "the pattern alert");
     assert.deepEqual(alerts, ["正则表达式语法错误，请检查您的分章规则！"]);
-    assert.equal((await rowsOf(dialog)).length, 4, "the preview stays");
+    assert.equal((await rowsOf(dialog)).length, 5, "the preview stays");
+    await patternField.fill("第[一二三四五六七八九十百千万\\d]+[章卷]");
+    await page.clock.runFor(500);
+    await assertEventually(async () => (await rowsOf(dialog)).length, 3, "three chapters by the writer's pattern");
     await patternField.fill("第[一二三四五六七八九十百千万零\\d]+[章回卷]");
     await page.clock.runFor(500);
-    await until(async () => (await rowsOf(dialog)).length === 5, "five chapters");
+    await assertEventually(async () => (await rowsOf(dialog)).length, 5, "five chapters");
 
     await dialog.getByPlaceholder("请输入小说名称...").fill("   ");
     assert.equal(await dialog.getByRole("button", { name: "创建并导入新小说项目" }).isDisabled(), true);
@@ -255,18 +264,39 @@ test("single file: a preface, CRLF lines and every numeral form; an invalid patt
   });
 });
 
-test("an empty file clears the preview; a file in no known encoding says so", async () => {
-  await withBook(book("旧书", undefined), async ({ page }) => {
+// The refusal of a file that is not text, as the dialog words it.
+const notText = (name) =>
+  `无法导入「${name}」：这不是可识别的文本文件（含有空字符，或既不是 UTF-8 也不是 GB18030 编码）。请选择 .txt 或 .md 文本稿件；UTF-16 编码且没有字节顺序标记 (BOM) 的文件，请先另存为 UTF-8 再导入。`;
+
+test("an empty file clears the preview; files that are not text are refused and import nothing", async () => {
+  const utf16 = Buffer.from("第一章 雾起\n港口起雾了。\n", "utf16le");
+  const refused = [
+    ["程序.txt", readFileSync(process.execPath).subarray(0, 64 * 1024)],
+    ["无标记.txt", utf16],
+    ["坏.txt", Buffer.from([0x61, 0xff, 0xff, 0xff])],
+  ];
+  await withBook(book("旧书", undefined), async ({ page, alerts }) => {
     const dialog = await openImport(page);
     const input = dialog.locator('input[type="file"]');
     await input.setInputFiles(txt("a.txt", "第一章\n甲\n第二章\n乙"));
-    await until(async () => (await rowsOf(dialog)).length === 2, "two chapters");
+    await assertEventually(async () => (await rowsOf(dialog)).length, 2, "two chapters");
     await input.setInputFiles(txt("空.txt", ""));
     await dialog.getByText("请先上传本地小说大文本文件。").waitFor();
     assert.equal(await dialog.getByRole("button", { name: "创建并导入新小说项目" }).isDisabled(), true);
-    await input.setInputFiles({ name: "坏.txt", mimeType: "text/plain", buffer: Buffer.from([0x61, 0xff, 0xff, 0xff]) });
-    await dialog.getByText("⚠️ 该文件既不是 UTF-8 也不是 GB18030 编码，无法识别的字符已替换为 �。").waitFor();
-    assert.deepEqual(await rowsOf(dialog), ["1. 前言/引子1 字"]);
+    for (const [name, buffer] of refused) {
+      await input.setInputFiles(txt("a.txt", "第一章\n甲"));
+      await assertEventually(async () => (await rowsOf(dialog)).length, 1, "one chapter");
+      await input.setInputFiles({ name, mimeType: "text/plain", buffer });
+      await dialog.getByText(notText(name)).waitFor();
+      assert.deepEqual(await rowsOf(dialog), [], name);
+      assert.equal(await dialog.getByRole("button", { name: "创建并导入新小说项目" }).isDisabled(), true, name);
+    }
+    // The same in the batch mode: one file that is not text refuses the batch.
+    await dialog.getByRole("button", { name: "📂 多文件批量导入 (多选)" }).click();
+    await dialog.locator('input[type="file"]').setInputFiles([txt("第1章.txt", "一"), { name: "第2章.txt", mimeType: "text/plain", buffer: utf16 }]);
+    await dialog.getByText(notText("第2章.txt")).waitFor();
+    assert.equal(await dialog.getByRole("button", { name: "创建并批量导入新小说项目" }).isDisabled(), true);
+    assert.deepEqual(alerts, []);
   });
 });
 
@@ -300,7 +330,7 @@ test("desktop: an imported book becomes a folder project under the data root", a
   await withBook(project, async ({ page, calls }, backEnd) => {
     const dialog = await openImport(page);
     await dialog.locator('input[type="file"]').setInputFiles(txt("新书.txt", "第一章\n正文"));
-    await until(async () => (await rowsOf(dialog)).length === 1, "one chapter");
+    await assertEventually(async () => (await rowsOf(dialog)).length, 1, "one chapter");
     await dialog.getByRole("button", { name: "创建并导入新小说项目" }).click();
     await dialog.waitFor({ state: "detached" });
     assert.deepEqual(calls.find(([n]) => n === "reserve_project_directory"), ["reserve_project_directory", { rootDir: ROOT, title: "新书" }]);
@@ -312,4 +342,90 @@ test("desktop: an imported book becomes a folder project under the data root", a
     assert.equal(library.activeProjectId, imported.id);
     assert.ok(names(calls).includes("save_project"));
   }, script);
+});
+
+// A 200 MB book of 1,000 chapters, written to a file (a file this size
+// cannot be handed to the page as a buffer).
+function writeHugeBook() {
+  const dir = mkdtempSync(join(tmpdir(), "quillora-huge."));
+  const file = join(dir, "巨著.txt");
+  const line = "港口起雾了，灯塔的光在雾里一圈一圈地转。".repeat(10) + "\n";
+  const lines = Math.ceil((200 * 1024 * 1024) / 1000 / Buffer.byteLength(line));
+  const chapter = line.repeat(lines);
+  const fd = openSync(file, "w");
+  for (let n = 1; n <= 1000; n++) writeSync(fd, `第${n}章 雾${n}\n${chapter}`);
+  closeSync(fd);
+  // Each line holds 180 ideographs (the commas and stops do not count).
+  return { dir, file, wordsPerChapter: lines * 180 };
+}
+
+test("a 200 MB file: the writer is asked first, the page keeps answering while it splits", { timeout: 300000 }, async () => {
+  const { dir, file, wordsPerChapter } = writeHugeBook();
+  try {
+    await withBook(book("旧书", undefined), async ({ page, alerts }) => {
+      // Real time from here on: the page's timers run as they would for the writer.
+      await page.clock.resume();
+      const dialog = await openImport(page);
+      await page.evaluate(() => {
+        window.__gaps = [];
+        let last = performance.now();
+        window.__ticker = setInterval(() => {
+          const now = performance.now();
+          window.__gaps.push(now - last);
+          last = now;
+        }, 50);
+      });
+      const started = Date.now();
+      await dialog.locator('input[type="file"]').setInputFiles(file);
+      await assertEventually(async () => (await rowsOf(dialog)).length, 1000, "a thousand chapters", 240000);
+      const seconds = (Date.now() - started) / 1000;
+      const gaps = await page.evaluate(() => {
+        clearInterval(window.__ticker);
+        return window.__gaps;
+      });
+      const longest = Math.max(...gaps);
+      console.log(`split of 200 MB: ${seconds.toFixed(1)} s, ${gaps.length} timer ticks, longest gap ${Math.round(longest)} ms`);
+      // The timer kept firing all through the read and the split.
+      assert.ok(gaps.length >= seconds * 5, `${gaps.length} ticks in ${seconds} s`);
+      assert.ok(longest < 2000, `the page stood still for ${Math.round(longest)} ms`);
+      assert.equal(alerts.length, 1);
+      assert.match(alerts[0], /^「巨著\.txt」约 200 MB，超过了 50 MB。.*是否继续导入？$/);
+      assert.deepEqual((await rowsOf(dialog)).slice(0, 1), [`1. 第1章 雾1${wordsPerChapter.toLocaleString()} 字`]);
+    });
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test("a large file the writer declines is not read", async () => {
+  const big = Buffer.alloc(51 * 1024 * 1024, "字");
+  const dir = mkdtempSync(join(tmpdir(), "quillora-big."));
+  const file = join(dir, "大.txt");
+  const fd = openSync(file, "w");
+  writeSync(fd, big);
+  closeSync(fd);
+  try {
+    const app = await openWorkspace({ storage: seededStorage([book("旧书", undefined)]) });
+    try {
+      const { page } = app;
+      const asked = [];
+      page.removeAllListeners("dialog");
+      page.on("dialog", async (d) => {
+        asked.push(d.message());
+        await d.dismiss();
+      });
+      const dialog = await openImport(page);
+      await dialog.locator('input[type="file"]').setInputFiles(txt("小.txt", "第一章\n甲"));
+      await assertEventually(async () => (await rowsOf(dialog)).length, 1, "one chapter");
+      await dialog.locator('input[type="file"]').setInputFiles(file);
+      await until(() => asked.length === 1, "the question");
+      assert.match(asked[0], /^「大\.txt」约 51 MB，超过了 50 MB。/);
+      assert.deepEqual(await rowsOf(dialog), ["1. 第一章1 字"], "the earlier choice stays");
+      assert.equal(await dialog.getByText("已选: 小.txt...").count(), 1);
+    } finally {
+      await app.close();
+    }
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
 });

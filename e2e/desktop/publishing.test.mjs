@@ -1,13 +1,27 @@
 // The export centre and the import in the real window: a folder project's
 // TXT lands in its exports folder, a local project's Markdown in the
-// Downloads folder, and a TXT file becomes a new folder project.
+// Downloads folder, a chapter title's own heading is not numbered again,
+// a TXT file becomes a new folder project, and a 120-chapter file is
+// previewed with every chapter its own.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { waitFor } from "./webdriver.mjs";
-import { bodyText, clickButton, confirmDataRoot, createProject, dataRootDialog, library, markdownFiles, startProgram, typeIntoChapter } from "./workspace.mjs";
+import {
+  bodyText,
+  clickButton,
+  confirmDataRoot,
+  createProject,
+  dataRootDialog,
+  endProgramsOf,
+  freshHome,
+  library,
+  markdownFiles,
+  startProgram,
+  typeIntoChapter,
+} from "./workspace.mjs";
 
 const OUTPUT = join(dirname(fileURLToPath(import.meta.url)), "../../test-output/desktop");
 
@@ -43,7 +57,8 @@ test("export a folder project's TXT and a local project's Markdown; import a TXT
     await waitForText(driver, "💾 编译导出打包完成！浏览器已开始极速下载纯文本小说。");
     const mdName = `${title}-全本.md`;
     const downloaded = join(process.env.HOME, "Downloads", mdName);
-    await waitFor(() => existsSync(downloaded) && readFileSync(downloaded, "utf8").startsWith("第1章 "), { what: downloaded });
+    // The first chapter's title, 第一章 雨夜来信, keeps its own number.
+    await waitFor(() => existsSync(downloaded) && readFileSync(downloaded, "utf8").startsWith("第一章 雨夜来信\n\n　　"), { what: downloaded });
     assert.ok(await clickButton(driver, "关闭"));
 
     // A folder project's TXT goes to its exports folder.
@@ -56,7 +71,7 @@ test("export a folder project's TXT and a local project's Markdown; import a TXT
     const fileName = `${project.title}-全本.txt`;
     await waitForText(driver, `${project.dirPath}/exports/${fileName}`);
     const written = readFileSync(join(project.dirPath, "exports", fileName), "utf8");
-    assert.match(written, /^第1章 .+\n\n　　他说，走吧。/);
+    assert.match(written, /^第一章\n\n　　他说，走吧。/);
     assert.ok(await clickButton(driver, "关闭"));
 
     // The print window gets the book only: no bridge, and a call posted
@@ -115,5 +130,52 @@ test("export a folder project's TXT and a local project's Markdown; import a TXT
     await screenshot(driver, "imported-project");
   } finally {
     await driver.stop();
+  }
+});
+
+// Chinese numerals as a writer numbers chapters: 十一, 二十, 一百零一, 一百一十.
+function chineseNumber(n) {
+  const digits = "零一二三四五六七八九";
+  const below100 = (m, inHundreds) => {
+    if (m < 10) return digits[m];
+    const tens = Math.floor(m / 10);
+    const ones = m % 10 ? digits[m % 10] : "";
+    return (tens === 1 && !inHundreds ? "" : digits[tens]) + "十" + ones;
+  };
+  if (n < 100) return below100(n, false);
+  const rest = n % 100;
+  return digits[Math.floor(n / 100)] + "百" + (rest === 0 ? "" : rest < 10 ? "零" + digits[rest] : below100(rest, true));
+}
+
+test("a 120-chapter file is previewed as 120 chapters, 第一百零一章 among them", { timeout: 240000 }, async () => {
+  const source = join(mkdtempSync("/tmp/quillora-import."), "百章.txt");
+  const titles = Array.from({ length: 120 }, (_, i) => `第${chineseNumber(i + 1)}章 夜航${i + 1}`);
+  writeFileSync(source, titles.map((t, i) => `${t}\n${"雾".repeat(i + 1)}。\n`).join(""));
+  const { home, env } = freshHome();
+  const driver = await startProgram(env);
+  try {
+    await dataRootDialog(driver);
+    await confirmDataRoot(driver);
+    await driver.run(() => document.querySelector('[title="智能分章或批量导入本地已有稿件 (.txt/.md)"]').click());
+    await waitForText(driver, "导入本地已有小说");
+    const input = Object.values(await driver.cmd("POST", "/element", { using: "css selector", value: '.import-dialog input[type="file"]' }))[0];
+    await driver.cmd("POST", `/element/${input}/value`, { text: source });
+    await waitFor(() => driver.run(() => document.querySelectorAll(".import-row").length === 120), { what: "120 chapters listed" });
+    const rows = await driver.run(() => [...document.querySelectorAll(".import-row")].map((r) => r.textContent));
+    assert.deepEqual(rows, titles.map((t, i) => `${i + 1}. ${t}${i + 1} 字`));
+    assert.equal(rows[100], "101. 第一百零一章 夜航101101 字");
+    await waitForText(driver, "分章预览统计 (共检测出 120 章)");
+    // Row 101 at the top of the list, for the person looking at the screenshot.
+    await driver.run(() => {
+      const list = document.querySelector('[data-testid="import-preview"]');
+      const row = document.querySelectorAll(".import-row")[100];
+      list.scrollTop = row.offsetTop - list.offsetTop - 4;
+    });
+    // The window paints the scrolled list before the picture is taken.
+    await driver.run(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 300)))));
+    await screenshot(driver, "import-preview-120");
+  } finally {
+    await driver.stop();
+    endProgramsOf(home);
   }
 });

@@ -2,20 +2,23 @@
 // chapters at its heading lines, or several files as one chapter each. The
 // dialog keeps what it holds while closed, for as long as the workspace
 // lives. A chosen file is read once; edits of the pattern re-split the text
-// already read, once the pattern is valid and the typing pauses.
+// already read, once the pattern is valid and the typing pauses. A file that
+// is not text is refused, a very large one is taken only when the writer
+// agrees, and reading, splitting and building go in slices so that the page
+// keeps answering.
 import { memo, useEffect, useRef, useState } from "react";
 import { CircleHelp, FileText, Loader2, X } from "lucide-react";
-import { notify } from "../../host/notify";
+import { confirm, notify } from "../../host/notify";
 import type { ProjectState } from "../../model/records";
 import { countWords } from "../../model/words";
-import { readFileText } from "./fileText";
+import { LARGE_FILE_BYTES, largeFileQuestion, readFileText } from "./fileText";
 import { buildImportedProject, type ImportMode } from "./importProject";
 import {
   DEFAULT_CHAPTER_PATTERN,
   headingTest,
   nameWithoutExtension,
   naturalSort,
-  splitChapters,
+  splitChaptersInSlices,
   type ImportedChapter,
 } from "./importSplit";
 import "./publishing.css";
@@ -29,7 +32,6 @@ export interface ImportDialogProps {
 
 export const PATTERN_ERROR = "正则表达式语法错误，请检查您的分章规则！";
 export const READ_FAILED = "读取文件失败，请确认文件仍然存在且可以读取后重试。";
-export const LOSSY_NOTE = "⚠️ 该文件既不是 UTF-8 也不是 GB18030 编码，无法识别的字符已替换为 �。";
 const RESPLIT_DELAY_MS = 400;
 
 interface FileRow {
@@ -44,32 +46,50 @@ export function ImportDialog({ isOpen, onClose, onImportComplete }: ImportDialog
   const [loading, setLoading] = useState(false);
   const [pattern, setPattern] = useState(DEFAULT_CHAPTER_PATTERN);
   const [file, setFile] = useState<File | null>(null);
-  const [fileText, setFileText] = useState<string | null>(null);
+  // The chosen file's text, in the parts it was read in.
+  const [fileText, setFileText] = useState<string[] | null>(null);
   const [chapters, setChapters] = useState<ImportedChapter[]>([]);
   const [files, setFiles] = useState<File[]>([]);
   const [rows, setRows] = useState<FileRow[]>([]);
   const [note, setNote] = useState("");
+  const [creating, setCreating] = useState(false);
   // Each read takes a number; a read that ends after a later one started is dropped.
   const readNumber = useRef(0);
   const splitPattern = useRef(DEFAULT_CHAPTER_PATTERN);
 
   // Splits by `nextPattern`, which counts as tried even when it is invalid:
   // the alert comes once per pattern, not again while the writer reads it.
-  const split = (text: string, nextPattern: string) => {
+  // A split that a newer read or split overtook leaves the preview alone.
+  const split = async (text: string[], nextPattern: string, number: number) => {
     splitPattern.current = nextPattern;
     const test = headingTest(nextPattern);
-    if (test) setChapters(splitChapters(text, test));
-    else notify(PATTERN_ERROR);
+    if (!test) {
+      notify(PATTERN_ERROR);
+      return;
+    }
+    const result = await splitChaptersInSlices(text, test, () => number === readNumber.current);
+    if (result) setChapters(result);
+  };
+
+  const resplit = async (text: string[], nextPattern: string) => {
+    const number = ++readNumber.current;
+    setLoading(true);
+    try {
+      await split(text, nextPattern, number);
+    } finally {
+      if (number === readNumber.current) setLoading(false);
+    }
   };
 
   useEffect(() => {
     if (fileText === null || pattern === splitPattern.current) return;
-    const timer = setTimeout(() => split(fileText, pattern), RESPLIT_DELAY_MS);
+    const timer = setTimeout(() => void resplit(fileText, pattern), RESPLIT_DELAY_MS);
     return () => clearTimeout(timer);
   }, [pattern, fileText]);
 
   const chooseSingle = async (chosen: File | undefined) => {
     if (!chosen) return;
+    if (chosen.size > LARGE_FILE_BYTES && !confirm(largeFileQuestion(chosen.name, chosen.size))) return;
     const number = ++readNumber.current;
     setFile(chosen);
     setLoading(true);
@@ -77,14 +97,15 @@ export function ImportDialog({ isOpen, onClose, onImportComplete }: ImportDialog
     try {
       const read = await readFileText(chosen);
       if (number !== readNumber.current) return;
-      setNote(read.lossy ? LOSSY_NOTE : "");
-      if (read.text === "") {
+      if ("error" in read || read.parts.every((part) => part === "")) {
         setFileText(null);
         setChapters([]);
+        if ("error" in read) setNote(read.error);
         return;
       }
-      setFileText(read.text);
-      split(read.text, pattern);
+      setFileText(read.parts);
+      await split(read.parts, pattern, number);
+      if (number !== readNumber.current) return;
       setTitle((current) => current || nameWithoutExtension(chosen.name));
     } catch (err) {
       if (number !== readNumber.current) return;
@@ -99,16 +120,27 @@ export function ImportDialog({ isOpen, onClose, onImportComplete }: ImportDialog
 
   const chooseMulti = async (list: FileList | null) => {
     if (!list || list.length === 0) return;
-    const number = ++readNumber.current;
     const sorted = naturalSort(Array.from(list));
+    const bytes = sorted.reduce((sum, f) => sum + f.size, 0);
+    if (bytes > LARGE_FILE_BYTES && !confirm(largeFileQuestion(sorted.length + " 个文件", bytes))) return;
+    const number = ++readNumber.current;
     setFiles(sorted);
     setLoading(true);
     setNote("");
     try {
-      const read = await Promise.all(sorted.map(readFileText));
-      if (number !== readNumber.current) return;
-      setRows(sorted.map((f, i) => ({ title: nameWithoutExtension(f.name), wordCount: countWords(read[i].text) })));
-      if (read.some((r) => r.lossy)) setNote(LOSSY_NOTE);
+      const texts: string[] = [];
+      for (const f of sorted) {
+        const read = await readFileText(f);
+        if (number !== readNumber.current) return;
+        if ("error" in read) {
+          setFiles([]);
+          setRows([]);
+          setNote(read.error);
+          return;
+        }
+        texts.push(read.parts.join(""));
+      }
+      setRows(sorted.map((f, i) => ({ title: nameWithoutExtension(f.name), wordCount: countWords(texts[i]) })));
       setTitle((current) => current || "导入的本地小说项目");
     } catch (err) {
       if (number !== readNumber.current) return;
@@ -127,23 +159,35 @@ export function ImportDialog({ isOpen, onClose, onImportComplete }: ImportDialog
   };
 
   const createSingle = async () => {
-    if (!title.trim() || chapters.length === 0) return;
-    const project = buildImportedProject({
-      mode: "single",
-      title,
-      author,
-      fileName: file?.name ?? "",
-      chapters: chapters.map((c) => ({ title: c.title, text: c.content })),
-    });
-    await finish(project, "🎉 恭喜！已成功导入单文件并拆分为 " + chapters.length + " 个章节项目！");
+    if (!title.trim() || chapters.length === 0 || loading || creating) return;
+    setCreating(true);
+    try {
+      const project = await buildImportedProject({
+        mode: "single",
+        title,
+        author,
+        fileName: file?.name ?? "",
+        chapters: chapters.map((c) => ({ title: c.title, text: c.content })),
+      });
+      await finish(project, "🎉 恭喜！已成功导入单文件并拆分为 " + chapters.length + " 个章节项目！");
+    } finally {
+      setCreating(false);
+    }
   };
 
   const createMulti = async () => {
-    if (!title.trim() || files.length === 0) return;
+    if (!title.trim() || files.length === 0 || loading || creating) return;
     setLoading(true);
-    let texts: string[];
+    const texts: string[] = [];
     try {
-      texts = (await Promise.all(files.map(readFileText))).map((r) => r.text);
+      for (const f of files) {
+        const read = await readFileText(f);
+        if ("error" in read) {
+          setNote(read.error);
+          return;
+        }
+        texts.push(read.parts.join(""));
+      }
     } catch (err) {
       console.error("Failed to read the chosen files:", err);
       setNote(READ_FAILED);
@@ -151,14 +195,19 @@ export function ImportDialog({ isOpen, onClose, onImportComplete }: ImportDialog
     } finally {
       setLoading(false);
     }
-    const project = buildImportedProject({
-      mode: "multi",
-      title,
-      author,
-      fileName: "",
-      chapters: files.map((f, i) => ({ title: nameWithoutExtension(f.name), text: texts[i] })),
-    });
-    await finish(project, "🎉 恭喜！已成功批量导入 " + files.length + " 个章节文件项目！");
+    setCreating(true);
+    try {
+      const project = await buildImportedProject({
+        mode: "multi",
+        title,
+        author,
+        fileName: "",
+        chapters: files.map((f, i) => ({ title: nameWithoutExtension(f.name), text: texts[i] })),
+      });
+      await finish(project, "🎉 恭喜！已成功批量导入 " + files.length + " 个章节文件项目！");
+    } finally {
+      setCreating(false);
+    }
   };
 
   if (!isOpen) return null;
@@ -243,7 +292,7 @@ export function ImportDialog({ isOpen, onClose, onImportComplete }: ImportDialog
             <button
               type="button"
               className="button-primary"
-              disabled={!named || chapters.length === 0}
+              disabled={!named || chapters.length === 0 || loading || creating}
               onClick={() => void createSingle()}
             >
               创建并导入新小说项目
@@ -288,7 +337,7 @@ export function ImportDialog({ isOpen, onClose, onImportComplete }: ImportDialog
             <button
               type="button"
               className="button-primary"
-              disabled={!named || files.length === 0}
+              disabled={!named || files.length === 0 || loading || creating}
               onClick={() => void createMulti()}
             >
               创建并批量导入新小说项目

@@ -1,4 +1,5 @@
 // Which binder items a book export takes, and the compiled text made of them.
+import { beginsWithChapterHeading } from "../../model/chapterHeading";
 import type { BinderItem, DocumentRecord } from "../../model/records";
 import { plainTextForExport } from "../../model/storedText";
 import { fixPunctuation, formatParagraphs, type BlankLinesRule } from "./textTools";
@@ -100,10 +101,19 @@ export function exportText(entry: ExportEntry, autoFix: boolean, fixed: Readonly
   return autoFix ? fixPunctuation(text) : text;
 }
 
+/**
+ * "第n章 " and the title; a title that already begins with a chapter heading
+ * of its own (every imported book's titles do) keeps it, without a second
+ * number in front.
+ */
+export function numberedTitle(n: number, title: string): string {
+  return beginsWithChapterHeading(title) ? title : `第${n}章 ${title}`;
+}
+
 export function chapterHeading(style: HeadingStyle, n: number, title: string): string {
   if (style === "just_title") return title;
-  if (style === "markdown") return `# 第${n}章 ${title}`;
-  return `第${n}章 ${title}`;
+  if (style === "markdown") return "# " + numberedTitle(n, title);
+  return numberedTitle(n, title);
 }
 
 export function compileBook(entries: ExportEntry[], layout: LayoutOptions, fixed: ReadonlyMap<string, string>): string {

@@ -1,6 +1,15 @@
 import { describe, expect, it } from "vitest";
 import { binderItem, T0 } from "../../model/binderFixtures";
-import { epubText, exportBaseName, printDocument, wordDocument, type PrintOptions } from "./exportDocuments";
+import { compileBook, type HeadingStyle } from "./compile";
+import {
+  epubText,
+  exportBaseName,
+  exportDate,
+  exportDateTime,
+  printDocument,
+  wordDocument,
+  type PrintOptions,
+} from "./exportDocuments";
 
 const entry = (id: string, title: string, content: string) => ({
   item: { ...binderItem(id, "chapter", null), title },
@@ -101,5 +110,53 @@ describe("file names", () => {
     ["...", "range", "未命名作品-选段"],
   ] as const)("%j %s", (title, mode, base) => {
     expect(exportBaseName(title, mode)).toBe(base);
+  });
+});
+
+describe("chapter headings in every format", () => {
+  // A title with a chapter heading of its own keeps it; any other title gets
+  // the number of its place in the export.
+  const titles: [string, string][] = [
+    ["雾起", "第2章 雾起"],
+    ["第一百零一章 夜航", "第一百零一章 夜航"],
+    ["第1章 光文", "第1章 光文"],
+    ["第１２回 潮声", "第１２回 潮声"],
+    ["第贰拾叁卷", "第贰拾叁卷"],
+    ["他说第一章", "第2章 他说第一章"],
+    ["第X章 伪", "第2章 第X章 伪"],
+  ];
+  const layout = (headingStyle: HeadingStyle) => ({
+    paragraphIndent: false,
+    blankLinesRule: "single" as const,
+    autoFixPunct: false,
+    headingStyle,
+  });
+  const book = (title: string) => [entry("a", "序", "甲"), entry("b", title, "乙")];
+  const secondHeading = (compiled: string) => compiled.split("\n\n\n")[1].split("\n")[0];
+
+  it.each(titles)("%s", (title, heading) => {
+    const entries = book(title);
+    const txt = compileBook(entries, layout("num_title"), new Map());
+    expect(secondHeading(txt)).toBe(heading);
+    expect(secondHeading(compileBook(entries, layout("markdown"), new Map()))).toBe("# " + heading);
+    expect(secondHeading(compileBook(entries, layout("just_title"), new Map()))).toBe(title);
+    const print = printed({ entries });
+    expect([...print.querySelectorAll("h2")].map((h) => h.textContent)).toEqual(["第1章 序", heading]);
+    const word = new DOMParser().parseFromString(wordDocument({ title: "书", author: "" }, print.documentElement.outerHTML), "text/html");
+    expect(word.querySelectorAll("h2")[1].textContent).toBe(heading);
+    const epub = epubText({ title: "书", author: "" }, stats, txt, "2026/12/18 04:03:56");
+    expect(epub.split("\n")).toContain(heading);
+    expect(epub).not.toContain("第2章 " + heading);
+  });
+});
+
+describe("dates in export files", () => {
+  it.each([
+    [new Date(2026, 11, 18, 4, 3, 56), "2026/12/18", "2026/12/18 04:03:56"],
+    [new Date(2026, 0, 5, 16, 0, 9), "2026/01/05", "2026/01/05 16:00:09"],
+    [new Date(2026, 2, 1, 0, 0, 0), "2026/03/01", "2026/03/01 00:00:00"],
+  ])("%s", (at, date, dateTime) => {
+    expect(exportDate(at)).toBe(date);
+    expect(exportDateTime(at)).toBe(dateTime);
   });
 });

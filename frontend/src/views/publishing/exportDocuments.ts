@@ -3,13 +3,28 @@
 // the Word-readable wrapper and the e-book text layout, with their names.
 // Every text of the writer that goes into markup is escaped.
 import { escapeHtml, sanitizeFileName, type ExportStats } from "./textTools";
-import { exportText, type ExportEntry } from "./compile";
+import { exportText, numberedTitle, type ExportEntry } from "./compile";
 
 export type ExportFormat = "txt" | "markdown" | "docx" | "pdf" | "epub";
 
 export interface BookInfo {
   title: string;
   author: string;
+}
+
+const twoDigits = (n: number) => String(n).padStart(2, "0");
+
+/**
+ * The date written into an export file: local time, year/month/day, the
+ * same on every system whatever its locale.
+ */
+export function exportDate(at: Date): string {
+  return `${at.getFullYear()}/${twoDigits(at.getMonth() + 1)}/${twoDigits(at.getDate())}`;
+}
+
+/** The date and time written into an export file, on the 24-hour clock. */
+export function exportDateTime(at: Date): string {
+  return `${exportDate(at)} ${twoDigits(at.getHours())}:${twoDigits(at.getMinutes())}:${twoDigits(at.getSeconds())}`;
 }
 
 export function exportBaseName(title: string, mode: "all" | "range"): string {
@@ -32,7 +47,7 @@ function chapterBlock(entry: ExportEntry, n: number, text: string, indent: boole
   return (
     `<div class="chapter" style="page-break-after: always; border-bottom: 1px dashed #d8d2c6; padding-bottom: 30px;">` +
     `<h2 style="text-align: center; font-size: 24px; font-family: 'Songti SC', 'STSong', serif; color: #1d6b6a; margin-bottom: 30px;">` +
-    `第${n}章 ${escapeHtml(entry.item.title)}</h2>\n${lines.join("\n")}\n</div>`
+    `${escapeHtml(numberedTitle(n, entry.item.title))}</h2>\n${lines.join("\n")}\n</div>`
   );
 }
 

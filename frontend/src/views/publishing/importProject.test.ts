@@ -3,8 +3,8 @@ import { plainTextForExport } from "../../model/storedText";
 import { buildImportedProject, storedChapterText } from "./importProject";
 
 describe("the imported project", () => {
-  it("holds a volume, a unit and the chapters with their documents", () => {
-    const project = buildImportedProject({
+  it("holds a volume, a unit and the chapters with their documents", async () => {
+    const project = await buildImportedProject({
       mode: "single",
       title: " 雾港 ",
       author: "",
@@ -33,8 +33,8 @@ describe("the imported project", () => {
     expect(new Set([project.id, ...project.binder.map((b) => b.id), ...project.documents.map((d) => d.id)]).size).toBe(7);
   });
 
-  it("names the batch volume and unit in multi mode", () => {
-    const project = buildImportedProject({ mode: "multi", title: "书", author: "某", fileName: "", chapters: [{ title: "1", text: "a" }] });
+  it("names the batch volume and unit in multi mode", async () => {
+    const project = await buildImportedProject({ mode: "multi", title: "书", author: "某", fileName: "", chapters: [{ title: "1", text: "a" }] });
     expect(project.binder.slice(0, 2).map((b) => [b.title, b.synopsis])).toEqual([
       ["第一卷 (批量导入)", "批量从本地文件夹导入的章节稿件。"],
       ["第一单元 (批量手稿)", "多文件批量导入的章节大纲组。"],
@@ -50,7 +50,7 @@ describe("the imported project", () => {
     "<del>删</del>",
     "# 不是标题",
     "一行\r\n二行",
-  ])("keeps the writer's text %j exactly for exports", (text) => {
-    expect(plainTextForExport(storedChapterText(text))).toBe(text.replace(/\r\n/g, "\n\n"));
+  ])("keeps the writer's text %j exactly for exports", async (text) => {
+    expect(plainTextForExport(await storedChapterText(text))).toBe(text.replace(/\r\n/g, "\n\n"));
   });
 });

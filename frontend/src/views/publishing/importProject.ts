@@ -1,7 +1,9 @@
 // The new project an import makes: one volume, one unit under it, and one
-// chapter per imported chapter, each with its document.
+// chapter per imported chapter, each with its document. A book of hundreds
+// of megabytes is converted a slice at a time, so the page keeps answering.
 import { newId, nowIso, type BinderItem, type DocumentRecord, type ProjectState } from "../../model/records";
 import { plainLineToStored } from "../../model/storedText";
+import { nextTask } from "./nextTask";
 
 export type ImportMode = "single" | "multi";
 
@@ -20,15 +22,31 @@ const UNIT: Record<ImportMode, { title: string; synopsis: string }> = {
   multi: { title: "第一单元 (批量手稿)", synopsis: "多文件批量导入的章节大纲组。" },
 };
 
+const storedLine = (line: string) => plainLineToStored(line.replace(/\r$/, ""));
+
+/** Characters of chapter text converted between two pauses. */
+const SLICE_CHARS = 1 << 20;
+
 /**
  * The stored text of an imported chapter: each line of the file becomes a
  * paragraph, holding the writer's characters as they are (never markup).
+ * Converted a slice of lines at a time, pausing between slices; `done`
+ * counts the characters converted since the last pause, across chapters.
  */
-export function storedChapterText(text: string): string {
-  return text
-    .split("\n")
-    .map((line) => plainLineToStored(line.replace(/\r$/, "")))
-    .join("\n\n");
+export async function storedChapterText(text: string, done = { chars: 0 }): Promise<string> {
+  const lines: string[] = [];
+  for (let start = 0; start <= text.length; ) {
+    const lineFeed = text.indexOf("\n", start);
+    const end = lineFeed < 0 ? text.length : lineFeed;
+    lines.push(storedLine(text.slice(start, end)));
+    done.chars += end + 1 - start;
+    start = end + 1;
+    if (done.chars >= SLICE_CHARS) {
+      done.chars = 0;
+      await nextTask();
+    }
+  }
+  return lines.join("\n\n");
 }
 
 export interface ImportRequest {
@@ -40,7 +58,7 @@ export interface ImportRequest {
   chapters: ChapterSource[];
 }
 
-export function buildImportedProject(request: ImportRequest): ProjectState {
+export async function buildImportedProject(request: ImportRequest): Promise<ProjectState> {
   const now = nowIso();
   const projectId = newId();
   const item = (
@@ -70,15 +88,19 @@ export function buildImportedProject(request: ImportRequest): ProjectState {
   const volumeItem = item(null, "volume", volume.title, volume.synopsis(request.fileName), 50000, 1);
   const unitItem = item(volumeItem.id, "scene", unit.title, unit.synopsis, 30000, 1);
   const chapters = request.chapters.map((c, i) => item(unitItem.id, "chapter", c.title, "", 3000, i + 1));
-  const documents: DocumentRecord[] = chapters.map((chapter, i) => ({
-    id: newId(),
-    binderItemId: chapter.id,
-    content: storedChapterText(request.chapters[i].text),
-    storagePath: "manuscript/" + volume.title + "/" + chapter.title + ".md",
-    format: "markdown",
-    contentHash: "",
-    updatedAt: now,
-  }));
+  const documents: DocumentRecord[] = [];
+  const converted = { chars: 0 };
+  for (const [i, chapter] of chapters.entries()) {
+    documents.push({
+      id: newId(),
+      binderItemId: chapter.id,
+      content: await storedChapterText(request.chapters[i].text, converted),
+      storagePath: "manuscript/" + volume.title + "/" + chapter.title + ".md",
+      format: "markdown",
+      contentHash: "",
+      updatedAt: now,
+    });
+  }
   return {
     id: projectId,
     title: request.title,
