@@ -12,7 +12,7 @@ import { initialSplitState, placeSelectedItem, type SplitState } from "../model/
 import { clampSplitRatio } from "../model/workspaceModel";
 import { isFolderProject } from "../model/paths";
 import type { WorkspaceView } from "../model/view";
-import { isDesktopHost, saveProject } from "../host/bridge";
+import { isDesktopHost, saveProject, saveProjectChanges } from "../host/bridge";
 import { loadLibrary, markLibraryReset, saveLibrary } from "../host/libraryStorage";
 import { readAiSettings } from "../host/aiSettings";
 import { STORAGE_KEYS, readFlag } from "../host/storageKeys";
@@ -118,6 +118,7 @@ export function createWorkspaceStore() {
     isDesktopHost,
     isFolderProject,
     saveProject,
+    saveProjectChanges,
     onChange: (save) => {
       if (!sameSave(save, state.save)) set({ save });
     },
