@@ -154,6 +154,27 @@ describe("switching projects", () => {
   });
 });
 
+describe("opening a folder project", () => {
+  it("reads the folder once, and the first save after it sends only what changed", async () => {
+    const C = book("c", "第三本", `${ROOT}/第三本`);
+    await startPage([A], { script: { select_directory_at: C.dirPath } });
+    backEnd.folders.set(C.dirPath!, asLoaded(C));
+    backEnd.calls.length = 0;
+
+    await openFolderProject(store);
+    await settle();
+    expect(backEnd.names()).toEqual(["select_directory_at", "load_project"]);
+    expect(active()).toMatchObject({ id: C.id, dirPath: C.dirPath });
+
+    typeInto(NEW_TEXT);
+    await vi.advanceTimersByTimeAsync(500);
+    expect(backEnd.names()).toEqual(["select_directory_at", "load_project", "save_project_changes"]);
+    expect(textOf(backEnd.folders.get(C.dirPath!))).toBe(NEW_TEXT);
+    // The folder's copy is the page's project: the same members, the folder path included.
+    expect(backEnd.savesTo(C.dirPath!)[0]).toEqual(JSON.parse(JSON.stringify(active())));
+  });
+});
+
 describe("moving the active project into the data root", () => {
   const outside = book("o", "旧稿", "/home/a/旧稿");
   const copyPath = `${ROOT}/旧稿`;
