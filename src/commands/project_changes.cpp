@@ -18,6 +18,13 @@ namespace {
 // The record lists a change set may give by position.
 constexpr const char* kLists[] = {"binder", "documents", "snapshots", "storyEntities"};
 
+// One key per folder however its path was written ("a/b/" and "a/./b").
+std::string folder_key(const std::string& dir_path) {
+  std::string key = std::filesystem::path(dir_path).lexically_normal().string();
+  while (key.size() > 1 && key.back() == '/') key.pop_back();
+  return key;
+}
+
 // A folder's state as this run last read or wrote it. A loaded state stays
 // the text the load returned until a change set needs it parsed.
 // `written` holds when a save of this state wrote the folder's rows and
@@ -28,23 +35,33 @@ struct KnownState {
   std::string loaded_text;
   std::optional<Json> state;
   bool written = false;
+  std::uint64_t used = 0;
 };
+
+// A long book's state is large: only the folders used last are kept (the
+// page saves one project at a time; one it comes back to is loaded again).
+constexpr std::size_t kKeptFolders = 4;
 
 struct KnownStates {
   std::mutex mutex;
   std::map<std::string, KnownState> by_folder;
+  std::uint64_t uses = 0;
+
+  void keep(const std::string& dir_path, KnownState state) {
+    state.used = ++uses;
+    by_folder[folder_key(dir_path)] = std::move(state);
+    while (by_folder.size() > kKeptFolders) {
+      auto oldest = by_folder.begin();
+      for (auto it = by_folder.begin(); it != by_folder.end(); ++it)
+        if (it->second.used < oldest->second.used) oldest = it;
+      by_folder.erase(oldest);
+    }
+  }
 };
 
 KnownStates& known_states() {
   static KnownStates states;
   return states;
-}
-
-// One key per folder however its path was written ("a/b/" and "a/./b").
-std::string folder_key(const std::string& dir_path) {
-  std::string key = std::filesystem::path(dir_path).lexically_normal().string();
-  while (key.size() > 1 && key.back() == '/') key.pop_back();
-  return key;
 }
 
 Json member_or_null(const Json& record, std::string_view key) {
@@ -112,13 +129,13 @@ std::optional<Json> apply_project_changes(const Json& base, Json changes) {
 void remember_loaded_state(const std::string& dir_path, const std::string& state_json) {
   auto& known = known_states();
   std::lock_guard lock(known.mutex);
-  known.by_folder[folder_key(dir_path)] = KnownState{state_json, std::nullopt, false};
+  known.keep(dir_path, KnownState{state_json, std::nullopt, false});
 }
 
 void remember_saved_state(const std::string& dir_path, Json state) {
   auto& known = known_states();
   std::lock_guard lock(known.mutex);
-  known.by_folder[folder_key(dir_path)] = KnownState{{}, std::move(state), true};
+  known.keep(dir_path, KnownState{{}, std::move(state), true});
 }
 
 void forget_saved_state(const std::string& dir_path) {
