@@ -6,9 +6,9 @@
 //     draw);
 //   - key to paint: from each key's event to the frame after it;
 //   - 20 s of steady typing (bursts of keys with pauses that let the
-//     autosave run): the longest stall of the page (a 10 ms heartbeat) and
-//     the longest gap between two keys of a burst (keys held up before they
-//     reach the page, in the window or the web process);
+//     autosave run): the longest stall of the page in the pauses (a 10 ms
+//     heartbeat) and the longest gap between two keys of a burst (keys held
+//     up before they reach the page, in the window or the web process);
 //   - one edited chapter saved: from the last key to "✓ 已保存至物理文件";
 //   - switching chapter: a click on another chapter's row until its text is
 //     shown and drawn.
@@ -153,11 +153,14 @@ async function typeAndSave({ driver, editor }, text) {
   );
 }
 
-// Bursts of keys with pauses longer than the autosave's 500 ms, for `ms`.
+// Bursts of keys with pauses longer than the autosave's 500 ms, for `ms`:
+// the longest stall of the page in the pauses (where the saves run; a
+// burst's own keys keep the page busy by themselves), and the longest gap
+// between two keys of a burst (keys held up before they reach the page).
 async function steadyTyping({ driver, editor }, ms) {
-  await driver.run(() => ((window.__probe.stall = 0), (window.__probe.keys.length = 0)));
   const end = Date.now() + ms;
   let burstGap = 0;
+  let stall = 0;
   while (Date.now() < end) {
     const from = await driver.run(() => window.__probe.keys.length);
     await driver.cmd("POST", `/element/${editor}/value`, { text: "春风又绿江南岸明月何时照我还" });
@@ -167,12 +170,14 @@ async function steadyTyping({ driver, editor }, ms) {
         const keys = window.__probe.keys.slice(i);
         let gap = 0;
         for (let k = 1; k < keys.length; k++) gap = Math.max(gap, keys[k] - keys[k - 1]);
+        window.__probe.stall = 0;
+        window.__probe.last = performance.now();
         return gap;
       }, from),
     );
     await new Promise((go) => setTimeout(go, 700));
+    stall = Math.max(stall, await driver.run(() => window.__probe.stall));
   }
-  const stall = await driver.run(() => window.__probe.stall);
   return { stall, burstGap };
 }
 
@@ -218,8 +223,9 @@ try {
         const switched = name === "big" ? await switchChapter(session) : null;
         if (saves.includes(-1) || (await saveState(session.driver)).includes("error")) throw new Error(`a save failed in the ${name} book`);
         const storage = await session.driver.run(() => window.__probe.storage);
+        const stringify = await session.driver.run(() => Math.max(0, ...window.__probe.slowStringify));
         if (process.env.SAVE_PATH_DEBUG) console.log(name, "slow JSON.stringify calls (ms):", await session.driver.run(() => window.__probe.slowStringify));
-        results[name].push({ opened: session.opened, paint, save: median(saves), ...steady, switched, storage });
+        results[name].push({ opened: session.opened, paint, save: median(saves), ...steady, switched, storage, stringify });
       } finally {
         await close(session);
       }
@@ -238,9 +244,9 @@ for (const name of ["small", "big"]) {
   console.log(`  open (page start to chapter and word count drawn): ${fmt(pick(name, "opened"))}`);
   console.log(`  key to paint: ${pick(name, "paint").toFixed(1)} ms`);
   console.log(`  last key to "✓ 已保存至物理文件": ${fmt(pick(name, "save"))}`);
-  console.log(`  20 s of typing with autosave: longest page stall ${fmt(pick(name, "stall"))}, longest gap between keys of a burst ${fmt(pick(name, "burstGap"))}`);
+  console.log(`  20 s of typing with autosave: longest page stall while saving ${fmt(pick(name, "stall"))}, longest gap between keys of a burst ${fmt(pick(name, "burstGap"))}`);
   console.log(`    (each run: ${results[name].map((r) => `${r.stall.toFixed(0)}/${r.burstGap.toFixed(0)}`).join(", ")} ms)`);
-  console.log(`  longest single write of local storage: ${fmt(pick(name, "storage"))}`);
+  console.log(`  longest single write of local storage: ${fmt(pick(name, "storage"))}; longest JSON.stringify in the page: ${fmt(pick(name, "stringify"))}`);
 }
 if (results.small.length === 0 || results.big.length === 0) process.exit(0);
 console.log(`switch chapter in the full book: ${fmt(pick("big", "switched"))} (each run: ${results.big.map((r) => r.switched.toFixed(0)).join(", ")} ms; target at most 150 ms)`);
