@@ -3,10 +3,12 @@
 // terminate request takes the same path.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { readFileSync, rmSync } from "node:fs";
+import { readdirSync, readFileSync, rmSync } from "node:fs";
+import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { waitFor } from "./webdriver.mjs";
-import { confirmDataRoot, createProject, dataRootDialog, freshHome, markdownFiles, startProgram, typeIntoChapter } from "./workspace.mjs";
+import { confirmDataRoot, createProject, dataRootDialog, filesUnder, freshHome, markdownFiles, startProgram, typeIntoChapter } from "./workspace.mjs";
+import { makeBigBook } from "./soak.mjs";
 
 const TEXT = "临走前写下的最后一句。";
 
@@ -69,5 +71,71 @@ test("a page that never finishes writing does not keep the program from ending",
   } finally {
     await driver.stop();
     rmSync(home, { recursive: true, force: true });
+  }
+});
+
+// The thread that does the program's project folder work is busy: running
+// or waiting for the disk.
+function folderWorkBusy(pid) {
+  for (const task of readdirSync(`/proc/${pid}/task`)) {
+    try {
+      if (readFileSync(`/proc/${pid}/task/${task}/comm`, "utf8").trim() !== "folder-work") continue;
+      const stat = readFileSync(`/proc/${pid}/task/${task}/stat`, "utf8");
+      return /^[RD]$/.test(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[0]);
+    } catch {
+      // the thread is gone
+    }
+  }
+  return false;
+}
+
+test("a terminate request while the long book is being saved writes every edit and ends", { timeout: 600000 }, async () => {
+  const book = makeBigBook();
+  const { home, env } = freshHome();
+  const driver = await startProgram(env);
+  try {
+    const pid = driver.programPid();
+    // A confirmed data root and a library naming the book's folder, whose
+    // state wins over this old copy once the page loads it.
+    await driver.run(
+      (root, id, dir) => {
+        localStorage.setItem("scrivetaidwel.data.root", root);
+        localStorage.setItem("scrivetaidwel.data.root.confirmed", "true");
+        const project = { id, title: "", dirPath: dir, updatedAt: "2000-01-01T00:00:00.000Z", binder: [], documents: [], selectedItemId: null };
+        localStorage.setItem("scrivetaidwel.mvp.library", JSON.stringify({ activeProjectId: id, projects: [project] }));
+      },
+      book.root,
+      book.big.id,
+      book.big.dirPath,
+    );
+    await driver.cmd("POST", "/refresh", {});
+    await waitFor(() => driver.run(() => (document.querySelector(".editor-pane .ProseMirror")?.textContent.length ?? 0) > 1000), {
+      what: "a chapter of the book",
+      timeout: 240000,
+    });
+
+    const before = "保存开始前写下的话。";
+    const during = "保存进行时又写下的话。";
+    await typeIntoChapter(driver, before);
+    // The save 500 ms after the last key: once the back end works on the
+    // folder, more keys, then the terminate request at once.
+    await waitFor(() => folderWorkBusy(pid), { what: "the folder save to run", timeout: 60000, interval: 5 });
+    const editor = Object.values(await driver.cmd("POST", "/element", { using: "css selector", value: ".editor-pane .ProseMirror" }))[0];
+    await driver.cmd("POST", `/element/${editor}/value`, { text: during });
+    const busyAtQuit = folderWorkBusy(pid);
+    process.kill(pid, "SIGTERM");
+    await waitFor(() => !running(pid), { what: "the program to end", timeout: 120000 });
+
+    const texts = filesUnder(join(book.big.dirPath, "manuscript")).filter((f) => f.endsWith(".md")).map((f) => readFileSync(f, "utf8"));
+    const chapter = texts.find((t) => t.includes(before));
+    assert.ok(chapter, "the words typed before the save are in a chapter file");
+    const at = chapter.indexOf(during);
+    assert.ok(at >= 0, `the words typed during the save are in the same file: ${chapter.slice(Math.max(0, chapter.indexOf(before) - 40), chapter.indexOf(before) + 80)}`);
+    // Not a condition of the test (the save may just have ended); shown for the record.
+    console.log(`the folder work was ${busyAtQuit ? "still running" : "done"} when the terminate request came`);
+  } finally {
+    await driver.stop();
+    rmSync(home, { recursive: true, force: true });
+    rmSync(book.root, { recursive: true, force: true });
   }
 });

@@ -7,19 +7,26 @@
 #include <vector>
 
 #include "commands/bodies.hpp"
+#include "commands/project_changes.hpp"
 #include "platform/panic.hpp"
 
 namespace app {
-namespace {
 
-using Args = std::vector<std::string>;
-using Body = std::function<Result<Json>(const Args&)>;
+using CommandArgs = std::vector<std::string>;
+using CommandBody = std::function<Result<Json>(const CommandArgs&)>;
+
+// Where a body runs: on the calling thread, or with the other project
+// folder work, one at a time and in order, off the window's main thread.
+enum class Runs { Here, WithFolderWork };
 
 struct Command {
   std::string_view name;
   std::vector<std::string_view> keys;  // decoded in this order
-  Body body;
+  CommandBody body;
+  Runs runs = Runs::WithFolderWork;
 };
+
+namespace {
 
 // Result kinds: how a body's value crosses to the page.
 Result<Json> as_reply(Result<std::string> r) {
@@ -32,6 +39,10 @@ Result<Json> as_reply(Result<std::optional<std::string>> r) {
   return Json(std::move(**r));
 }
 Result<Json> as_reply(Result<Json> r) { return r; }
+Result<Json> as_reply(Result<bool> r) {
+  if (!r) return fail(std::move(r.error()));
+  return Json(*r);
+}
 Result<Json> as_reply(Status r) {
   if (!r) return fail(std::move(r.error()));
   return Json(nullptr);
@@ -40,31 +51,53 @@ Result<Json> as_reply(Status r) {
 const std::vector<Command>& command_table() {
   using namespace commands;
   static const std::vector<Command> table = {
-      {"select_directory", {}, [](const Args&) { return as_reply(select_directory()); }},
-      {"select_directory_at", {"defaultDir"}, [](const Args& a) { return as_reply(select_directory_at(a[0])); }},
-      {"prepare_data_root", {"rootDir"}, [](const Args& a) { return as_reply(prepare_data_root(a[0])); }},
-      {"get_default_projects_root", {}, [](const Args&) { return as_reply(get_default_projects_root()); }},
+      // The folder pickers are windows of their own: they belong to the
+      // main thread.
+      {"select_directory", {}, [](const CommandArgs&) { return as_reply(select_directory()); }, Runs::Here},
+      {"select_directory_at", {"defaultDir"}, [](const CommandArgs& a) { return as_reply(select_directory_at(a[0])); },
+       Runs::Here},
+      {"prepare_data_root", {"rootDir"}, [](const CommandArgs& a) { return as_reply(prepare_data_root(a[0])); }},
+      {"get_default_projects_root", {}, [](const CommandArgs&) { return as_reply(get_default_projects_root()); }},
       {"reserve_project_directory", {"rootDir", "title"},
-       [](const Args& a) { return as_reply(reserve_project_directory(a[0], a[1])); }},
+       [](const CommandArgs& a) { return as_reply(reserve_project_directory(a[0], a[1])); }},
       {"create_project_under_root", {"rootDir", "title"},
-       [](const Args& a) { return as_reply(create_project_under_root(a[0], a[1])); }},
+       [](const CommandArgs& a) { return as_reply(create_project_under_root(a[0], a[1])); }},
       {"copy_project_to_root", {"sourceDir", "rootDir", "title"},
-       [](const Args& a) { return as_reply(copy_project_to_root(a[0], a[1], a[2])); }},
-      {"create_project", {"dirPath", "title"}, [](const Args& a) { return as_reply(create_project(a[0], a[1])); }},
-      {"load_project", {"dirPath"}, [](const Args& a) { return as_reply(load_project(a[0])); }},
-      {"save_project", {"dirPath", "stateJson"}, [](const Args& a) { return as_reply(save_project(a[0], a[1])); }},
+       [](const CommandArgs& a) { return as_reply(copy_project_to_root(a[0], a[1], a[2])); }},
+      {"create_project", {"dirPath", "title"},
+       [](const CommandArgs& a) {
+         forget_saved_state(a[0]);
+         return as_reply(create_project(a[0], a[1]));
+       }},
+      // What a load or save gives is the base a later save of the changes
+      // alone starts from (commands/project_changes).
+      {"load_project", {"dirPath"},
+       [](const CommandArgs& a) {
+         auto loaded = load_project(a[0]);
+         if (loaded)
+           remember_loaded_state(a[0], *loaded);
+         else
+           forget_saved_state(a[0]);
+         return as_reply(std::move(loaded));
+       }},
+      {"save_project", {"dirPath", "stateJson"}, [](const CommandArgs& a) { return as_reply(save_project(a[0], a[1])); }},
+      {"save_project_changes", {"dirPath", "changesJson"},
+       [](const CommandArgs& a) { return as_reply(save_project_changes(a[0], a[1])); }},
       {"export_txt", {"dirPath", "fileName", "content"},
-       [](const Args& a) { return as_reply(export_txt(a[0], a[1], a[2])); }},
-      {"search_project", {"dirPath", "query"}, [](const Args& a) { return as_reply(search_project(a[0], a[1])); }},
-      {"backup_project", {"dirPath"}, [](const Args& a) { return as_reply(backup_project(a[0])); }},
-      {"list_project_backups", {"dirPath"}, [](const Args& a) { return as_reply(list_project_backups(a[0])); }},
+       [](const CommandArgs& a) { return as_reply(export_txt(a[0], a[1], a[2])); }},
+      {"search_project", {"dirPath", "query"}, [](const CommandArgs& a) { return as_reply(search_project(a[0], a[1])); }},
+      {"backup_project", {"dirPath"}, [](const CommandArgs& a) { return as_reply(backup_project(a[0])); }},
+      {"list_project_backups", {"dirPath"}, [](const CommandArgs& a) { return as_reply(list_project_backups(a[0])); }},
       {"restore_project_backup", {"dirPath", "backupName"},
-       [](const Args& a) { return as_reply(restore_project_backup(a[0], a[1])); }},
-      {"open_url", {"url"}, [](const Args& a) { return as_reply(open_url(a[0])); }},
+       [](const CommandArgs& a) {
+         forget_saved_state(a[0]);
+         return as_reply(restore_project_backup(a[0], a[1]));
+       }},
+      {"open_url", {"url"}, [](const CommandArgs& a) { return as_reply(open_url(a[0])); }, Runs::Here},
       // The AI provider key lives in the system's credential store, not in
       // the page's local storage.
-      {"read_provider_key", {}, [](const Args&) { return as_reply(read_provider_key()); }},
-      {"store_provider_key", {"key"}, [](const Args& a) { return as_reply(store_provider_key(a[0])); }},
+      {"read_provider_key", {}, [](const CommandArgs&) { return as_reply(read_provider_key()); }, Runs::Here},
+      {"store_provider_key", {"key"}, [](const CommandArgs& a) { return as_reply(store_provider_key(a[0])); }, Runs::Here},
   };
   return table;
 }
@@ -127,7 +160,7 @@ Result<std::string> decode_key(Json& args, std::string_view command, std::string
 // Bodies answer with error texts; an exception escaping one is a fault of the
 // program and must not unwind into the shell's C callbacks, so it becomes a
 // panic with a crash report.
-Result<Json> run_body(const Command& command, const Args& texts) {
+Result<Json> run_body(const Command& command, const CommandArgs& texts) {
   try {
     return command.body(texts);
   } catch (const std::exception& e) {
@@ -139,26 +172,40 @@ Result<Json> run_body(const Command& command, const Args& texts) {
 
 }  // namespace
 
-bool dispatch_command(const std::string& name, Json args, const Reply& reply) {
+std::optional<Result<DecodedCall>> decode_call(const std::string& name, Json args) {
   for (const Command& command : command_table()) {
     if (command.name != name) continue;
-    Args texts;
+    DecodedCall call;
+    call.command = &command;
     for (std::string_view key : command.keys) {
       auto text = decode_key(args, command.name, key);
-      if (!text) {
-        reply.reject(text.error());
-        return true;
-      }
-      texts.push_back(std::move(*text));
+      if (!text) return Result<DecodedCall>(fail(std::move(text.error())));
+      call.texts.push_back(std::move(*text));
     }
-    auto result = run_body(command, texts);
-    if (result)
-      reply.resolve(*result);
-    else
-      reply.reject(result.error());
-    return true;
+    return Result<DecodedCall>(std::move(call));
   }
-  return false;
+  return std::nullopt;
+}
+
+bool runs_with_folder_work(const DecodedCall& call) { return call.command->runs == Runs::WithFolderWork; }
+
+Result<Json> run_call(const DecodedCall& call) { return run_body(*call.command, call.texts); }
+
+void answer(const Reply& reply, const Result<Json>& result) {
+  if (result)
+    reply.resolve(*result);
+  else
+    reply.reject(result.error());
+}
+
+bool dispatch_command(const std::string& name, Json args, const Reply& reply) {
+  auto call = decode_call(name, std::move(args));
+  if (!call) return false;
+  if (!*call)
+    reply.reject(call->error());
+  else
+    answer(reply, run_call(**call));
+  return true;
 }
 
 }  // namespace app

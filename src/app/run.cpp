@@ -12,6 +12,7 @@
 
 #include <glib.h>
 
+#include "app/command_runner.hpp"
 #include "app/config.hpp"
 #include "app/dispatcher.hpp"
 #include "app/setup.hpp"
@@ -20,6 +21,7 @@
 #include "platform/panic.hpp"
 #include "platform/startup_log.hpp"
 #include "shell/desktop_app.hpp"
+#include "shell/main_loop.hpp"
 
 namespace app {
 namespace {
@@ -98,7 +100,11 @@ int run_with_test_page_script(int argc, char** argv, std::string script) {
   // handlers with the running shell.
   std::unique_ptr<TrayBuilder> tray;
   shell::AppHooks hooks;
-  hooks.commands = dispatch_command;
+  // Project folder work runs off the main thread, answered on the main loop.
+  CommandRunner commands(shell::post_to_main);
+  hooks.commands = [&commands](const std::string& name, Json args, const Reply& reply) {
+    return commands.dispatch(name, std::move(args), reply);
+  };
   hooks.setup = [&ctx, &tray](AppHandle& handle) {
     tray = make_system_tray(std::string(g_get_user_runtime_dir()) + "/" + ctx.identifier);
     (void)setup(handle, ctx, *tray);
@@ -108,6 +114,9 @@ int run_with_test_page_script(int argc, char** argv, std::string script) {
   // A request to terminate quits as the tray does, writing pending edits first.
   hooks.terminate_requested = [](AppHandle& handle) { quit_after_flush(handle); };
   shell::ShellOutcome outcome = shell::run_desktop(ctx, hooks, args, options);
+  // However the program ends, a save still running (or queued behind it)
+  // finishes before the process goes.
+  commands.finish();
   if (outcome.error) {
     log_startup("Running the application returned an error: " + *outcome.error);
     panic(*outcome.error);

@@ -3,9 +3,12 @@
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "commands/bodies.hpp"
+#include "commands/project_changes.hpp"
 #include "commands/project_store.hpp"
 #include "commands/table_rows.hpp"
 #include "db/repository.hpp"
@@ -13,6 +16,7 @@
 #include "fs/file_io.hpp"
 #include "fs/file_ops.hpp"
 #include "fs/project_files.hpp"
+#include "util/json_writer.hpp"
 #include "util/log.hpp"
 #include "util/writer_text.hpp"
 
@@ -257,6 +261,8 @@ Status write_search_index(const db::ProjectDb& db, const Json& binder, const Jso
   return write_table_rows(db, table, rows, empty_search_index);
 }
 
+}  // namespace
+
 Result<Json> parse_state(const std::string& state_json) {
   auto state = read_json(state_json);
   if (state) return std::move(*state);
@@ -269,6 +275,8 @@ Result<Json> parse_state(const std::string& state_json) {
   }
   return fail("invalid JSON");
 }
+
+namespace {
 
 // Writes one document's text to its item's file, unless the file already
 // holds exactly that text; logs and returns the error text of a failure.
@@ -311,6 +319,51 @@ Status write_manuscripts(const std::string& dir_path, const Json& state, const f
     const Json* item = index.find(*item_id);
     if (!item) continue;
     auto st = write_manuscript(dir_path, *item, index, text_view_or(document, "content", ""));
+    if (!st && first) first = std::move(st);
+  }
+  return first;
+}
+
+// The file of each document that has an item, in array order; none when
+// a path is refused or two documents share one (the whole pass then
+// decides, as a save of the whole state does).
+std::optional<std::vector<std::pair<const Json*, std::filesystem::path>>> document_files(
+    const std::string& dir_path, const Json& documents, const fs::BinderIndex& index) {
+  std::vector<std::pair<const Json*, std::filesystem::path>> files;
+  std::unordered_set<std::string> seen;
+  for (const Json& document : documents) {
+    auto item_id = json_text(document, "binderItemId");
+    const Json* item = item_id ? index.find(*item_id) : nullptr;
+    if (!item) continue;
+    auto path = fs::binder_item_physical_path(dir_path, *item, index);
+    if (!path || !seen.insert(path->string()).second) return std::nullopt;
+    files.emplace_back(&document, std::move(*path));
+  }
+  return files;
+}
+
+// Writes the files whose text or place differs from what the base's save
+// left; the rest already hold their text.
+Status write_changed_manuscripts(const std::string& dir_path, const Json& base, const Json& state,
+                                 const fs::BinderIndex& index) {
+  const Json& documents = array_or_empty(state, "documents");
+  const fs::BinderIndex old_index(array_or_empty(base, "binder"));
+  auto files = document_files(dir_path, documents, index);
+  auto old_files = document_files(dir_path, array_or_empty(base, "documents"), old_index);
+  if (!files || !old_files) return write_manuscripts(dir_path, state, index);
+  std::unordered_map<std::string_view, std::pair<const Json*, const std::filesystem::path*>> old_by_id;
+  for (const auto& [document, path] : *old_files)
+    if (!old_by_id.emplace(text_view_or(*document, "id", ""), std::make_pair(document, &path)).second)
+      return write_manuscripts(dir_path, state, index);
+  Status first = {};
+  for (const auto& [document, path] : *files) {
+    const std::string_view content = text_view_or(*document, "content", "");
+    auto old = old_by_id.find(text_view_or(*document, "id", ""));
+    if (old != old_by_id.end() && *old->second.second == path &&
+        text_view_or(*old->second.first, "content", "") == content)
+      continue;
+    const Json* item = index.find(json_text_or(*document, "binderItemId", ""));
+    auto st = write_manuscript(dir_path, *item, index, content);
     if (!st && first) first = std::move(st);
   }
   return first;
@@ -380,6 +433,149 @@ void remove_replaced_files(const std::string& dir_path, const Json& state, const
     log->warn("无法删除空的手稿文件夹 {}: {}", fs::quoted_path(failure.folder), failure.cause);
 }
 
+// Writing a state over the one a save left in the folder: only the rows
+// and files that differ, each as a save of the whole state would write it.
+
+// Positions whose elements differ, and those past the shorter list's end.
+template <class Same>
+std::vector<std::size_t> changed_positions(std::size_t old_count, std::size_t new_count, Same same) {
+  std::vector<std::size_t> out;
+  for (std::size_t k = 0; k < new_count; ++k)
+    if (k >= old_count || !same(k)) out.push_back(k);
+  return out;
+}
+
+bool many(const std::vector<std::size_t>& positions, std::size_t count) { return positions.size() > count / 8 + 8; }
+
+// Whether some item's row takes a value from the state itself (the project
+// id, or the state's time for a missing creation or change time).
+bool binder_rows_need_state(const Json& binder) {
+  for (const Json& item : binder)
+    if (!json_text(item, "projectId") || !json_text(item, "createdAt") || !json_text(item, "updatedAt")) return true;
+  return false;
+}
+
+bool entity_rows_need_state(const Json& entities) {
+  for (const Json& entity : entities)
+    if (!json_text(entity, "projectId")) return true;
+  return false;
+}
+
+std::vector<std::string> document_row(const Json& document, const fs::BinderIndex& index) {
+  const std::string item_id = json_text_or(document, "binderItemId", "");
+  const std::string edited = json_text_or(document, "updatedAt", "");
+  return {json_text_or(document, "id", ""), item_id, storage_path_for(document, index.find(item_id), index),
+          json_text_or(document, "format", "markdown"),
+          fs::compute_content_hash(text_view_or(document, "content", "")), edited, edited};
+}
+
+// One row of the search index and what it is made of.
+struct IndexRow {
+  enum Group { kItem, kEntity, kDocument } group;
+  const Json* record;
+  const Json* item;  // the document's item
+};
+
+std::vector<IndexRow> index_rows(const Json& binder, const Json& entities, const Json& documents,
+                                 const fs::BinderIndex& index) {
+  std::vector<IndexRow> rows;
+  for (const Json& item : binder) rows.push_back({IndexRow::kItem, &item, &item});
+  for (const Json& entity : entities) rows.push_back({IndexRow::kEntity, &entity, nullptr});
+  for (const Json& document : documents)
+    if (const Json* item = index.find(json_text_or(document, "binderItemId", "")))
+      rows.push_back({IndexRow::kDocument, &document, item});
+  return rows;
+}
+
+bool same_index_row(const IndexRow& a, const IndexRow& b) {
+  if (a.group != b.group || *a.record != *b.record) return false;
+  return a.group != IndexRow::kDocument || (text_view_or(*a.item, "id", "") == text_view_or(*b.item, "id", "") &&
+                                            text_view_or(*a.item, "title", "") == text_view_or(*b.item, "title", ""));
+}
+
+std::vector<std::string> index_row_values(const IndexRow& row) {
+  const Json& r = *row.record;
+  switch (row.group) {
+    case IndexRow::kItem:
+      return {json_text_or(r, "id", ""), json_text_or(r, "type", ""), json_text_or(r, "title", ""),
+              json_text_or(r, "synopsis", "")};
+    case IndexRow::kEntity:
+      return {json_text_or(r, "id", ""), json_text_or(r, "type", "entity"), json_text_or(r, "name", ""),
+              compact_or_null(r, "aliases") + " " + json_text_or(r, "description", "") + " " +
+                  compact_or_null(r, "fields")};
+    case IndexRow::kDocument:
+      return {json_text_or(*row.item, "id", ""), "document", json_text_or(*row.item, "title", ""),
+              writer_text(text_view_or(r, "content", ""))};
+  }
+  return {};
+}
+
+Status write_changed_rows(const db::ProjectDb& db, const Json& base, const Json& state) {
+  auto prepared = SaveStatements::prepare(db);
+  if (!prepared) return fail(prepared.error());
+  SaveStatements& s = *prepared;
+  const ProjectFields project = ProjectFields::of(state);
+  const ProjectFields before = ProjectFields::of(base);
+  const Json& binder = array_or_empty(state, "binder");
+  const Json& documents = array_or_empty(state, "documents");
+  const Json& snapshots = array_or_empty(state, "snapshots");
+  const Json& entities = array_or_empty(state, "storyEntities");
+  const Json& old_binder = array_or_empty(base, "binder");
+  const Json& old_documents = array_or_empty(base, "documents");
+  const Json& old_snapshots = array_or_empty(base, "snapshots");
+  const Json& old_entities = array_or_empty(base, "storyEntities");
+  const fs::BinderIndex index(binder), old_index(old_binder);
+  const bool same_binder = binder == old_binder;
+  const bool same_id = project.id == before.id;
+
+  if (auto st = write_project_row(s.project, project); !st) return st;
+  if (auto st = write_metadata(db, s, project, state); !st) return st;
+
+  if (!same_binder || (binder_rows_need_state(binder) && (!same_id || project.updated != before.updated)))
+    if (auto st = write_binder_items(db, s.binder, binder, project); !st) return st;
+
+  if (!same_binder || documents.size() != old_documents.size()) {
+    if (auto st = write_documents(db, s.document, documents, index); !st) return st;
+  } else {
+    static const TableColumns table{
+        "documents",
+        {"id", "binder_item_id", "storage_path", "format", "content_hash", "last_edited_at", "updated_at"}};
+    auto changed = changed_positions(old_documents.size(), documents.size(),
+                                     [&](std::size_t k) { return documents[k] == old_documents[k]; });
+    if (auto st = write_rows_at(db, table, changed, old_documents.size(), documents.size(),
+                                [&](std::size_t k) { return document_row(documents[k], index); });
+        !st)
+      return st;
+  }
+
+  auto changed_snapshots = changed_positions(old_snapshots.size(), snapshots.size(),
+                                             [&](std::size_t k) { return snapshots[k] == old_snapshots[k]; });
+  if (many(changed_snapshots, snapshots.size())) {
+    if (auto st = write_snapshots(db, snapshots); !st) return st;
+  } else {
+    static const TableColumns table{"snapshots", {"id", "document_id", "title", "content", "note", "created_at"}};
+    auto row = [&](std::size_t k) -> std::vector<std::string> {
+      const Json& r = snapshots[k];
+      return {json_text_or(r, "id", ""),    json_text_or(r, "documentId", ""), json_text_or(r, "title", ""),
+              json_text_or(r, "content", ""), json_text_or(r, "note", ""),     json_text_or(r, "createdAt", "")};
+    };
+    if (auto st = write_rows_at(db, table, changed_snapshots, old_snapshots.size(), snapshots.size(), row); !st)
+      return st;
+  }
+
+  if (entities != old_entities || (!same_id && entity_rows_need_state(entities)))
+    if (auto st = write_story_entities(db, s.entity, entities, project.id); !st) return st;
+
+  const auto rows = index_rows(binder, entities, documents, index);
+  const auto old_rows = index_rows(old_binder, old_entities, old_documents, old_index);
+  auto changed_index = changed_positions(old_rows.size(), rows.size(),
+                                         [&](std::size_t k) { return same_index_row(rows[k], old_rows[k]); });
+  if (many(changed_index, rows.size())) return write_search_index(db, binder, entities, documents, index);
+  static const TableColumns table{"search_index", {"item_id", "type", "title", "body"}};
+  return write_rows_at(db, table, changed_index, old_rows.size(), rows.size(),
+                       [&](std::size_t k) { return index_row_values(rows[k]); });
+}
+
 }  // namespace
 
 Status write_state_rows(const db::ProjectDb& db, const Json& state) {
@@ -403,19 +599,110 @@ Status write_state_rows(const db::ProjectDb& db, const Json& state) {
   return write_search_index(db, binder, entities, documents, index);
 }
 
-std::string project_json_text(Json state) {
-  if (state.is_null()) state = Json::object();
-  if (state.is_object()) {
-    auto it = state.find("documents");
-    if (it == state.end()) {
-      state["documents"] = nullptr;
-    } else if (it->is_array()) {
-      for (Json& document : *it) {
-        if (document.is_object() || document.is_null()) document["content"] = "";
+std::string project_json_text(const Json& state) {
+  if (state.is_null()) return project_json_text(Json::object());
+  const Json* documents = json_member(state, "documents");
+  if (!state.is_object() || (documents && !documents->is_array())) return dump_pretty(state);
+  // Written member by member so the texts are never copied: the documents
+  // go without theirs, everything else as it is.
+  std::string out = "{\n";
+  bool first = true;
+  auto member = [&](const std::string& key) {
+    if (!first) out += ",\n";
+    first = false;
+    out += "  ";
+    append_json_string(out, key);
+    out += ": ";
+  };
+  auto documents_without_texts = [](const Json& list) {
+    Json out = Json::array();
+    for (const Json& document : list) {
+      if (!document.is_object() && !document.is_null()) {
+        out.push_back(document);
+        continue;
       }
+      Json copy = Json::object();
+      if (document.is_object())
+        for (auto it = document.begin(); it != document.end(); ++it)
+          if (it.key() != "content") copy[it.key()] = it.value();
+      copy["content"] = "";
+      out.push_back(std::move(copy));
     }
+    return out;
+  };
+  bool documents_written = false;
+  auto write_documents = [&] {
+    member("documents");
+    if (documents) append_json(out, documents_without_texts(*documents), 2, 1);
+    else out += "null";
+    documents_written = true;
+  };
+  for (auto it = state.begin(); it != state.end(); ++it) {
+    if (!documents_written && it.key() > std::string("documents")) write_documents();
+    if (it.key() == "documents") {
+      write_documents();
+      continue;
+    }
+    member(it.key());
+    append_json(out, it.value(), 2, 1);
   }
-  return dump_pretty(state);
+  if (!documents_written) write_documents();
+  out += "\n}";
+  return out;
+}
+
+Status write_project(const std::string& dir_path, const db::ProjectDb& db, const Json& state) {
+  auto log = logger(kProjectLog);
+  const auto recorded = recorded_storage_paths(db);
+  if (auto st = db.exec("BEGIN DEFERRED"); !st) {
+    log->error("开启保存事务失败: {}", st.error());
+    return fail("保存事务开启失败: " + st.error());
+  }
+  if (auto st = write_state_rows(db, state); !st) {
+    db::rollback_if_open(db);
+    return st;
+  }
+  if (auto st = db::commit_or_rollback(db); !st) {
+    log->error("提交保存事务失败: {}", st.error());
+    return fail("提交数据库写入事务失败: " + st.error());
+  }
+
+  const fs::BinderIndex index(array_or_empty(state, "binder"));
+  if (auto st = write_manuscripts(dir_path, state, index); !st) return st;
+  remove_replaced_files(dir_path, state, index, recorded);
+
+  // Neither reported nor logged when it fails: the database and the
+  // manuscript files already hold the project.
+  (void)fs::write_file_replacing(std::filesystem::path(dir_path) / "project.json", project_json_text(state));
+
+  log->info("项目物理与 SQLite 数据库数据同步保存成功！");
+  return {};
+}
+
+Status write_project_changes(const std::string& dir_path, const db::ProjectDb& db, const Json& base,
+                             const Json& state) {
+  auto log = logger(kProjectLog);
+  const auto recorded = recorded_storage_paths(db);
+  if (auto st = db.exec("BEGIN DEFERRED"); !st) {
+    log->error("开启保存事务失败: {}", st.error());
+    return fail("保存事务开启失败: " + st.error());
+  }
+  if (auto st = write_changed_rows(db, base, state); !st) {
+    db::rollback_if_open(db);
+    return st;
+  }
+  if (auto st = db::commit_or_rollback(db); !st) {
+    log->error("提交保存事务失败: {}", st.error());
+    return fail("提交数据库写入事务失败: " + st.error());
+  }
+
+  const fs::BinderIndex index(array_or_empty(state, "binder"));
+  if (auto st = write_changed_manuscripts(dir_path, base, state, index); !st) return st;
+  remove_replaced_files(dir_path, state, index, recorded);
+  (void)fs::write_file_replacing(std::filesystem::path(dir_path) / "project.json", project_json_text(state));
+
+  log->info("项目物理与 SQLite 数据库数据同步保存成功！");
+  return {};
 }
 
 Status save_project(const std::string& dir_path, const std::string& state_json) {
@@ -434,31 +721,14 @@ Status save_project(const std::string& dir_path, const std::string& state_json) 
     return fail("JSON解析失败: " + state.error());
   }
 
-  const auto recorded = recorded_storage_paths(*db);
-  if (auto st = db->exec("BEGIN DEFERRED"); !st) {
-    log->error("开启保存事务失败: {}", st.error());
-    return fail("保存事务开启失败: " + st.error());
-  }
-  if (auto st = write_state_rows(*db, *state); !st) {
-    db::rollback_if_open(*db);
-    return st;
-  }
-  if (auto st = db::commit_or_rollback(*db); !st) {
-    log->error("提交保存事务失败: {}", st.error());
-    return fail("提交数据库写入事务失败: " + st.error());
-  }
-
-  const fs::BinderIndex index(array_or_empty(*state, "binder"));
-  if (auto st = write_manuscripts(dir_path, *state, index); !st) return st;
-  remove_replaced_files(dir_path, *state, index, recorded);
-
-  // Neither reported nor logged when it fails: the database and the
-  // manuscript files already hold the project.
-  (void)fs::write_file_replacing(std::filesystem::path(dir_path) / "project.json",
-                                 project_json_text(std::move(*state)));
-
-  log->info("项目物理与 SQLite 数据库数据同步保存成功！");
-  return {};
+  auto st = write_project(dir_path, *db, *state);
+  // The folder now holds this state: the next save may send only what
+  // changed since. After a failure the folder is in no known state.
+  if (st)
+    remember_saved_state(dir_path, std::move(*state));
+  else
+    forget_saved_state(dir_path);
+  return st;
 }
 
 }  // namespace app::commands

@@ -29,6 +29,21 @@ Status write_state_rows(const db::ProjectDb& db, const Json& state);
 // Turns the state into the project.json text: every document's content
 // emptied (a null document becomes {"content": ""}), `documents` null when
 // the key is missing, pretty-printed with two-space indentation.
-std::string project_json_text(Json state);
+std::string project_json_text(const Json& state);
+
+// Parses a state or a change set the page sent; the parser's own words for
+// what is wrong.
+Result<Json> parse_state(const std::string& state_json);
+
+// The second half of a save, once the folder exists, its database is open
+// and the state is parsed: one transaction for every row, then the
+// manuscript files, the files replaced by renamed ones, and project.json.
+Status write_project(const std::string& dir_path, const db::ProjectDb& db, const Json& state);
+
+// The same result when the folder holds what a save of `base` left: only
+// the rows and manuscript files that differ are written (project.json is
+// written whole).
+Status write_project_changes(const std::string& dir_path, const db::ProjectDb& db, const Json& base,
+                             const Json& state);
 
 }  // namespace app::commands

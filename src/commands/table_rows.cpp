@@ -80,4 +80,33 @@ Status write_table_rows(const db::ProjectDb& db, const TableColumns& table, cons
   return {};
 }
 
+Status write_rows_at(const db::ProjectDb& db, const TableColumns& table, const std::vector<std::size_t>& positions,
+                     std::size_t old_count, std::size_t new_count,
+                     const std::function<std::vector<std::string>(std::size_t)>& row) {
+  auto remove = Statement::prepare(db, std::string("DELETE FROM ") + table.table + " WHERE rowid = ?");
+  if (!remove) return fail(remove.error());
+  auto remove_at = [&](std::size_t k) {
+    remove->bind_int(1, static_cast<std::int64_t>(k + 1));
+    return remove->run();
+  };
+  for (std::size_t k : positions)
+    if (k < old_count)
+      if (auto st = remove_at(k); !st) return st;
+  for (std::size_t k = new_count; k < old_count; ++k)
+    if (auto st = remove_at(k); !st) return st;
+  std::string placeholders = "?";
+  for (std::size_t c = 0; c < table.columns.size(); ++c) placeholders += ", ?";
+  auto insert = Statement::prepare(db, std::string("INSERT INTO ") + table.table + " (rowid, " + column_list(table) +
+                                           ") VALUES (" + placeholders + ")");
+  if (!insert) return fail(insert.error());
+  for (std::size_t k : positions) {
+    if (k >= new_count) continue;
+    const auto values = row(k);
+    insert->bind_int(1, static_cast<std::int64_t>(k + 1));
+    for (std::size_t c = 0; c < values.size(); ++c) insert->bind_text(static_cast<int>(c) + 2, values[c]);
+    if (auto st = insert->run(); !st) return st;
+  }
+  return {};
+}
+
 }  // namespace app::commands

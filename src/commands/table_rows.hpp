@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,6 +42,13 @@ struct TableColumns {
 // rows differ, `empty_table` runs and every row is inserted.
 Status write_table_rows(const db::ProjectDb& db, const TableColumns& table, const TableRows& rows,
                         Status (*empty_table)(const db::ProjectDb&, const char* table));
+
+// Brings `table` from `old_count` rows to `new_count` when only the rows at
+// `positions` (ascending) differ: those are written again at their rowids,
+// rows past the new end are removed. `row(k)` gives row k's values.
+Status write_rows_at(const db::ProjectDb& db, const TableColumns& table, const std::vector<std::size_t>& positions,
+                     std::size_t old_count, std::size_t new_count,
+                     const std::function<std::vector<std::string>(std::size_t)>& row);
 
 // Empties a table with DELETE.
 Status delete_all_rows(const db::ProjectDb& db, const char* table);

@@ -10,6 +10,7 @@
 #include "shell/app_scheme.hpp"
 #include "shell/bridge.hpp"
 #include "shell/downloads.hpp"
+#include "shell/main_loop.hpp"
 #include "shell/main_window.hpp"
 #include "shell/navigation.hpp"
 #include "shell/updater_plugin.hpp"
@@ -25,18 +26,6 @@ void add_test_page_script(WebKitUserContentManager* content, const std::string& 
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_END, allow, nullptr);
   webkit_user_content_manager_add_script(content, script);
   webkit_user_script_unref(script);
-}
-
-// Hands an action to the main loop; callable from any thread.
-void post_to_main(std::function<void()> action) {
-  using Action = std::function<void()>;
-  g_idle_add_full(
-      G_PRIORITY_DEFAULT,
-      [](gpointer data) noexcept -> gboolean {
-        (*static_cast<Action*>(data))();
-        return G_SOURCE_REMOVE;
-      },
-      new Action(std::move(action)), [](gpointer data) noexcept { delete static_cast<Action*>(data); });
 }
 
 class DesktopApp final : public AppHandle {

@@ -12,6 +12,7 @@
 // Without the shell (web debug mode, a plain browser) each returns its
 // fallback at once.
 import type { BackupEntry, ProjectState, SearchHit } from "../model/records";
+import type { ProjectChanges } from "../model/projectChanges";
 import { browserPlaceholderPath, isFolderProject } from "../model/paths";
 import { ask, notify } from "./notify";
 
@@ -164,6 +165,27 @@ export async function saveProject(dirPath: string, state: ProjectState): Promise
   const stateJson = JSON.stringify(state, null, 2);
   return command("save_project", { dirPath, stateJson }, done, {
     value: false,
+    console: "Failed to save project:",
+  });
+}
+
+/**
+ * What became of a change set: written; not applied because the folder's
+ * state known to the back end is not its base (nothing was written: send the
+ * whole state); or failed (console line, nothing more).
+ */
+export type ChangesOutcome = "saved" | "no-base" | "failed";
+
+/** Sends only what changed since `changes.base` (see model/projectChanges). */
+export async function saveProjectChanges(dirPath: string, changes: ProjectChanges): Promise<ChangesOutcome> {
+  if (!isDesktopHost() || !isFolderProject(dirPath)) return "failed";
+  const changesJson = JSON.stringify(changes);
+  const outcome = (reply: unknown): ChangesOutcome => {
+    if (typeof reply !== "boolean") throw new Error("unexpected reply from the back end");
+    return reply ? "saved" : "no-base";
+  };
+  return command<ChangesOutcome>("save_project_changes", { dirPath, changesJson }, outcome, {
+    value: "failed",
     console: "Failed to save project:",
   });
 }

@@ -8,7 +8,7 @@ import { isFolderProject } from "../model/paths";
 import { isDesktopHost, reserveProjectDirectory, saveProject } from "../host/bridge";
 import { notify } from "../host/notify";
 import { resolveDataRoot } from "./dataRootFlows";
-import { addImportedProject } from "./projectFlows";
+import { addImportedProject, noteFolderState } from "./projectFlows";
 import type { WorkspaceStore } from "./workspaceStore";
 
 export const IMPORT_WRITE_FAILED = "导入失败：无法在数据目录中写入新项目文件夹。";
@@ -28,6 +28,7 @@ export async function takeImportedProject(store: WorkspaceStore, project: Projec
       notify(IMPORT_WRITE_FAILED);
       return false;
     }
+    noteFolderState(store, dirPath, placed, placed);
   }
   await addImportedProject(store, placed);
   if (!isFolderProject(placed.dirPath) && store.getState().save.storageRefused) notify(IMPORT_NOT_STORED);

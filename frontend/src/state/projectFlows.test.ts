@@ -97,7 +97,8 @@ describe("switching projects", () => {
     await switchProject(store, B.id);
     await settle();
 
-    expect(backEnd.names()).toEqual(["save_project", "load_project"]);
+    // A was loaded at start: only what changed goes.
+    expect(backEnd.names()).toEqual(["save_project_changes", "load_project"]);
     expect(backEnd.calls[0]).toMatchObject({ args: { dirPath: A.dirPath }, active: A.id });
     expect(backEnd.calls[1]).toMatchObject({ args: { dirPath: B.dirPath }, active: B.id });
     expect(textOf(backEnd.folders.get(A.dirPath!))).toBe(NEW_TEXT);
@@ -144,12 +145,33 @@ describe("switching projects", () => {
       await run();
       await settle();
 
-      const saves = backEnd.calls.filter((c) => c.name === "save_project" && c.args.dirPath === A.dirPath);
+      const saves = backEnd.saves().filter((c) => c.args.dirPath === A.dirPath);
       expect(saves).toHaveLength(failedFirst ? 2 : 1);
       expect(saves[saves.length - 1].active).toBe(A.id);
       expect(textOf(backEnd.folders.get(A.dirPath!))).toBe(NEW_TEXT);
       expect(active().id).not.toBe(A.id);
     });
+  });
+});
+
+describe("opening a folder project", () => {
+  it("reads the folder once, and the first save after it sends only what changed", async () => {
+    const C = book("c", "第三本", `${ROOT}/第三本`);
+    await startPage([A], { script: { select_directory_at: C.dirPath } });
+    backEnd.folders.set(C.dirPath!, asLoaded(C));
+    backEnd.calls.length = 0;
+
+    await openFolderProject(store);
+    await settle();
+    expect(backEnd.names()).toEqual(["select_directory_at", "load_project"]);
+    expect(active()).toMatchObject({ id: C.id, dirPath: C.dirPath });
+
+    typeInto(NEW_TEXT);
+    await vi.advanceTimersByTimeAsync(500);
+    expect(backEnd.names()).toEqual(["select_directory_at", "load_project", "save_project_changes"]);
+    expect(textOf(backEnd.folders.get(C.dirPath!))).toBe(NEW_TEXT);
+    // The folder's copy is the page's project: the same members, the folder path included.
+    expect(backEnd.savesTo(C.dirPath!)[0]).toEqual(JSON.parse(JSON.stringify(active())));
   });
 });
 
@@ -174,7 +196,7 @@ describe("moving the active project into the data root", () => {
     await moveActiveProjectToDataRoot(store);
 
     expect(port.shown).toEqual([question, done]);
-    expect(backEnd.names()).toEqual(["save_project", "copy_project_to_root", "load_project"]);
+    expect(backEnd.names()).toEqual(["save_project_changes", "copy_project_to_root", "load_project"]);
     expect(backEnd.calls[1].args).toEqual({ sourceDir: outside.dirPath, rootDir: ROOT, title: "旧稿" });
     expect(active()).toMatchObject({ id: outside.id, dirPath: copyPath, globalOutline: "旧稿的大纲" });
     expect(textOf(active())).toBe(NEW_TEXT);
@@ -191,7 +213,7 @@ describe("moving the active project into the data root", () => {
 
     await moveActiveProjectToDataRoot(store);
 
-    expect(backEnd.names()).toEqual(["save_project"]);
+    expect(backEnd.names()).toEqual(["save_project_changes"]);
     expect(store.getState().save.status).toBe("error");
     expect(port.shown).toEqual([question]);
     expect(active().dirPath).toBe(outside.dirPath);
@@ -282,7 +304,7 @@ describe("restoring a backup", () => {
     // Saves are no longer held back.
     typeInto(NEW_TEXT);
     await vi.advanceTimersByTimeAsync(500);
-    expect(backEnd.names()).toContain("save_project");
+    expect(backEnd.saves()).not.toHaveLength(0);
   });
 
   it("does nothing when the writer says no", async () => {

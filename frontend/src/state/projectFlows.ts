@@ -33,6 +33,28 @@ import type { ProjectNameMode, WorkspaceStore } from "./workspaceStore";
 
 const DESKTOP_ONLY = "请下载并运行桌面版程序后再使用此功能。";
 
+/**
+ * Library values that hold exactly what their folder gave back a moment
+ * ago: making one active loads nothing more, so an opened book's text is
+ * read once.
+ */
+const freshFromFolder = new WeakSet<ProjectState>();
+
+/** The library with the project of the loaded state's id replaced by it (see replaceWithLoaded), noted as the folder's state. */
+function takeLoaded(store: WorkspaceStore, library: ProjectLibrary, loaded: ProjectState, dirPath: string): ProjectLibrary {
+  const next = replaceWithLoaded(library, loaded, dirPath);
+  const shown = next.projects.find((p) => p.id === loaded.id);
+  store.saver.noteFolderState(dirPath, loaded);
+  if (shown) freshFromFolder.add(shown);
+  return next;
+}
+
+/** The folder holds `state` now: the base of the next change set, and no reload needed to show it. */
+export function noteFolderState(store: WorkspaceStore, dirPath: string, state: ProjectState, shown: ProjectState): void {
+  store.saver.noteFolderState(dirPath, state);
+  freshFromFolder.add(shown);
+}
+
 /** Writes the library at once (library-level operations). */
 function storeNow(store: WorkspaceStore): void {
   store.saver.writeLibraryNow();
@@ -131,12 +153,17 @@ export async function openFolderProject(store: WorkspaceStore): Promise<void> {
   if (!loaded) return;
   await activate(store, (library) => {
     let matched = false;
+    const take = (previous: ProjectState | undefined) => {
+      const merged = mergeLoaded(loaded, folder, previous);
+      noteFolderState(store, folder, loaded, merged);
+      return merged;
+    };
     const projects = library.projects.map((p) => {
       if (p.id !== loaded.id && p.dirPath !== folder) return p;
       matched = true;
-      return mergeLoaded(loaded, folder, p);
+      return take(p);
     });
-    if (!matched) projects.push(mergeLoaded(loaded, folder, undefined));
+    if (!matched) projects.push(take(undefined));
     return { activeProjectId: loaded.id, projects };
   });
   store.selectEntity(null);
@@ -158,16 +185,18 @@ export async function switchProject(store: WorkspaceStore, projectId: string): P
 export async function reloadOnActivation(store: WorkspaceStore, projectId: string): Promise<void> {
   const project = store.getState().library.projects.find((p) => p.id === projectId);
   if (!project || !isDesktopHost() || !isFolderProject(project.dirPath)) return;
+  if (freshFromFolder.has(project)) return;
   const dirPath = project.dirPath;
   const loaded = await loadProject(dirPath);
   if (!loaded) return;
+  store.saver.noteFolderState(dirPath, loaded);
   const library = store.getState().library;
   const copy = library.projects.find((p) => p.id === loaded.id);
   if (copy && !copy.textsInFolder && libraryCopyIsNewer(copy, loaded)) {
     if (library.activeProjectId === copy.id) store.saver.markEdited();
     return;
   }
-  store.setLibrary(replaceWithLoaded(library, loaded, dirPath));
+  store.setLibrary(takeLoaded(store, library, loaded, dirPath));
   store.folderInStep(loaded.id);
 }
 
@@ -222,9 +251,14 @@ export async function moveActiveProjectToDataRoot(store: WorkspaceStore): Promis
     const loaded = await loadProject(copyPath);
     if (!loaded) return store.saver.setOperationStatus("error");
     const library = store.getState().library;
+    const take = (p: ProjectState) => {
+      const merged = mergeLoaded(loaded, copyPath, p);
+      noteFolderState(store, copyPath, loaded, merged);
+      return merged;
+    };
     store.setLibrary({
       activeProjectId: loaded.id,
-      projects: library.projects.map((p) => (p.id === project.id ? mergeLoaded(loaded, copyPath, p) : p)),
+      projects: library.projects.map((p) => (p.id === project.id ? take(p) : p)),
     });
     storeNow(store);
   } else {
@@ -237,6 +271,7 @@ export async function moveActiveProjectToDataRoot(store: WorkspaceStore): Promis
       notify("迁移失败：无法写入新项目目录。");
       return;
     }
+    noteFolderState(store, newDir, moved, moved);
     const library = store.getState().library;
     store.setLibrary({ ...library, projects: library.projects.map((p) => (p.id === moved.id ? moved : p)) });
     storeNow(store);
@@ -305,7 +340,7 @@ export async function restoreBackup(store: WorkspaceStore, entry: BackupEntry): 
       notify("错误：从备份加载项目失败，还原可能不完整。");
       return;
     }
-    store.setLibrary(replaceWithLoaded(store.getState().library, loaded, dirPath));
+    store.setLibrary(takeLoaded(store, store.getState().library, loaded, dirPath));
     store.saver.setOperationStatus("idle");
     notify("✓ 成功！项目已还原至备份版本：\n[" + entry.time + "]");
     store.updateDialogs({ backupsOpen: false });

@@ -13,6 +13,8 @@ import { installFakePort } from "./fakeBackEnd";
 import { reloadOnActivation } from "./projectFlows";
 import type { ProjectState } from "../model/records";
 import { createWorkspaceStore } from "./workspaceStore";
+import { applyChanges } from "./fakeBackEnd";
+import type { ProjectChanges } from "../model/projectChanges";
 
 const DIR = "/novels/雨夜";
 const OLD_TEXT = "旧的一段。";
@@ -34,19 +36,30 @@ function fakeFolder() {
     savesHang: false,
     saves: 0,
   };
+  // The state the back end last loaded or saved: the base of change sets.
+  let known: ProjectState | null = null;
   const invoke = async (name: string, args: Record<string, string>): Promise<unknown> => {
+    if (name === "save_project_changes") {
+      const next = known && applyChanges(known, JSON.parse(args.changesJson) as ProjectChanges);
+      if (!next) return false;
+      await invoke("save_project", { dirPath: args.dirPath, stateJson: JSON.stringify(next) });
+      return true;
+    }
     if (name === "save_project") {
       folder.saves += 1;
       if (folder.savesHang) return new Promise(() => {});
       const sent = JSON.parse(args.stateJson) as ProjectState;
+      known = null;
       folder.database = { ...sent, documents: sent.documents.map((d) => ({ ...d, storagePath: `manuscript/${d.id}.md` })) };
       if (folder.chapterWritesFail) throw "写入章节文件失败：Is a directory (os error 21)";
       for (const d of sent.documents) folder.files.set(d.id, d.content);
+      known = sent;
       return null;
     }
     if (name === "load_project") {
       if (folder.unreadable) throw "打开项目数据库失败：unable to open database file";
       const { database } = folder;
+      known = { ...database, documents: database.documents.map((d) => ({ ...d, content: folder.files.get(d.id) ?? "" })) };
       return JSON.stringify({ ...database, documents: database.documents.map((d) => ({ ...d, content: folder.files.get(d.id) ?? "" })) });
     }
     throw `Command ${name} not found`;

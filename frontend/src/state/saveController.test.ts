@@ -2,11 +2,19 @@ import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ProjectLibrary, ProjectState, SaveStatus } from "../model/records";
 import { demoProject } from "../model/projects";
 import { SaveController } from "./saveController";
+import { applyChanges } from "./fakeBackEnd";
+import type { ChangesOutcome } from "../host/bridge";
 
 interface Call {
   dirPath: string;
+  /** The state the folder holds once the call has succeeded. */
   state: ProjectState;
-  finish(ok: boolean): void;
+  /** A whole state, or only what changed since the folder's known state. */
+  kind: "whole" | "changes";
+  /** What the call sent: its JSON text's length. */
+  sent: number;
+  /** true: written; false: failed; "no-base" (changes only): the back end knows no such base. */
+  finish(outcome: boolean | "no-base"): void;
 }
 
 /** A controller over one folder project whose back-end saves finish when the test says so. */
@@ -14,6 +22,8 @@ function setup(opts: { folder?: boolean; storageFull?: boolean } = {}) {
   const project: ProjectState = { ...demoProject, dirPath: opts.folder === false ? undefined : "/novels/a" };
   let library: ProjectLibrary = { activeProjectId: project.id, projects: [project] };
   const calls: Call[] = [];
+  // The folder's state after each successful call, as the back end keeps it.
+  const lastWritten = new Map<string, ProjectState>();
   const statuses: SaveStatus[] = [];
   const stored: string[] = [];
   const saver = new SaveController({
@@ -26,18 +36,43 @@ function setup(opts: { folder?: boolean; storageFull?: boolean } = {}) {
     },
     isDesktopHost: () => true,
     isFolderProject: (d) => !!d,
-    saveProject: (dirPath, state) => new Promise<boolean>((finish) => calls.push({ dirPath, state, finish })),
+    saveProject: (dirPath, state) =>
+      new Promise<boolean>((finish) =>
+        calls.push({ dirPath, state, kind: "whole", sent: JSON.stringify(state).length, finish: (o) => {
+          if (o === true) lastWritten.set(dirPath, state);
+          finish(o === true);
+        } }),
+      ),
+    saveProjectChanges: (dirPath, changes) =>
+      new Promise<ChangesOutcome>((finish) => {
+        const base = lastWritten.get(dirPath);
+        const state = base && applyChanges(base, changes);
+        if (!state) throw new Error("a change set the back end could not apply");
+        calls.push({
+          dirPath,
+          state,
+          kind: "changes",
+          sent: JSON.stringify(changes).length,
+          finish: (o) => {
+            if (o === true) lastWritten.set(dirPath, state);
+            finish(o === "no-base" ? "no-base" : o ? "saved" : "failed");
+          },
+        });
+      }),
     onChange: (s) => {
       if (statuses[statuses.length - 1] !== s.status) statuses.push(s.status);
     },
   });
   saver.start();
-  const edit = (title: string) => {
-    library = { ...library, projects: [{ ...library.projects[0], title }] };
+  const change = (next: (p: ProjectState) => ProjectState) => {
+    library = { ...library, projects: [next(library.projects[0])] };
     saver.libraryChanged();
     saver.markEdited();
   };
-  return { saver, calls, statuses, stored, edit, library: () => library };
+  const edit = (title: string) => change((p) => ({ ...p, title }));
+  /** The back end knows the folder holds `state`, as after a load. */
+  const folderHolds = (state: ProjectState) => lastWritten.set(state.dirPath as string, state);
+  return { saver, calls, statuses, stored, edit, change, folderHolds, library: () => library };
 }
 
 const settle = () => vi.advanceTimersByTimeAsync(0);
@@ -189,5 +224,66 @@ describe("save controller", () => {
     expect(local.calls).toHaveLength(0);
     expect(local.saver.state.status).toBe("error");
     expect(local.saver.state.storageRefused).toBe(true);
+  });
+
+  describe("what a folder save sends", () => {
+    /** Types `text` into the first document, as the editor does: a new record for it, the others kept. */
+    const typeInto = (text: string) => (p: ProjectState) => ({
+      ...p,
+      documents: p.documents.map((d, i) => (i === 0 ? { ...d, content: d.content + text } : d)),
+    });
+
+    it("the first save sends the whole state, later ones what changed, and the folder ends up with every edit", async () => {
+      const { calls, change } = setup();
+      change(typeInto("一"));
+      await vi.advanceTimersByTimeAsync(500);
+      calls[0].finish(true);
+      await settle();
+      change(typeInto("二"));
+      await vi.advanceTimersByTimeAsync(500);
+      calls[1].finish(true);
+      await settle();
+      expect(calls.map((c) => c.kind)).toEqual(["whole", "changes"]);
+      expect(calls[1].sent).toBeLessThan(calls[0].sent / 2);
+      expect(calls[1].state.documents[0].content).toBe(demoProject.documents[0].content + "一二");
+      expect(calls[1].state.documents.slice(1)).toEqual(demoProject.documents.slice(1));
+    });
+
+    it.each([
+      { name: "a failed change set: its edits go again with the next one", outcome: false as const },
+      { name: "a change set whose base the back end lacks: the whole state at once", outcome: "no-base" as const },
+    ])("$name", async ({ outcome }) => {
+      const { saver, calls, change, folderHolds, library } = setup();
+      folderHolds(library().projects[0]);
+      saver.noteFolderState("/novels/a", library().projects[0]);
+      change(typeInto("失"));
+      await vi.advanceTimersByTimeAsync(500);
+      expect(calls[0].kind).toBe("changes");
+      calls[0].finish(outcome);
+      await settle();
+      if (outcome === "no-base") {
+        expect(calls[1]).toMatchObject({ kind: "whole" });
+        calls[1].finish(true);
+        await settle();
+        expect(saver.state.status).toBe("saved");
+        return;
+      }
+      expect(saver.state.status).toBe("error");
+      change(typeInto("补"));
+      await vi.advanceTimersByTimeAsync(500);
+      expect(calls[1].kind).toBe("changes");
+      expect(calls[1].state.documents[0].content).toBe(demoProject.documents[0].content + "失补");
+      calls[1].finish(true);
+      await settle();
+      expect(saver.state.status).toBe("saved");
+    });
+
+    it("a periodic save with nothing changed since the folder's state sends nothing", async () => {
+      const { saver, calls, library } = setup();
+      saver.noteFolderState("/novels/a", library().projects[0]);
+      await vi.advanceTimersByTimeAsync(30000);
+      expect(calls).toHaveLength(0);
+      expect(saver.state.status).toBe("idle");
+    });
   });
 });

@@ -8,12 +8,19 @@
 // being restored, saves are suspended so the old state is never written
 // over the restored folder.
 //
+// A folder save sends only what changed since the project's last state
+// that reached its folder (a save or a load), and the whole state only when
+// there is none known or the back end no longer holds it. A failed save
+// keeps its changes pending: they go with the next one.
+//
 // A failed folder save stamps the project's library copy later than the
 // state it sent and writes the library to local storage at once, so that
 // after a restart the library copy, not the folder, counts as the newest.
 import type { ProjectLibrary, ProjectState, SaveStatus } from "../model/records";
 import { nowIso } from "../model/records";
 import { activeProjectOf, markNewerThanSent } from "../model/library";
+import { projectChanges, type ProjectChanges } from "../model/projectChanges";
+import type { ChangesOutcome } from "../host/bridge";
 
 export const DEBOUNCE_MS = 500;
 export const SAVED_TO_IDLE_MS = 2000;
@@ -36,6 +43,7 @@ export interface SaveEnv {
   isDesktopHost(): boolean;
   isFolderProject(dirPath: string | undefined): boolean;
   saveProject(dirPath: string, state: ProjectState): Promise<boolean>;
+  saveProjectChanges(dirPath: string, changes: ProjectChanges): Promise<ChangesOutcome>;
   onChange(snapshot: SaveSnapshot): void;
 }
 
@@ -49,6 +57,8 @@ export class SaveController {
   private periodicTimer: ReturnType<typeof setInterval> | null = null;
   private queue: Promise<boolean> = Promise.resolve(true);
   private suspended = false;
+  /** The last state known to be in a folder: the base of the next change set. */
+  private folderState: { dirPath: string; state: ProjectState } | null = null;
   private env: SaveEnv;
 
   constructor(env: SaveEnv) {
@@ -118,6 +128,11 @@ export class SaveController {
     return stored;
   }
 
+  /** A folder now holds exactly `state` (it was loaded from there or written there whole). */
+  noteFolderState(dirPath: string, state: ProjectState): void {
+    this.folderState = { dirPath, state };
+  }
+
   /** Stops every save until `resume`; resolves once no save is running. */
   async suspend(): Promise<void> {
     this.suspended = true;
@@ -153,7 +168,7 @@ export class SaveController {
     const project = activeProjectOf(library);
     const folder = this.env.isDesktopHost() && this.env.isFolderProject(project.dirPath);
     // A local project has no other copy: refused storage is a failed save.
-    const ok = folder ? await this.env.saveProject(project.dirPath as string, project) : stored;
+    const ok = folder ? await this.saveToFolder(project.dirPath as string, project) : stored;
     // A restore started meanwhile owns the status and the project now.
     if (this.suspended) return ok;
     if (folder && !ok) this.keepLibraryCopyNewest(project);
@@ -177,6 +192,20 @@ export class SaveController {
     } else {
       this.update({ status: "error" });
     }
+    return ok;
+  }
+
+  /** What changed since the folder's known state, else the whole state. */
+  private async saveToFolder(dirPath: string, project: ProjectState): Promise<boolean> {
+    const known = this.folderState;
+    if (known && known.dirPath === dirPath && known.state.id === project.id) {
+      if (known.state === project) return true;
+      const outcome = await this.env.saveProjectChanges(dirPath, projectChanges(known.state, project));
+      if (outcome === "saved") this.noteFolderState(dirPath, project);
+      if (outcome !== "no-base") return outcome === "saved";
+    }
+    const ok = await this.env.saveProject(dirPath, project);
+    if (ok) this.noteFolderState(dirPath, project);
     return ok;
   }
 

@@ -12,7 +12,7 @@ import { initialSplitState, placeSelectedItem, type SplitState } from "../model/
 import { clampSplitRatio } from "../model/workspaceModel";
 import { isFolderProject } from "../model/paths";
 import type { WorkspaceView } from "../model/view";
-import { isDesktopHost, saveProject } from "../host/bridge";
+import { isDesktopHost, saveProject, saveProjectChanges } from "../host/bridge";
 import { loadLibrary, markLibraryReset, saveLibrary, type LibraryWrite } from "../host/libraryStorage";
 import { readAiSettings } from "../host/aiSettings";
 import { STORAGE_KEYS, readFlag } from "../host/storageKeys";
@@ -138,6 +138,15 @@ export function createWorkspaceStore() {
       if (saved) foldersBehind.delete(project.id);
       else foldersBehind.add(project.id);
       return saved;
+    },
+    // Change sets are measured from the state the folder gave or took, never
+    // from a copy stored without its texts; the same record of folders behind.
+    saveProjectChanges: async (dirPath, changes) => {
+      const outcome = await saveProjectChanges(dirPath, changes);
+      const projectId = String(changes.base.id);
+      if (outcome === "saved") foldersBehind.delete(projectId);
+      else if (outcome === "failed") foldersBehind.add(projectId);
+      return outcome;
     },
     onChange: (save) => {
       if (!sameSave(save, state.save)) set({ save });

@@ -1,0 +1,68 @@
+#include "app/command_runner.hpp"
+
+#include <pthread.h>
+
+#include <memory>
+#include <utility>
+
+#include "app/dispatcher.hpp"
+
+namespace app {
+
+CommandRunner::CommandRunner(std::function<void(std::function<void()>)> to_main_loop)
+    : to_main_loop_(std::move(to_main_loop)), worker_([this] { work(); }) {}
+
+CommandRunner::~CommandRunner() { finish(); }
+
+bool CommandRunner::dispatch(const std::string& name, Json args, const Reply& reply) {
+  auto call = decode_call(name, std::move(args));
+  if (!call) return false;
+  if (!*call) {
+    reply.reject(call->error());
+    return true;
+  }
+  if (!runs_with_folder_work(**call)) {
+    answer(reply, run_call(**call));
+    return true;
+  }
+  // The reply is only ever touched on the main loop: it holds the page's
+  // reply handle, which belongs to that thread.
+  auto held = std::make_shared<Reply>(reply);
+  auto job = [this, decoded = std::move(**call), held]() mutable {
+    auto result = std::make_shared<Result<Json>>(run_call(decoded));
+    to_main_loop_([held = std::move(held), result] { answer(*held, *result); });
+  };
+  {
+    std::lock_guard lock(mutex_);
+    if (finishing_) return true;  // quitting: the page is going away unanswered
+    jobs_.push_back(std::move(job));
+  }
+  wake_.notify_one();
+  return true;
+}
+
+void CommandRunner::finish() {
+  {
+    std::lock_guard lock(mutex_);
+    finishing_ = true;
+  }
+  wake_.notify_one();
+  if (worker_.joinable()) worker_.join();
+}
+
+void CommandRunner::work() {
+  pthread_setname_np(pthread_self(), "folder-work");
+  for (;;) {
+    std::function<void()> job;
+    {
+      std::unique_lock lock(mutex_);
+      wake_.wait(lock, [this] { return finishing_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;  // finishing, and nothing left to run
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+    job();
+  }
+}
+
+}  // namespace app

@@ -1,0 +1,72 @@
+// The window's command runner: project folder work off the calling thread,
+// one call at a time in order, each answered through the main loop; other
+// commands at once; finishing lets queued work end first.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/command_runner.hpp"
+#include "support/store_fixtures.hpp"
+
+using app::Json;
+using test_support::read_file;
+using test_support::TempDir;
+
+namespace {
+
+// A main loop the test turns by hand: actions wait until run().
+struct HandTurnedLoop {
+  std::mutex mutex;
+  std::vector<std::function<void()>> actions;
+  std::vector<std::thread::id> posted_from;
+  void post(std::function<void()> action) {
+    std::lock_guard lock(mutex);
+    actions.push_back(std::move(action));
+    posted_from.push_back(std::this_thread::get_id());
+  }
+  void run() {
+    std::vector<std::function<void()>> now;
+    {
+      std::lock_guard lock(mutex);
+      now.swap(actions);
+    }
+    for (auto& action : now) action();
+  }
+};
+
+}  // namespace
+
+TEST(CommandRunner, FolderWorkRunsInOrderOffTheCallingThreadAndIsAnsweredOnTheLoop) {
+  TempDir t;
+  HandTurnedLoop loop;
+  std::vector<std::string> answers;
+  auto reply = [&](std::string name) {
+    return app::Reply{[&answers, name](const Json& v) { answers.push_back(name + " " + v.dump()); },
+                      [&answers, name](const std::string& e) { answers.push_back(name + " failed: " + e); }};
+  };
+  {
+    app::CommandRunner runner([&](std::function<void()> action) { loop.post(std::move(action)); });
+    const std::string state = R"({"id":"p","updatedAt":"T1","binder":[{"id":"c","type":"chapter","title":"章"}],)"
+                              R"("documents":[{"id":"d","binderItemId":"c","content":"一"}]})";
+    const std::string changes = R"({"base":{"id":"p","updatedAt":"T1"},"set":{"updatedAt":"T2"},)"
+                                R"("lists":{"documents":[{"id":"d","binderItemId":"c","content":"一二"}]}})";
+    ASSERT_TRUE(runner.dispatch("save_project", {{"dirPath", t.str()}, {"stateJson", state}}, reply("whole")));
+    ASSERT_TRUE(runner.dispatch("save_project_changes", {{"dirPath", t.str()}, {"changesJson", changes}}, reply("changes")));
+    // Not ours, and bad arguments: answered at once, as before.
+    EXPECT_FALSE(runner.dispatch("no_such_command", Json::object(), reply("unknown")));
+    ASSERT_TRUE(runner.dispatch("load_project", Json::object(), reply("load")));
+    ASSERT_EQ(answers.size(), 1u);
+    EXPECT_TRUE(answers[0].starts_with("load failed: invalid args `dirPath`")) << answers[0];
+    // Quitting waits for the queued saves.
+    runner.finish();
+  }
+  EXPECT_EQ(answers.size(), 1u) << "nothing is answered before the loop runs the answers";
+  for (auto from : loop.posted_from) EXPECT_NE(from, std::this_thread::get_id());
+  loop.run();
+  EXPECT_EQ(answers, (std::vector<std::string>{answers[0], "whole null", "changes true"}));
+  EXPECT_EQ(read_file(t.path() / "manuscript" / "章_1_章.md"), "一二");
+}

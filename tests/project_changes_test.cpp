@@ -1,0 +1,256 @@
+// Saving only what changed: the folder ends up with exactly the rows and
+// files a save of the whole resulting state gives, and a change set that
+// does not start from the folder's known state writes nothing.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <map>
+
+#include "app/dispatcher.hpp"
+#include "commands/bodies.hpp"
+#include "commands/project_changes.hpp"
+#include "support/store_fixtures.hpp"
+
+using app::Json;
+using test_support::RawDb;
+using test_support::read_file;
+using test_support::TempDir;
+namespace cmd = app::commands;
+namespace stdfs = std::filesystem;
+
+namespace {
+
+// Two volumes of two chapters, a note, snapshots and an entity.
+Json base_state() {
+  return *app::parse_json(R"({
+    "id": "p", "title": "书", "author": "我", "targetWordCount": 1000, "selectedItemId": "c1",
+    "updatedAt": "T1", "globalOutline": "大纲",
+    "binder": [
+      {"id": "v1", "parentId": null, "type": "volume", "title": "第一卷", "sortOrder": 1, "createdAt": "C", "updatedAt": "U"},
+      {"id": "c1", "parentId": "v1", "type": "chapter", "title": "起", "sortOrder": 1, "createdAt": "C", "updatedAt": "U"},
+      {"id": "c2", "parentId": "v1", "type": "chapter", "title": "承", "sortOrder": 2, "createdAt": "C", "updatedAt": "U"},
+      {"id": "v2", "parentId": null, "type": "volume", "title": "第二卷", "sortOrder": 2, "createdAt": "C", "updatedAt": "U"},
+      {"id": "c3", "parentId": "v2", "type": "chapter", "title": "转", "sortOrder": 1, "createdAt": "C", "updatedAt": "U"},
+      {"id": "n1", "parentId": null, "type": "note", "title": "灵感", "sortOrder": 3, "synopsis": "摘要"}
+    ],
+    "documents": [
+      {"id": "d1", "binderItemId": "c1", "content": "一章正文", "updatedAt": "E"},
+      {"id": "d2", "binderItemId": "c2", "content": "二章正文", "updatedAt": "E"},
+      {"id": "d3", "binderItemId": "c3", "content": "三章正文", "updatedAt": "E"},
+      {"id": "dn", "binderItemId": "n1", "content": "笔记", "updatedAt": "E"}
+    ],
+    "snapshots": [
+      {"id": "s1", "documentId": "d1", "title": "快照一", "content": "旧一", "createdAt": "S1"},
+      {"id": "s2", "documentId": "d2", "title": "快照二", "content": "旧二", "createdAt": "S2"}
+    ],
+    "storyEntities": [{"id": "e1", "type": "character", "name": "甲", "aliases": ["阿甲"], "description": "x", "updatedAt": "EU"}]
+  })");
+}
+
+// Every row a save writes (rowids too) and every file of the folder but the
+// database itself, by path.
+std::map<std::string, std::string> folder_contents(const stdfs::path& dir) {
+  std::map<std::string, std::string> out;
+  RawDb raw(dir / "project.sqlite");
+  for (const char* table : {"projects", "project_metadata", "binder_items", "documents", "snapshots",
+                            "story_entities", "search_index"}) {
+    std::string rows;
+    for (auto& r : raw.rows(std::string("SELECT rowid, * FROM ") + table + " ORDER BY rowid")) rows += r + "\n";
+    out[std::string("table ") + table] = rows;
+  }
+  for (auto& entry : stdfs::recursive_directory_iterator(dir)) {
+    const auto relative = stdfs::relative(entry.path(), dir).string();
+    if (relative.starts_with("project.sqlite")) continue;
+    out["file " + relative] = entry.is_regular_file() ? read_file(entry.path()) : "<folder>";
+  }
+  return out;
+}
+
+Json changes_from(const Json& base, Json set, Json lists, Json unset = Json::array()) {
+  return {{"base", {{"id", base["id"]}, {"updatedAt", base["updatedAt"]}}},
+          {"set", std::move(set)},
+          {"unset", std::move(unset)},
+          {"lists", std::move(lists)}};
+}
+
+struct Case {
+  const char* name;
+  // The change set sent, and the whole state it stands for, built apart.
+  std::function<Json(const Json& base)> changes;
+  std::function<Json(Json base)> next;
+};
+
+const Case kCases[] = {
+    {"typing into one chapter",
+     [](const Json& b) {
+       Json doc = b["documents"][1];
+       doc["content"] = "二章正文，续写";
+       doc["updatedAt"] = "E2";
+       return changes_from(b, {{"updatedAt", "T2"}}, {{"documents", {0, doc, 2, 3}}});
+     },
+     [](Json s) {
+       s["documents"][1]["content"] = "二章正文，续写";
+       s["documents"][1]["updatedAt"] = "E2";
+       s["updatedAt"] = "T2";
+       return s;
+     }},
+    {"a volume renamed: its chapters' files move",
+     [](const Json& b) {
+       Json volume = b["binder"][0];
+       volume["title"] = "新卷名";
+       return changes_from(b, {{"updatedAt", "T2"}}, {{"binder", {volume, 1, 2, 3, 4, 5}}});
+     },
+     [](Json s) {
+       s["binder"][0]["title"] = "新卷名";
+       s["updatedAt"] = "T2";
+       return s;
+     }},
+    {"a chapter added in the middle, one removed",
+     [](const Json& b) {
+       Json item = {{"id", "cx"}, {"parentId", "v1"}, {"type", "chapter"}, {"title", "插"}, {"sortOrder", 2}};
+       Json doc = {{"id", "dx"}, {"binderItemId", "cx"}, {"content", "插入的一章"}, {"updatedAt", "E3"}};
+       return changes_from(b, {{"updatedAt", "T2"}}, {{"binder", {0, 1, item, 3, 4, 5}}, {"documents", {0, doc, 2, 3}}});
+     },
+     [](Json s) {
+       s["binder"][2] = {{"id", "cx"}, {"parentId", "v1"}, {"type", "chapter"}, {"title", "插"}, {"sortOrder", 2}};
+       s["documents"][1] = {{"id", "dx"}, {"binderItemId", "cx"}, {"content", "插入的一章"}, {"updatedAt", "E3"}};
+       s["updatedAt"] = "T2";
+       return s;
+     }},
+    {"a snapshot put first, an entity changed, page members set and unset",
+     [](const Json& b) {
+       Json snap = {{"id", "s3"}, {"documentId", "d3"}, {"title", "快照三"}, {"content", "新快照"}, {"createdAt", "S3"}};
+       Json entity = b["storyEntities"][0];
+       entity["description"] = "y";
+       return changes_from(b, {{"updatedAt", "T2"}, {"dirPath", "/novels/书"}, {"worldRules", "规则"}},
+                           {{"snapshots", {snap, 0, 1}}, {"storyEntities", {entity}}}, {"globalOutline"});
+     },
+     [](Json s) {
+       const Json snap = {{"id", "s3"}, {"documentId", "d3"}, {"title", "快照三"}, {"content", "新快照"}, {"createdAt", "S3"}};
+       s["snapshots"].insert(s["snapshots"].begin(), snap);
+       s["storyEntities"][0]["description"] = "y";
+       s["updatedAt"] = "T2";
+       s["dirPath"] = "/novels/书";
+       s["worldRules"] = "规则";
+       s.erase("globalOutline");
+       return s;
+     }},
+};
+
+}  // namespace
+
+TEST(SaveProjectChanges, WritesTheSameRowsAndFilesAsAWholeSaveOfTheResult) {
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.name);
+    TempDir by_changes, whole;
+    const Json base = base_state();
+    for (const TempDir* t : {&by_changes, &whole})
+      ASSERT_TRUE(cmd::save_project(t->str(), app::dump_compact(base)).has_value());
+
+    auto applied = cmd::save_project_changes(by_changes.str(), app::dump_compact(c.changes(base)));
+    ASSERT_TRUE(applied.has_value()) << applied.error();
+    EXPECT_TRUE(*applied);
+    ASSERT_TRUE(cmd::save_project(whole.str(), app::dump_compact(c.next(base))).has_value());
+    EXPECT_EQ(folder_contents(by_changes.path()), folder_contents(whole.path()));
+  }
+}
+
+TEST(SaveProjectChanges, AfterALoadStartFromTheLoadedState) {
+  // The page's first save after opening a folder.
+  TempDir by_changes, whole;
+  for (const TempDir* t : {&by_changes, &whole})
+    ASSERT_TRUE(cmd::save_project(t->str(), app::dump_compact(base_state())).has_value());
+  // A load through the dispatcher, as the window does it.
+  Json loaded;
+  app::Reply reply{[&](const Json& v) { loaded = *app::parse_json(v.get<std::string>()); }, [](const std::string&) {}};
+  ASSERT_TRUE(app::dispatch_command("load_project", {{"dirPath", by_changes.str()}}, reply));
+  ASSERT_TRUE(loaded.is_object());
+
+  Json doc = loaded["documents"][0];
+  doc["content"] = "改过的一章";
+  auto applied = cmd::save_project_changes(
+      by_changes.str(), app::dump_compact(changes_from(loaded, {{"updatedAt", "T2"}, {"dirPath", by_changes.str()}},
+                                                       {{"documents", {doc, 1, 2, 3}}})));
+  ASSERT_TRUE(applied.has_value()) << applied.error();
+  EXPECT_TRUE(*applied);
+
+  Json next = loaded;
+  next["documents"][0]["content"] = "改过的一章";
+  next["updatedAt"] = "T2";
+  next["dirPath"] = by_changes.str();
+  ASSERT_TRUE(cmd::save_project(whole.str(), app::dump_compact(next)).has_value());
+  EXPECT_EQ(folder_contents(by_changes.path()), folder_contents(whole.path()));
+}
+
+TEST(SaveProjectChanges, WritesNothingUnlessTheyStartFromTheFolderState) {
+  TempDir t;
+  const Json base = base_state();
+  Json doc = base["documents"][0];
+  doc["content"] = "不该写入";
+  const Json changes = changes_from(base, {{"updatedAt", "T2"}}, {{"documents", {doc, 1, 2, 3}}});
+
+  // No state known for a folder this run never loaded or saved.
+  auto unknown = cmd::save_project_changes(t.str(), app::dump_compact(changes));
+  ASSERT_TRUE(unknown.has_value());
+  EXPECT_FALSE(*unknown);
+  EXPECT_FALSE(stdfs::exists(t.path() / "project.sqlite"));
+
+  ASSERT_TRUE(cmd::save_project(t.str(), app::dump_compact(base)).has_value());
+  const auto saved = folder_contents(t.path());
+  Json other_base = changes;
+  other_base["base"]["updatedAt"] = "T0";
+  Json past_the_end = changes;
+  past_the_end["lists"]["documents"] = {doc, 1, 2, 9};
+  for (const Json& refused : {other_base, past_the_end}) {
+    auto r = cmd::save_project_changes(t.str(), app::dump_compact(refused));
+    ASSERT_TRUE(r.has_value());
+    EXPECT_FALSE(*r);
+    EXPECT_EQ(folder_contents(t.path()), saved);
+  }
+  // A restore puts other files in place: nothing is known any more.
+  cmd::forget_saved_state(t.str());
+  auto forgotten = cmd::save_project_changes(t.str(), app::dump_compact(changes));
+  ASSERT_TRUE(forgotten.has_value());
+  EXPECT_FALSE(*forgotten);
+  EXPECT_EQ(folder_contents(t.path()), saved);
+}
+
+TEST(SaveProjectChanges, AFailedSaveKeepsItsBaseSoTheSameChangesCanBeSentAgain) {
+  TempDir t;
+  const Json base = base_state();
+  ASSERT_TRUE(cmd::save_project(t.str(), app::dump_compact(base)).has_value());
+  Json doc = base["documents"][1];
+  doc["content"] = "重试后写入";
+  const std::string changes = app::dump_compact(changes_from(base, {{"updatedAt", "T2"}}, {{"documents", {0, doc, 2, 3}}}));
+
+  // The chapter's file cannot be replaced while a folder stands in its place.
+  const stdfs::path chapter = t.path() / "manuscript" / "卷_1_第一卷" / "章_2_承.md";
+  stdfs::remove(chapter);
+  stdfs::create_directories(chapter / "x");
+  auto failed = cmd::save_project_changes(t.str(), changes);
+  ASSERT_FALSE(failed.has_value());
+
+  stdfs::remove_all(chapter);
+  auto retried = cmd::save_project_changes(t.str(), changes);
+  ASSERT_TRUE(retried.has_value()) << retried.error();
+  EXPECT_TRUE(*retried);
+  EXPECT_EQ(read_file(chapter), "重试后写入");
+}
+
+TEST(SaveProjectChanges, BadChangeSetsAreErrorsOrRefusals) {
+  TempDir t;
+  auto missing = cmd::save_project_changes((t.path() / "gone").string(), "{}");
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error(), "项目目录不存在！");
+  auto not_json = cmd::save_project_changes(t.str(), "{");
+  ASSERT_FALSE(not_json.has_value());
+  EXPECT_TRUE(not_json.error().starts_with("JSON解析失败: ")) << not_json.error();
+
+  const Json base = base_state();
+  for (const char* bad : {R"({"base": {"id": "p", "updatedAt": "T1"}, "lists": {"chapters": []}})",
+                          R"({"base": {"id": "p", "updatedAt": "T1"}, "lists": {"binder": [-1]}})",
+                          R"({"base": {"id": "p", "updatedAt": "T1"}, "set": []})", R"([])"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_FALSE(cmd::apply_project_changes(base, *app::parse_json(bad)).has_value());
+  }
+}
