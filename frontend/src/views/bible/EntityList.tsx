@@ -1,5 +1,7 @@
-// The story bible's list: one card per entity of the filtered list.
-import { memo } from "react";
+// The story bible's list: one card per entity of the filtered list. The
+// selected card is brought into the list's view whenever the selection
+// changes, so a new entity, added at the end, is shown at once.
+import { memo, useLayoutEffect, useRef } from "react";
 import { entityTypeLabel } from "../../model/labels";
 import type { StoryEntity } from "../../model/records";
 import { typeClass } from "./entityIcons";
@@ -11,11 +13,15 @@ interface EntityListProps {
 }
 
 export const EntityList = memo(function EntityList({ entities, selectedId, onSelectEntity }: EntityListProps) {
+  const list = useRef<HTMLUListElement>(null);
+  useLayoutEffect(() => {
+    list.current?.querySelector(".bible-card.active")?.scrollIntoView?.({ block: "nearest" });
+  }, [selectedId]);
   if (entities.length === 0) {
     return <p className="bible-list-empty">没有匹配的设定，点击右上方按钮添加您的第一个圣经实体！</p>;
   }
   return (
-    <ul className="bible-list">
+    <ul className="bible-list" ref={list}>
       {entities.map((entity) => (
         <EntityCard key={entity.id} entity={entity} active={entity.id === selectedId} onSelectEntity={onSelectEntity} />
       ))}
