@@ -1,7 +1,7 @@
 // The story bible's list: one card per entity of the filtered list. The
 // selected card is brought into the list's view whenever the selection
 // changes, so a new entity, added at the end, is shown at once.
-import { memo, useLayoutEffect, useRef } from "react";
+import { memo, useEffect, useRef } from "react";
 import { entityTypeLabel } from "../../model/labels";
 import type { StoryEntity } from "../../model/records";
 import { typeClass } from "./entityIcons";
@@ -14,9 +14,17 @@ interface EntityListProps {
 
 export const EntityList = memo(function EntityList({ entities, selectedId, onSelectEntity }: EntityListProps) {
   const list = useRef<HTMLUListElement>(null);
-  useLayoutEffect(() => {
-    list.current?.querySelector(".bible-card.active")?.scrollIntoView?.({ block: "nearest" });
-  }, [selectedId]);
+  // The workspace may select the new entity a moment before the list holds
+  // it, so a change of the list's length brings the selected card in too.
+  const count = entities.length;
+  // The scroll waits for the next frame: a card just added has no place in
+  // the list's layout before then.
+  useEffect(() => {
+    const frame = requestAnimationFrame(() =>
+      list.current?.querySelector(".bible-card.active")?.scrollIntoView?.({ block: "nearest" }),
+    );
+    return () => cancelAnimationFrame(frame);
+  }, [selectedId, count]);
   if (entities.length === 0) {
     return <p className="bible-list-empty">没有匹配的设定，点击右上方按钮添加您的第一个圣经实体！</p>;
   }
