@@ -24,6 +24,7 @@ const TICKS_PER_S = 100; // the kernel's USER_HZ
 const sleep = (s) => new Promise((r) => setTimeout(r, s * 1000));
 
 // CPU ticks (user + system) of `pid` and every process below it, by pid.
+const names = new Map();
 function treeTicks(pid) {
   const parent = new Map();
   const ticks = new Map();
@@ -34,6 +35,7 @@ function treeTicks(pid) {
       const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
       parent.set(Number(entry), Number(fields[1]));
       ticks.set(Number(entry), Number(fields[11]) + Number(fields[12]));
+      names.set(Number(entry), stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")")));
     } catch {
       // ended meanwhile
     }
@@ -54,8 +56,15 @@ async function idlePercent(pid) {
   const after = treeTicks(pid);
   const seconds = Number(process.hrtime.bigint() - started) / 1e9;
   let used = 0;
-  for (const [p, t] of after) used += t - (before.get(p) ?? 0);
-  return { percent: (used / TICKS_PER_S / seconds) * 100, processes: after.size };
+  const byName = new Map();
+  for (const [p, t] of after) {
+    const ticks = t - (before.get(p) ?? 0);
+    used += ticks;
+    byName.set(names.get(p), (byName.get(names.get(p)) ?? 0) + ticks);
+  }
+  const share = (ticks) => ((ticks / TICKS_PER_S / seconds) * 100).toFixed(2);
+  const parts = [...byName].filter(([, t]) => t > 0).sort((a, b) => b[1] - a[1]).map(([n, t]) => `${n} ${share(t)} %`);
+  return { percent: (used / TICKS_PER_S / seconds) * 100, processes: after.size, parts };
 }
 
 async function firstStart() {
@@ -100,8 +109,11 @@ async function bookOpen(book) {
   }
 }
 
-const report = (what, { percent, processes }) =>
-  console.log(`${what}: ${percent.toFixed(2)} % of one core over ${MEASURE_S} s, ${processes} processes (target < 2 %)`);
+const report = (what, { percent, processes, parts }) =>
+  console.log(
+    `${what}: ${percent.toFixed(2)} % of one core over ${MEASURE_S} s, ${processes} processes (target < 2 %)` +
+      (parts.length ? `; ${parts.join(", ")}` : ""),
+  );
 
 report("idle at first start, the data-root dialog shown", await firstStart());
 const book = makeBigBook();

@@ -39,8 +39,10 @@ after(async () => {
 });
 
 async function screenshot(name) {
-  // Rows drawn on scroll and the last layout reach the screen first.
-  await new Promise((r) => setTimeout(r, 500));
+  // Rows drawn on scroll and the last layout reach the screen first: two
+  // frames of the page, then a moment for the window to show them.
+  await driver.runAsync(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
+  await new Promise((r) => setTimeout(r, 700));
   mkdirSync(OUTPUT, { recursive: true });
   const png = await driver.cmd("GET", "/screenshot");
   writeFileSync(join(OUTPUT, `${name}.png`), Buffer.from(png, "base64"));
@@ -229,20 +231,28 @@ test("the generated book in every view at two window sizes", { timeout: 600000 }
     await showView("设定库");
     await waitFor(() => driver.run(() => document.querySelectorAll(".bible-card").length >= 300), { what: "the bible's cards" });
     assert.ok(await clickButton(driver, "新角色"));
-    const created = await waitFor(
-      () =>
-        driver.run(() => {
-          const cards = document.querySelectorAll(".bible-card");
-          const active = document.querySelector(".bible-card.active");
-          if (!active || active !== cards[cards.length - 1]) return null;
-          const list = document.querySelector(".bible-list").getBoundingClientRect();
-          const card = active.getBoundingClientRect();
-          const inView = card.top >= list.top - 1 && card.bottom <= list.bottom + 1;
-          return inView ? { inView, name: document.querySelector(".bible-name").value } : null;
-        }),
-      { what: "the new character, chosen and scrolled into the list's view", timeout: 5000 },
-    );
+    // Within a few frames the new card is chosen and in the list's view.
+    const placed = () =>
+      driver.run(() => {
+        const cards = document.querySelectorAll(".bible-card");
+        const active = document.querySelector(".bible-card.active");
+        const list = document.querySelector(".bible-list");
+        const l = list.getBoundingClientRect();
+        const c = active?.getBoundingClientRect();
+        return {
+          last: active !== null && active === cards[cards.length - 1],
+          inView: c !== undefined && c.top >= l.top - 1 && c.bottom <= l.bottom + 1,
+          where: [l.top, l.bottom, c?.top, c?.bottom, list.scrollTop],
+          name: document.querySelector(".bible-name")?.value,
+        };
+      });
+    let created = await placed();
+    for (const stop = Date.now() + 5000; !(created.last && created.inView) && Date.now() < stop; created = await placed()) {
+      await new Promise((r) => setTimeout(r, 100));
+    }
     await screenshot("bible-new-character-1280");
+    assert.ok(created.last, "the new character is chosen");
+    assert.ok(created.inView, `the new card is in the list's view (list top, bottom, card top, bottom, scroll: ${created.where})`);
     assert.equal(created.name, "新角色");
     // A name every chapter holds: the reference rows fill.
     await driver.run(() => {
