@@ -273,6 +273,8 @@ test("the generated book in every view at two window sizes", { timeout: 600000 }
       const editor = await driver.run(() => document.querySelector(".bible-editor").getBoundingClientRect().width);
       assert.ok(editor >= 320, `the editor column is wide enough (${editor} px)`);
       await screenshot(`bible-${size[0]}`);
+      await driver.run(() => document.querySelector(".bible-references").scrollIntoView({ block: "start" }));
+      await screenshot(`bible-references-${size[0]}`);
     }
   });
 
