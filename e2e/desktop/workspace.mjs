@@ -62,12 +62,16 @@ export function endProgramsOf(home) {
   }
 }
 
-// The first-run guide of a fresh home is closed unless `keepGuide` is set.
+const closeGuide = (driver) => driver.run(() => document.querySelector('button[aria-label="关闭新手向导"]')?.click());
+
+// The first-run guide of a fresh home is closed unless `keepGuide` is set:
+// at once, or, while the data root waits for its choice, once it is chosen.
 export async function startProgram(env = process.env, { keepGuide = false } = {}) {
   const driver = await Driver.start({ env });
   await driver.newSessionOnceFree(BIN);
   await waitFor(() => driver.run(() => document.querySelector(".app-shell") !== null), { what: "the workspace" });
-  if (!keepGuide) await driver.run(() => document.querySelector('button[aria-label="关闭新手向导"]')?.click());
+  driver.closesGuide = !keepGuide;
+  if (driver.closesGuide) await closeGuide(driver);
   return driver;
 }
 
@@ -82,6 +86,7 @@ export async function dataRootDialog(driver) {
 export async function confirmDataRoot(driver) {
   if (!(await clickButton(driver, "确认使用此目录"))) throw new Error("no confirm button");
   await waitFor(async () => !(await bodyText(driver)).includes(DATA_ROOT_HEADING), { what: "the dialog to close" });
+  if (driver.closesGuide) await closeGuide(driver);
 }
 
 // Creates a project in the data root with the suggested name; returns the

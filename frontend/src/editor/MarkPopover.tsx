@@ -159,7 +159,7 @@ export function MarkPopover(props: {
   }
 
   return (
-    <div className={`mark-popover popover-${state.kind}`} style={style} onMouseDown={(e) => {
+    <div className={`mark-popover popover-${state.kind}` + (state.position.hidden ? " is-anchor-hidden" : "")} style={style} onMouseDown={(e) => {
       if (!(e.target instanceof HTMLTextAreaElement)) e.preventDefault();
     }}>
       {body}

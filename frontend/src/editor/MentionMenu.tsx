@@ -12,7 +12,7 @@ export function MentionMenu(props: {
 }) {
   return (
     <div
-      className="mention-menu"
+      className={"mention-menu" + (props.position.hidden ? " is-anchor-hidden" : "")}
       style={{ left: props.position.left, top: props.position.top }}
       onMouseDown={(e) => e.preventDefault()}
     >

@@ -18,7 +18,14 @@ import {
   replaceCurrentMatch,
 } from "./editorCommands";
 import { EDITOR_PARSE_OPTIONS, editorExtensions } from "./editorExtensions";
-import { bubblePosition, mentionMenuPosition, popoverPosition, type Caret, type FloatingPosition } from "./floatingPosition";
+import {
+  bubblePosition,
+  mentionMenuPosition,
+  popoverPosition,
+  type Bounds,
+  type Caret,
+  type FloatingPosition,
+} from "./floatingPosition";
 import { isComposingEnter } from "./ime";
 import { matchingEntities, type MentionQuery } from "./mention";
 import { findMatches } from "./searchMatches";
@@ -63,6 +70,16 @@ function caretOf(editor: Editor): Caret {
   return { left: c.left, top: c.top, bottom: c.bottom };
 }
 
+// The visible part of the text's scrolling region, under the toolbar that
+// sticks to its top; none when the editor stands in no such region.
+function textBounds(root: HTMLElement | null): Bounds | undefined {
+  const region = root?.closest(".manuscript-scroll");
+  if (!root || !region) return undefined;
+  const r = region.getBoundingClientRect();
+  const toolbar = root.querySelector(".editor-toolbar")?.getBoundingClientRect();
+  return { left: r.left, right: r.right, top: Math.max(r.top, toolbar?.bottom ?? r.top), bottom: r.bottom };
+}
+
 // The editor's HTML and a stored-text form of it describe the same chapter
 // when they read back alike.
 function sameChapter(editor: Editor, html: string): boolean {
@@ -90,7 +107,11 @@ export const RichTextEditor = forwardRef<RichTextEditorHandle, RichTextEditorPro
       return;
     }
     const prev = menuRef.current;
-    const next: MentionMenuState = { ...mention, highlighted: 0, position: mentionMenuPosition(caretOf(editor)) };
+    const next: MentionMenuState = {
+      ...mention,
+      highlighted: 0,
+      position: mentionMenuPosition(caretOf(editor), textBounds(rootRef.current)),
+    };
     if (prev && prev.trigger === next.trigger && prev.query === next.query) return;
     setMenu(next);
   }, []);
@@ -108,7 +129,7 @@ export const RichTextEditor = forwardRef<RichTextEditorHandle, RichTextEditorPro
     (editor: Editor) => {
       const { selection, doc } = editor.state;
       if (!selection.empty) {
-        const position = bubblePosition(caretOf(editor));
+        const position = bubblePosition(caretOf(editor), textBounds(rootRef.current));
         setBubble({ visible: true, position, mode: "none", input: "" });
       } else {
         setBubble((b) => (b.visible || b.mode !== "none" || b.input ? HIDDEN_BUBBLE : b));
@@ -119,7 +140,13 @@ export const RichTextEditor = forwardRef<RichTextEditorHandle, RichTextEditorPro
       queueMicrotask(() => propsRef.current.onSelectionTextChange?.(text));
 
       const open = (kind: PopoverState["kind"], attrs: Record<string, string>, markName: Parameters<typeof markedText>[1], revision?: "insertion" | "deletion") =>
-        setPopover({ kind, attrs, revision, position: popoverPosition(caretOf(editor)), text: markedText(editor, markName) });
+        setPopover({
+          kind,
+          attrs,
+          revision,
+          position: popoverPosition(caretOf(editor), textBounds(rootRef.current)),
+          text: markedText(editor, markName),
+        });
       if (editor.isActive("comment")) open("comment", editor.getAttributes("comment"), "comment");
       else if (editor.isActive("entityMention")) open("entity", editor.getAttributes("entityMention"), "entityMention");
       else if (editor.isActive("aiSuggestion")) open("aiSuggestion", editor.getAttributes("aiSuggestion"), "aiSuggestion");
@@ -184,6 +211,33 @@ export const RichTextEditor = forwardRef<RichTextEditorHandle, RichTextEditorPro
   const rootRef = useRef<HTMLDivElement>(null);
   const floatingRef = useRef<HTMLDivElement>(null);
   editorRef.current = editor;
+
+  // The bubble, the popover and the menu follow the text when it scrolls or
+  // the window changes size, and hide while their place is out of view.
+  const floating = bubble.visible || popover !== null || menu !== null;
+  useEffect(() => {
+    if (!editor || !floating) return;
+    let frame = 0;
+    const follow = () => {
+      frame = 0;
+      if (editor.isDestroyed) return;
+      const caret = caretOf(editor);
+      const bounds = textBounds(rootRef.current);
+      setBubble((b) => (b.visible ? { ...b, position: bubblePosition(caret, bounds) } : b));
+      setPopover((p) => (p ? { ...p, position: popoverPosition(caret, bounds) } : p));
+      setMenu((m) => (m ? { ...m, position: mentionMenuPosition(caret, bounds) } : m));
+    };
+    const schedule = () => {
+      if (frame === 0) frame = requestAnimationFrame(follow);
+    };
+    window.addEventListener("scroll", schedule, { capture: true, passive: true });
+    window.addEventListener("resize", schedule);
+    return () => {
+      if (frame !== 0) cancelAnimationFrame(frame);
+      window.removeEventListener("scroll", schedule, { capture: true });
+      window.removeEventListener("resize", schedule);
+    };
+  }, [editor, floating]);
 
   // Another chapter is loaded into the same editor, focus or not.
   const shownItemRef = useRef(props.selectedItemId);
@@ -288,7 +342,7 @@ export const RichTextEditor = forwardRef<RichTextEditorHandle, RichTextEditorPro
           />
           {popover && (
             <MarkPopover
-              key={`${popover.kind}:${popover.position.left}:${popover.position.top}:${popover.text}`}
+              key={`${popover.kind}:${popover.text}`}
               editor={editor}
               state={popover}
               storyEntities={props.storyEntities}

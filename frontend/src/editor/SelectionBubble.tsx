@@ -39,7 +39,7 @@ export function SelectionBubble(props: {
 
   const style = { left: state.position.left, top: state.position.top };
   return (
-    <div className="selection-bubble" style={style} onMouseDown={(e) => {
+    <div className={"selection-bubble" + (state.position.hidden ? " is-anchor-hidden" : "")} style={style} onMouseDown={(e) => {
       // Pressing on the bubble keeps the editor's selection; inputs still take clicks.
       if (!(e.target instanceof HTMLInputElement)) e.preventDefault();
     }}>

@@ -2,7 +2,7 @@
 // view (one manuscript pane, or two split panes) and the slots of the other
 // views. It also owns the window's keyboard shortcuts, since the find bar's
 // state lives here.
-import { useEffect, useRef } from "react";
+import { useEffect, useLayoutEffect, useRef } from "react";
 import { documentOf } from "../model/derived";
 import { retitleItem, setItemText, updateItem } from "../model/projectEdits";
 import {
@@ -40,6 +40,24 @@ export function EditorArea() {
   const lastSavedAt = useWorkspace((s) => s.save.lastSavedAt);
   const lineHeight = useWorkspace((s) => s.editorPrefs.lineHeight);
   const { split, dragging, startDrag } = useSplitScreen(project);
+  const selectedItemId = project.selectedItemId;
+
+  // Another project, view or chapter starts at its top: the view's region
+  // and the manuscript's own scrolling area are kept across them.
+  const viewScroll = useRef<HTMLDivElement | null>(null);
+  useLayoutEffect(() => {
+    const region = viewScroll.current;
+    if (!region) return;
+    region.scrollTop = 0;
+    region.scrollLeft = 0;
+    for (const inner of region.querySelectorAll(".manuscript-scroll")) inner.scrollTop = 0;
+  }, [project.id, view]);
+  // Without split screen a newly selected chapter starts at its top too (a
+  // split half keeps its place: it may be locked to another chapter).
+  useLayoutEffect(() => {
+    if (split.enabled) return;
+    viewScroll.current?.querySelector(".manuscript-scroll")?.scrollTo({ top: 0 });
+  }, [selectedItemId, split.enabled]);
   const { documentWords } = store;
 
   const writingPane = useRef<ManuscriptPaneHandle | null>(null);
@@ -129,35 +147,37 @@ export function EditorArea() {
   return (
     <section className={"editor-pane view-" + view}>
       <FindReplaceBar {...findReplace.barProps} />
-      {view === "write" && !split.enabled && manuscriptPane(project.selectedItemId, null)}
-      {view === "write" && split.enabled && (
-        <SplitScreenBar
-          activePane={split.activePane}
-          leftPaneType={split.left.type}
-          rightPaneType={split.right.type}
-          leftPaneLocked={split.left.locked}
-          rightPaneLocked={split.right.locked}
-          leftPaneTitle={paneTitle(split.left, project)}
-          rightPaneTitle={paneTitle(split.right, project)}
-          splitRatio={split.ratio}
-          isDraggingSplit={dragging}
-          onSetActivePane={(side) => store.updateSplit((s) => (s.activePane === side ? s : { ...s, activePane: side }))}
-          onSetLeftPaneType={(type) => store.updateSplit((s) => setPaneType(s, "left", type))}
-          onSetRightPaneType={(type) => store.updateSplit((s) => setPaneType(s, "right", type))}
-          onToggleLeftLock={() => store.updateSplit((s) => toggleLock(s, "left"))}
-          onToggleRightLock={() => store.updateSplit((s) => toggleLock(s, "right"))}
-          onSwapPanes={() => store.updateSplit(swapPanes)}
-          onExpandPane={(side) => store.setSplitRatio(expandedRatio(store.getState().split.ratio, side))}
-          onResetSplit={() => store.setSplitRatio(50)}
-          onStartDrag={startDrag}
-          renderPaneContent={halfContent}
-        />
-      )}
-      <BoardSlot />
-      <OutlineSlot />
-      <TimelineSlot />
-      <BibleSlot />
-      <TrackerSlot />
+      <div className="view-scroll" ref={viewScroll}>
+        {view === "write" && !split.enabled && manuscriptPane(project.selectedItemId, null)}
+        {view === "write" && split.enabled && (
+          <SplitScreenBar
+            activePane={split.activePane}
+            leftPaneType={split.left.type}
+            rightPaneType={split.right.type}
+            leftPaneLocked={split.left.locked}
+            rightPaneLocked={split.right.locked}
+            leftPaneTitle={paneTitle(split.left, project)}
+            rightPaneTitle={paneTitle(split.right, project)}
+            splitRatio={split.ratio}
+            isDraggingSplit={dragging}
+            onSetActivePane={(side) => store.updateSplit((s) => (s.activePane === side ? s : { ...s, activePane: side }))}
+            onSetLeftPaneType={(type) => store.updateSplit((s) => setPaneType(s, "left", type))}
+            onSetRightPaneType={(type) => store.updateSplit((s) => setPaneType(s, "right", type))}
+            onToggleLeftLock={() => store.updateSplit((s) => toggleLock(s, "left"))}
+            onToggleRightLock={() => store.updateSplit((s) => toggleLock(s, "right"))}
+            onSwapPanes={() => store.updateSplit(swapPanes)}
+            onExpandPane={(side) => store.setSplitRatio(expandedRatio(store.getState().split.ratio, side))}
+            onResetSplit={() => store.setSplitRatio(50)}
+            onStartDrag={startDrag}
+            renderPaneContent={halfContent}
+          />
+        )}
+        <BoardSlot />
+        <OutlineSlot />
+        <TimelineSlot />
+        <BibleSlot />
+        <TrackerSlot />
+      </div>
     </section>
   );
 }

@@ -1,9 +1,11 @@
 // The dialogs over the workspace, each open while the store says so: the
 // project-name, project-removal, item-removal and backups dialogs, the
 // settings slot, the export centre, the import dialog, the data-root dialog
-// and the update dialog. It also runs the removal dialogs' shared countdown.
+// and the update dialog, and the first-run guide once no data-root choice
+// waits. It also runs the removal dialogs' shared countdown.
 import { useEffect } from "react";
 import { isDesktopHost } from "../host/bridge";
+import { STORAGE_KEYS, readFlag } from "../host/storageKeys";
 import { activeProjectOf } from "../model/library";
 import { cancelItemRemoval, confirmItemRemoval, nextItemRemovalStep } from "../state/binderEdits";
 import { chooseDataRoot, confirmDataRoot } from "../state/dataRootFlows";
@@ -33,6 +35,9 @@ export function WorkspaceDialogs() {
   const title = useWorkspace((s) => activeProjectOf(s.library).title);
   const dirPath = useWorkspace((s) => activeProjectOf(s.library).dirPath);
   const { projectName, projectRemoval, itemRemoval, countdown } = dialogs;
+  // Until the desktop's data root is confirmed its dialog is open or about to
+  // open (the suggested folder is still being asked for).
+  const dataRootPending = dataRoot.dialogOpen || (isDesktopHost() && !readFlag(STORAGE_KEYS.dataRootConfirmed));
 
   useEffect(() => {
     if (countdown <= 0) return;
@@ -97,8 +102,10 @@ export function WorkspaceDialogs() {
           onConfirm={() => void confirmDataRoot(store)}
         />
       )}
-      <UpdateSlot />
-      <OnboardingSlot />
+      {/* One modal at a time at a first start: the data-root choice first,
+          then the update offer and the guide. */}
+      {!dataRootPending && <UpdateSlot />}
+      {!dataRootPending && <OnboardingSlot />}
     </>
   );
 }
