@@ -9,7 +9,7 @@ const shen: StoryEntity = {
   fields: { age: "十七", appearance: "青衫，眉间一道旧疤", empty: " " },
   projectId: "p", createdAt: T0, updatedAt: T0,
 };
-const project = (): ProjectState => ({ ...createProjectTemplate("书"), storyEntities: [shen] });
+const project = (): ProjectState => ({ ...createProjectTemplate(1, "书"), storyEntities: [shen] });
 
 describe("entity previews", () => {
   // The back end's excerpts of an entity come from its stored JSON.
