@@ -16,11 +16,18 @@ import { useWorkspace, useWorkspaceStore } from "../../state/useWorkspace";
 import type { WorkspaceState } from "../../state/workspaceStore";
 import { ConsistencyPanel } from "./ConsistencyPanel";
 import type { ConsistencyIssue, IssueStatus } from "./consistencyRules";
-import { localConsistencyCheck } from "./consistencyRules";
 import { aiIssues, carryOver, readStoredIssues, withAiIssues } from "./issueList";
 import "./consistency.css";
 
 const NO_CHAPTER = "请先选择一个有内容的章节！";
+
+// The rules carry a pinyin dictionary of several hundred kilobytes: they
+// load apart from the page, when the audit tab is first shown, and ready
+// the dictionary while the page is idle, so the first check is as quick as
+// the next ones and the page's start does not wait for them.
+const loadRules = () => import("./consistencyRules");
+const whenIdle = (run: () => void) =>
+  typeof requestIdleCallback === "function" ? requestIdleCallback(run, { timeout: 2000 }) : setTimeout(run, 200);
 
 const storageKey = (itemId: string) => STORAGE_KEYS.consistencyIssuesPrefix + itemId;
 const readIssues = (itemId: string) => readStoredIssues(readText(storageKey(itemId)), itemId);
@@ -50,7 +57,7 @@ function chapterNow(state: WorkspaceState) {
   return item && content !== undefined ? { project, item, content } : null;
 }
 
-export function ConsistencySlot() {
+export function ConsistencySlot({ open = true }: { open?: boolean }) {
   const store = useWorkspaceStore();
   const itemId = useWorkspace(selectItemId);
   const chapterKey = useWorkspace(selectShownChapter);
@@ -68,6 +75,10 @@ export function ConsistencySlot() {
   const setSuccess = (text: string, chapter = shownChapter.current) => setSuccessNote({ chapter, text });
   const [showIgnored, setShowIgnored] = useState(false);
   const [showResolved, setShowResolved] = useState(false);
+
+  useEffect(() => {
+    if (open) whenIdle(() => void loadRules().then((rules) => rules.warmUpRules()));
+  }, [open]);
 
   useEffect(() => {
     shownChapter.current = chapterKey;
@@ -95,6 +106,7 @@ export function ConsistencySlot() {
     await new Promise((resolve) => setTimeout(resolve, 0));
     try {
       const { project, item, content } = chapter;
+      const { localConsistencyCheck } = await loadRules();
       const found = localConsistencyCheck(item, content, project.storyEntities, project.binder, project.documents);
       const next = carryOver(readIssues(item.id), found);
       storeList(forChapter, item.id, next);

@@ -5,7 +5,7 @@ import { chaptersInReadingOrder } from "../../model/aiContext";
 import type { BinderItem, DocumentRecord, StoryEntity } from "../../model/records";
 import { newId, nowIso } from "../../model/records";
 import { writerText } from "../../model/writerText";
-import { soundAlike } from "./homophones";
+import { readings, soundAlike } from "./homophones";
 import { hasCjk, parseStoryTime } from "./storyTime";
 
 export type IssueStatus = "active" | "resolved" | "ignored" | "snoozed";
@@ -62,6 +62,15 @@ export function localConsistencyCheck(
   ];
   const createdAt = nowIso();
   return found.map((issue) => ({ ...issue, binderItemId: chapter.id, status: "active", createdAt }));
+}
+
+/**
+ * Readies the near-miss rule's pinyin lookup (its dictionary is built when
+ * this module first runs, and its first lookup sets up the rest), so the
+ * writer's first check does not pay for it.
+ */
+export function warmUpRules(): void {
+  readings("林");
 }
 
 function forbiddenSpellings(body: string, entities: readonly StoryEntity[]): NewIssue[] {
