@@ -1,88 +1,78 @@
-// The six local consistency rules on a 50,000-character chapter with 300
-// story entities, in headless Chromium.
+// The six local consistency rules (the panel's fast check) on a chapter of
+// gen_large_project's book cut to 5,000 characters, with the book's whole
+// story bible (300 entities, each a four-character name and two
+// two-character aliases made of the prose's own characters), in headless
+// Chromium. The chapter is the book's 250th, so the story-time and hook
+// rules walk the chapters before it.
 //
-//   node bench/consistency_rules.mjs     (from the repository root, after npm ci in frontend/)
+//   node bench/consistency_rules.mjs [BUILD]     (from the repository root, after npm ci in frontend/ and a build)
 //
-// The chapter is the last of 40; every entity has a name and two aliases,
-// a forbidden spelling and (for characters) a region and a catchphrase; the
-// chapter names many entities and near misses of them, and the earlier
-// chapters carry story times and hooks. First call, median and worst of 30.
-import { mkdirSync, writeFileSync } from "node:fs";
+// As the panel does when the audit tab is shown, the pinyin dictionary of
+// the near-miss rule is readied first (its time is reported apart); then
+// the first check, the median and the worst of 30.
+import { execFileSync } from "node:child_process";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import path from "node:path";
 import { REPO, sharedBrowser } from "../e2e/browser/harness.mjs";
 import { bundleModule } from "./bundle_module.mjs";
 
 const OUT = path.join(REPO, "test-output/bench");
+const build = path.resolve(process.argv[2] ?? path.join(REPO, "build"));
+const CHAPTER_CHARS = 5000;
 
-const bundleRules = () => bundleModule("views/consistency/consistencyRules.ts", "ConsistencyBench");
+const work = mkdtempSync(path.join(tmpdir(), "consistency-book-"));
+let book;
+try {
+  execFileSync(path.join(build, "bench/gen_large_project"), ["--out", path.join(work, "book"), "--json", path.join(work, "book.json")], {
+    stdio: "ignore",
+  });
+  book = JSON.parse(readFileSync(path.join(work, "book.json"), "utf8"));
+} finally {
+  rmSync(work, { recursive: true, force: true });
+}
 
 const browser = await sharedBrowser();
 const page = await browser.newPage();
 await page.setContent("<!doctype html><title>bench</title>");
-await page.addScriptTag({ content: await bundleRules() });
-const result = await page.evaluate(() => {
-  const { localConsistencyCheck } = window.ConsistencyBench;
-  const hanzi = "的一是了我不人在他有这个上们来到时大地为子中你说生国年着就那和要她出也得里后自以会家可下而过天去能对小多然于心学么";
-  const surnames = "林周陈沈许苏韩顾叶江";
-  let state = 7;
-  const next = (n) => {
-    state = (state * 1103515245 + 12345) & 0x7fffffff;
-    return state % n;
-  };
-  const word = (n) => Array.from({ length: n }, () => hanzi[next(hanzi.length)]).join("");
-  // Names are made of characters the filler text never uses, as real names
-  // mostly are, so near misses come from the planted ones.
-  const rare = Array.from({ length: 4096 }, (_, k) => String.fromCharCode(0x8000 + k)).filter((c) => !hanzi.includes(c));
-  const nameWord = (n) => Array.from({ length: n }, () => rare[next(rare.length)]).join("");
-  const stamp = "2026-01-01T00:00:00.000Z";
-  const types = ["character", "location", "organization", "term"];
-  const entities = Array.from({ length: 300 }, (_, k) => {
-    const name = surnames[k % 10] + nameWord(1 + (k % 3));
+await page.addScriptTag({ content: await bundleModule("views/consistency/consistencyRules.ts", "ConsistencyBench") });
+const result = await page.evaluate(
+  ({ book, chapterChars }) => {
+    const { localConsistencyCheck, warmUpRules } = window.ConsistencyBench;
+    const warmStart = performance.now();
+    warmUpRules();
+    const warmUpMs = performance.now() - warmStart;
+    const chapters = book.binder.filter((item) => item.type === "chapter");
+    const chapter = chapters[249];
+    const content = book.documents.find((doc) => doc.binderItemId === chapter.id).content.slice(0, chapterChars);
+    const times = [];
+    let found = [];
+    for (let r = 0; r < 31; r++) {
+      const start = performance.now();
+      found = localConsistencyCheck(chapter, content, book.storyEntities, book.binder, book.documents);
+      times.push(performance.now() - start);
+    }
+    const first = times.shift();
+    times.sort((a, b) => a - b);
+    const byRule = {};
+    for (const issue of found) {
+      const rule = issue.id.split("-")[1];
+      byRule[rule] = (byRule[rule] ?? 0) + 1;
+    }
     return {
-      id: `e-${k}`, type: types[k % 4], name, aliases: [nameWord(2), nameWord(3)], description: "",
-      fields: { forbiddenSpellings: nameWord(3) + "，" + nameWord(4), region: "北境", catchphrase: word(4) },
-      projectId: "b", createdAt: stamp, updatedAt: stamp,
+      chapterChars: content.length,
+      entities: book.storyEntities.length,
+      issuesFound: found.length,
+      issuesByRule: byRule,
+      nearMissExamples: found.filter((i) => i.id.startsWith("local-typo-")).slice(0, 5).map((i) => i.message),
+      warmUpMs: Math.round(warmUpMs),
+      firstMs: Math.round(first),
+      medianMs: Math.round(times[15]),
+      worstMs: Math.round(times[times.length - 1]),
     };
-  });
-  const parts = [];
-  let length = 0;
-  while (length < 50_000) {
-    const r = next(10);
-    const e = entities[next(entities.length)];
-    const piece =
-      r < 2 ? e.name : r === 2 ? e.name.slice(0, -1) + hanzi[next(hanzi.length)] + "。" : r === 3 ? "“" + word(6) + "”" : word(8) + "。";
-    parts.push(piece);
-    length += piece.length;
-  }
-  const text = "<p>" + parts.join("") + "</p>";
-  const item = (id, sortOrder, meta) => ({
-    id, parentId: null, type: "chapter", title: id, synopsis: "", status: "draft", targetWordCount: 0, sortOrder,
-    projectId: "b", includeInCompile: true, metadataJson: JSON.stringify(meta), createdAt: stamp, updatedAt: stamp,
-  });
-  const binder = Array.from({ length: 39 }, (_, k) =>
-    item(`c${k}`, k, { time: `第${k + 1}天`, chapterHook: "神秘的" + word(3) + "，" + word(4) }),
-  );
-  const chapter = item("last", 40, { time: "第三天", povCharacter: "e-0", location: "e-1" });
-  binder.push(chapter);
-  const documents = binder.map((b) => ({ id: "d-" + b.id, binderItemId: b.id, content: "<p>" + word(3000) + "</p>" }));
-  const times = [];
-  let found = 0;
-  for (let r = 0; r < 31; r++) {
-    const start = performance.now();
-    found = localConsistencyCheck(chapter, text, entities, binder, documents).length;
-    times.push(performance.now() - start);
-  }
-  const first = times.shift();
-  times.sort((a, b) => a - b);
-  return {
-    chapterChars: text.length - 7,
-    entities: entities.length,
-    issuesFound: found,
-    firstMs: Math.round(first),
-    medianMs: Math.round(times[15]),
-    worstMs: Math.round(times[times.length - 1]),
-  };
-});
+  },
+  { book, chapterChars: CHAPTER_CHARS },
+);
 mkdirSync(OUT, { recursive: true });
 writeFileSync(path.join(OUT, "consistency_rules.json"), JSON.stringify(result, null, 2));
 console.log(JSON.stringify(result, null, 2));

@@ -20,17 +20,21 @@ beforeEach(() => provider.reset());
 
 const T0 = "2026-03-01T08:00:00.000Z";
 
-/** Two chapters; the first one has a forbidden spelling and three near-miss names. */
-async function openBook() {
-  const project = folderProject("a", "雾城纪事", "<p>林招走进了零城。林照回头。</p>");
+/**
+ * Two chapters; the first one has a forbidden spelling and three near-miss
+ * names (homophone slips), beside words that only share a character with a
+ * name. `others` are further projects of the library.
+ */
+async function openBook(others = []) {
+  const project = folderProject("a", "雾城纪事", "<p>林招走进了务城。林照回头。林中的城门开着。</p>");
   project.binder.push({ ...project.binder[0], id: "a-second", title: "第二章", sortOrder: 2 });
   project.documents.push({ ...project.documents[0], id: "a-doc2", binderItemId: "a-second", content: "<p>安静。</p>" });
   project.storyEntities = [
     { id: "lin", type: "character", name: "林昭", aliases: [], description: "", fields: { forbiddenSpellings: "林招" }, projectId: project.id, createdAt: T0, updatedAt: T0 },
     { id: "fog", type: "location", name: "雾城", aliases: [], description: "", fields: {}, projectId: project.id, createdAt: T0, updatedAt: T0 },
   ];
-  const backEnd = fakeBackEnd([project], { read_provider_key: () => "sk-test" });
-  const storage = { ...seededStorage([project]), "scrivetaidwel.inspector.activeTab": "audit" };
+  const backEnd = fakeBackEnd([project, ...others], { read_provider_key: () => "sk-test" });
+  const storage = { ...seededStorage([project, ...others]), "scrivetaidwel.inspector.activeTab": "audit" };
   storage["scrivetaidwel.ai.settings"] = JSON.stringify({
     provider: "openai", model: "gpt-test", apiEndpoint: `${provider.url}/v1/chat/completions`, allowSendBody: true,
   });
@@ -59,7 +63,7 @@ test("the fast check counts its issues, and an ignored issue stays ignored after
     assert.deepEqual(await counters(page), ["🔴 严重冲突 1", "🟡 疑似警告 3", "🔵 设定指引 0"]);
     assert.equal((await storedList(app, "a-chapter")).length, 4);
 
-    const card = panel(page).locator(".issue-card", { hasText: "零城" });
+    const card = panel(page).locator(".issue-card", { hasText: "务城" });
     await card.getByRole("button", { name: "忽略" }).click();
     await assertEventually(() => counters(page), ["🔴 严重冲突 1", "🟡 疑似警告 2", "🔵 设定指引 0"], "counters after ignoring");
     assert.equal(await panel(page).locator(".issue-card").count(), 3, "an ignored card is hidden");
@@ -115,6 +119,30 @@ test("the AI review appends to the local issues, a malformed element does no har
     assert.equal(ids.length, 4);
     assert.ok(ids.every((id) => id.startsWith("local-")), ids.join(" "));
     assert.deepEqual(app.consoleErrors, []);
+  } finally {
+    await app.close();
+  }
+});
+
+test("a check's result line and counters stay with their project and chapter", async () => {
+  const other = folderProject("b", "乙书", "<p>无事发生。</p>");
+  const app = await openBook([other]);
+  try {
+    const { page } = app;
+    await fastCheck(page);
+    assert.deepEqual(await counters(page), ["🔴 严重冲突 1", "🟡 疑似警告 3", "🔵 设定指引 0"]);
+
+    await page.locator(".binder-row, [data-item-id]", { hasText: "第二章" }).first().click();
+    await assertEventually(() => counters(page), ["🔴 严重冲突 0", "🟡 疑似警告 0", "🔵 设定指引 0"], "counters of the second chapter");
+    assert.equal(await panel(page).getByRole("status").count(), 0, "no result line of the first chapter");
+
+    await page.locator(".binder-row, [data-item-id]", { hasText: "雾城纪事·第一章" }).first().click();
+    await assertEventually(() => counters(page), ["🔴 严重冲突 1", "🟡 疑似警告 3", "🔵 设定指引 0"], "the stored list again");
+
+    await page.locator("#project-chooser").selectOption("project-b");
+    await page.locator(".project-title", { hasText: "乙书" }).waitFor();
+    await assertEventually(() => counters(page), ["🔴 严重冲突 0", "🟡 疑似警告 0", "🔵 设定指引 0"], "counters in the other project");
+    assert.equal(await panel(page).getByRole("status").count(), 0, "no result line in the other project");
   } finally {
     await app.close();
   }

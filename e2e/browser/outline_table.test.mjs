@@ -195,6 +195,27 @@ test("bulk actions skip and do not count ticked rows deleted elsewhere", async (
   });
 });
 
+test("the drawer colours a deleted location as the table does", async () => {
+  await withPlanning(async (app) => {
+    const { page } = app;
+    await openOutline(app);
+    const colours = (select) =>
+      select.evaluate((el) => {
+        const style = getComputedStyle(el);
+        return [style.color, style.backgroundColor, style.borderTopColor];
+      });
+    const inTable = await colours(row(page, "c3").locator(".cell-location select"));
+    await row(page, "c3").locator(".cell-time input").dblclick();
+    const drawer = page.getByRole("dialog", { name: "📖 章节大纲详情编辑" });
+    const location = drawer.getByLabel("关联故事地点");
+    assert.equal(await location.getAttribute("class"), "entity-chooser missing-ref");
+    assert.deepEqual(await colours(location), inTable);
+    // Berry text on a light pink ground with a pink border, not the drawer's plain field.
+    assert.deepEqual(inTable, ["rgb(143, 49, 81)", "rgb(253, 236, 239)", "rgb(240, 168, 184)"]);
+    assert.notDeepEqual(await colours(drawer.getByLabel("视角角色 (POV)")), inTable);
+  });
+});
+
 test("the drawer edits one chapter without changing the selection and closes on the overlay", async () => {
   await withPlanning(async (app) => {
     const { page } = app;

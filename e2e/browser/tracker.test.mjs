@@ -168,3 +168,16 @@ test("the sample project's tracker at 1280 and 760 px", async () => {
     await app.close();
   }
 });
+
+test("a stored goal of 0 reads as the default: no NaN%, no day met without words", async () => {
+  const app = await openTracker({ "2026-03-05": 0, "2026-03-04": 300 }, { "scrivetaidwel.dailyGoal": "0" });
+  try {
+    const { page } = app;
+    assert.equal(await text(page, ".ring-percent"), "0%");
+    assert.equal(await text(page, ".ring-words"), "0 / 2000 字");
+    assert.equal(await page.locator(".tracker-goal-met").count(), 0);
+    assert.equal(await page.locator(".tracker-bar.goal-met").count(), 0);
+  } finally {
+    await app.close();
+  }
+});

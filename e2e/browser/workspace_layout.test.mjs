@@ -1,9 +1,10 @@
 // The workspace's layout in a browser (web debug mode): the grid at its
-// breakpoints, zen mode and its themes, split screen, and the search with
-// its 150 ms delay. Screenshots go to test-output/browser/ to be looked at.
+// breakpoints, zen mode and its themes, split screen, the search with its
+// 150 ms delay, and the find bar's marks going away. Screenshots go to test-output/browser/ to be looked at.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { manuscript, openWorkspace, typeInManuscript } from "./workspace_fixture.mjs";
+import { assertEventually } from "./harness.mjs";
+import { fakeBackEnd, folderProject, manuscript, openWorkspace, seededStorage, typeInManuscript } from "./workspace_fixture.mjs";
 
 const columns = (page) =>
   page.evaluate(() => getComputedStyle(document.querySelector(".workspace-grid")).gridTemplateColumns.split(" ").map(parseFloat));
@@ -162,6 +163,68 @@ test("search: 150 ms after typing, literal pattern characters, blank text shows 
     await page.locator(".search-results button", { hasText: "第一章 雨夜来信" }).click();
     assert.equal(await box.inputValue(), "");
     assert.match(await page.locator(".binder-row.active").textContent(), /第一章 雨夜来信/);
+  } finally {
+    await app.close();
+  }
+});
+
+test("find marks go away: the bar closed by ✕ or Esc, a chapter or project switch, split screen and zen mode", async () => {
+  const two = (key, title) => {
+    const p = folderProject(key, title, "<p>灯下的灯，灯影。</p>");
+    const second = { ...p.binder[0], id: `${key}-second`, title: `${title}·第二章`, sortOrder: 2 };
+    p.binder.push(second);
+    p.documents.push({ ...p.documents[0], id: `${key}-doc2`, binderItemId: second.id, content: "<p>灯火通明。</p>" });
+    return p;
+  };
+  const a = two("a", "甲书");
+  const b = two("b", "乙书");
+  const app = await openWorkspace({ bridge: fakeBackEnd([a, b]).bridge, storage: seededStorage([a, b]) });
+  try {
+    const { page } = app;
+    const marks = () => page.locator(".editor-pane .search-match").count();
+    const pulses = () => page.locator(".editor-pane .search-match-current").count();
+    const openFind = async () => {
+      await page.keyboard.press("Control+f");
+      await page.getByPlaceholder("查找正文内容...").fill("灯");
+      await assertEventually(marks, 3, "marks while the bar is open");
+      assert.equal(await pulses(), 1);
+    };
+    const noMarks = async (what) => {
+      await assertEventually(marks, 0, `marks after ${what}`);
+      assert.equal(await pulses(), 0, `current match after ${what}`);
+    };
+    await manuscript(page).waitFor();
+
+    await openFind();
+    await page.getByTitle("关闭检索栏 (Esc)").click();
+    await noMarks("✕");
+    await openFind();
+    await page.keyboard.press("Escape");
+    await noMarks("Esc");
+    // The term stays for the next opening.
+    await page.keyboard.press("Control+f");
+    assert.equal(await page.getByPlaceholder("查找正文内容...").inputValue(), "灯");
+    await assertEventually(marks, 3, "marks when the bar opens again");
+
+    await page.locator(".binder-row", { hasText: "甲书·第二章" }).click();
+    await noMarks("a chapter switch");
+    assert.equal(await page.getByPlaceholder("查找正文内容...").count(), 0, "the bar closed with the switch");
+    await page.locator(".binder-row", { hasText: "甲书·第一章" }).click();
+
+    await openFind();
+    await page.locator("#project-chooser").selectOption("project-b");
+    await page.locator(".project-title", { hasText: "乙书" }).waitFor();
+    await noMarks("a project switch");
+
+    await openFind();
+    await page.getByTitle("分屏对照模式").click();
+    await page.locator(".split-pane-left .ProseMirror").waitFor();
+    await noMarks("entering split screen");
+    await page.getByTitle("分屏对照模式").click();
+
+    await openFind();
+    await page.getByTitle("禅修专注模式 (Esc)").click();
+    await noMarks("entering zen mode");
   } finally {
     await app.close();
   }

@@ -146,6 +146,47 @@ test("backups: the list, then a restore that no save can overwrite, in the right
   }, script);
 });
 
+test("the backups list reads the writer's clock in one 24-hour form and names the manual backup", async () => {
+  const a = folderProject("a", "甲");
+  // The back end names folders by UTC; the writer is in Shanghai (UTC+8).
+  const listed = [
+    [{ name: "backup_daily_20261217", type: "daily", time: "2026-12-17 UTC" }, { name: "backup_auto_20261217_201525", type: "auto", time: "2026-12-17 20:15:25 UTC" }],
+  ];
+  const manual = { name: "backup_auto_20261217_203000", type: "auto", time: "2026-12-17 20:30:00 UTC" };
+  const backEnd = fakeBackEnd([a], {
+    list_project_backups: () => listed.at(-1),
+    backup_project: () => {
+      listed.push([listed.at(-1)[0], manual, listed.at(-1)[1]]);
+      return null;
+    },
+  });
+  const app = await openWorkspace({ bridge: backEnd.bridge, storage: seededStorage([a]), timezoneId: "Asia/Shanghai" });
+  try {
+    const { page, alerts } = app;
+    await page.getByRole("button", { name: "🕒 备份与恢复" }).click();
+    const dialog = page.getByRole("dialog", { name: "历史备份与灾难恢复中心" });
+    const rows = async () =>
+      Promise.all((await dialog.locator("tbody tr").all()).map(async (row) => (await row.locator("td").allTextContents()).slice(0, 3)));
+    await dialog.getByText("backup_auto_20261217_201525").waitFor();
+    assert.deepEqual(await rows(), [
+      ["backup_daily_20261217", "每日备份", "2026-12-17"],
+      ["backup_auto_20261217_201525", "自动备份", "2026-12-18 04:15:25"],
+    ]);
+    await dialog.getByRole("button", { name: "🕒 立即创建手动备份" }).click();
+    await dialog.getByText(manual.name).waitFor();
+    assert.deepEqual(await rows(), [
+      ["backup_daily_20261217", "每日备份", "2026-12-17"],
+      [manual.name, "手动备份", "2026-12-18 04:30:00"],
+      ["backup_auto_20261217_201525", "自动备份", "2026-12-18 04:15:25"],
+    ]);
+    await dialog.getByRole("button", { name: "还原此版本" }).nth(1).click();
+    await until(() => alerts.some((text) => text.startsWith("⚠️ 警告")), "the restore question");
+    assert.ok(alerts.includes("⚠️ 警告：确定要从备份 [2026-12-18 04:30:00] 还原项目吗？\n当前工作区的所有未保存内容都将被覆盖，该操作不可撤销！"));
+  } finally {
+    await app.close();
+  }
+});
+
 test("moving a folder project into the data root saves it first, then copies and switches to the copy", async () => {
   const outside = folderProject("a", "甲", "旧稿", "/home/writer/甲");
   const copyPath = `${ROOT}/甲`;

@@ -44,12 +44,14 @@ test("fast check, ignore, two snapshots, compare and restore in the real window"
       await screenshot(driver, name);
     }
 
-    // The fast check, and one issue ignored.
+    // The fast check, and one issue ignored. The sample's text spells its
+    // names right: two slips of the input method (临照 for 林照, 沈文 for 沈闻) are typed in.
+    await typeIntoChapter(driver, "临照推开门，沈文跟在后面。");
     assert.ok(await openTab(driver, "一致性与修订任务校对"));
     assert.ok(await clickButton(driver, "🔍 极速体检"));
     const success = await waitFor(() => driver.run(() => document.querySelector(".consistency-success")?.textContent ?? null), { what: "the check" });
     const found = Number(/发现 (\d+) 个潜在冲突/.exec(success)?.[1]);
-    assert.ok(found > 0, success);
+    assert.ok(found >= 2, success);
     const cards = () => driver.run(() => document.querySelectorAll(".issue-card").length);
     assert.equal(await cards(), found);
     await driver.run(() => [...document.querySelector(".issue-card").querySelectorAll("button")].find((b) => b.textContent === "忽略").click());

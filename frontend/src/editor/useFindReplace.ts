@@ -17,6 +17,8 @@ import {
   type FindState,
 } from "./findReplace";
 
+const closedFind = (f: FindState): FindState => (f.open ? { ...f, open: false } : f);
+
 export interface FindReplaceWiring {
   project: ProjectState;
   /** Selects an item as a click in the binder does. */
@@ -34,11 +36,43 @@ export interface PaneSearchProps {
   onMatchesCountChange: (count: number) => void;
 }
 
+/** What a pane gets where find never marks: no term, no current match, its count unused. */
+export const NO_PANE_SEARCH: PaneSearchProps = {
+  searchTerm: "",
+  caseSensitive: false,
+  currentIndex: -1,
+  onMatchesCountChange: () => {},
+};
+
 export function useFindReplace(wiring: FindReplaceWiring) {
-  const { project, selectItem, edit, writingPane } = wiring;
+  const { project, edit, writingPane } = wiring;
   const [find, setFind] = useState<FindState>(INITIAL_FIND_STATE);
   const cache = useRef(new MatchCountCache());
   const selectedItemId = project.selectedItemId;
+
+  // The find bar marks matches only while it is open, and a search belongs to
+  // the project and chapter it was made in: another project, or another
+  // chapter chosen by the writer in chapter mode, closes it (the term stays
+  // for the next opening). Whole-book mode keeps it open over a chapter
+  // change, where the book index follows the open chapter; a chapter that
+  // find itself opens (next, previous, replace) never closes it.
+  const ownSelection = useRef<string | null>(null);
+  const selectItem = useCallback(
+    (itemId: string) => {
+      ownSelection.current = itemId;
+      wiring.selectItem(itemId);
+    },
+    [wiring.selectItem],
+  );
+  const shownChapter = useRef({ projectId: project.id, itemId: selectedItemId });
+  useEffect(() => {
+    const before = shownChapter.current;
+    shownChapter.current = { projectId: project.id, itemId: selectedItemId };
+    const byFind = ownSelection.current === selectedItemId;
+    ownSelection.current = null;
+    if (before.projectId !== project.id) setFind((f) => closedFind(f));
+    else if (before.itemId !== selectedItemId && !byFind) setFind((f) => (f.wholeBook ? f : closedFind(f)));
+  }, [project.id, selectedItemId]);
 
   const list = useMemo(
     () => bookMatches(project, find, cache.current),
@@ -118,7 +152,7 @@ export function useFindReplace(wiring: FindReplaceWiring) {
 
   const barProps: FindReplaceBarProps = {
     isOpen: find.open,
-    onClose: () => setFind((f) => ({ ...f, open: false })),
+    onClose: () => setFind((f) => closedFind(f)),
     searchTerm: find.term,
     onSearchTermChange: (term) => setFind((f) => ({ ...f, term, chapterIndex: f.wholeBook ? f.chapterIndex : 0 })),
     replaceTerm: find.replacement,
@@ -137,9 +171,9 @@ export function useFindReplace(wiring: FindReplaceWiring) {
 
   const onMatchesCountChange = useCallback((n: number) => setFind((f) => withChapterTotal(f, n)), []);
   const paneSearchProps = (itemId: string | null): PaneSearchProps => ({
-    searchTerm: find.term,
+    searchTerm: find.open ? find.term : "",
     caseSensitive: find.caseSensitive,
-    currentIndex: paneCurrentIndex(find, list, itemId),
+    currentIndex: find.open ? paneCurrentIndex(find, list, itemId) : -1,
     onMatchesCountChange,
   });
 
@@ -147,7 +181,7 @@ export function useFindReplace(wiring: FindReplaceWiring) {
     find,
     barProps,
     paneSearchProps,
-    toggleOpen: () => setFind((f) => ({ ...f, open: !f.open })),
-    close: () => setFind((f) => ({ ...f, open: false })),
+    toggleOpen: () => setFind((f) => (f.open ? closedFind(f) : { ...f, open: true })),
+    close: () => setFind((f) => closedFind(f)),
   };
 }

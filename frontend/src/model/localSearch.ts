@@ -1,7 +1,8 @@
 // Workspace search without the back end (local projects, web debug mode):
 // binder items first, then story entities, every hit with an excerpt whose
 // matches are wrapped in "===".
-import type { ProjectState, SearchHit } from "./records";
+import { entityAliases, entityFields } from "./entityFields";
+import type { ProjectState, SearchHit, StoryEntity } from "./records";
 import { writerText } from "./writerText";
 
 const EXCERPT_MARGIN = 15;
@@ -13,6 +14,10 @@ function escapeRegExp(text: string): string {
 function hitFor(haystack: string, needle: string, query: string): string | null {
   const position = haystack.toLowerCase().indexOf(needle);
   if (position < 0) return null;
+  return excerptAt(haystack, position, needle, query);
+}
+
+function excerptAt(haystack: string, position: number, needle: string, query: string): string {
   const start = Math.max(0, position - EXCERPT_MARGIN);
   const end = Math.min(haystack.length, position + needle.length + EXCERPT_MARGIN);
   const excerpt = haystack.slice(start, end);
@@ -34,14 +39,38 @@ export function localSearch(project: ProjectState, query: string): SearchHit[] {
     if (preview !== null) hits.push({ itemId: item.id, type: item.type, title: item.title, preview });
   }
   for (const entity of project.storyEntities) {
-    const text = [
-      entity.name,
-      (entity.aliases ?? []).join(" "),
-      entity.description,
-      Object.values(entity.fields ?? {}).join(" "),
-    ].join(" ");
-    const preview = hitFor(text, needle, query);
+    const preview = hitFor(entityText(entity), needle, query);
     if (preview !== null) hits.push({ itemId: entity.id, type: entity.type, title: entity.name, preview });
   }
   return hits;
+}
+
+/**
+ * A story entity as the writer reads it: the name, its aliases in brackets,
+ * then the description and every non-empty text field, joined by " · ".
+ */
+export function entityText(entity: StoryEntity): string {
+  const aliases = entityAliases(entity);
+  const head = entity.name + (aliases.length > 0 ? "（" + aliases.join("、") + "）" : "");
+  const values = Object.values(entityFields(entity)).filter((v): v is string => typeof v === "string" && v.trim() !== "");
+  return [head, entity.description, ...values].filter((part) => typeof part === "string" && part.trim() !== "").join(" · ");
+}
+
+/**
+ * The full-text index keeps an entity's aliases and fields as stored JSON,
+ * so its excerpts read `[] {"age":...}`. A hit on a story entity of the
+ * project gets its preview from the entity as the writer reads it: around
+ * the first match, else its beginning. Other hits pass unchanged.
+ */
+export function withReadableEntityPreviews(project: ProjectState, hits: readonly SearchHit[], query: string): SearchHit[] {
+  const byId = new Map(project.storyEntities.map((entity) => [entity.id, entity]));
+  const needle = query.trim().toLowerCase();
+  return hits.map((hit) => {
+    const entity = byId.get(hit.itemId);
+    if (!entity) return hit;
+    const text = entityText(entity);
+    const start = text.slice(0, 2 * EXCERPT_MARGIN);
+    const preview = (needle && hitFor(text, needle, query)) || (start.length < text.length ? start + "..." : start);
+    return { ...hit, preview };
+  });
 }

@@ -3,7 +3,9 @@ import {
   detectArch,
   detectPlatform,
   formatBytes,
-  installBlocked,
+  installBlockedReason,
+  NO_PACKAGE_ADDRESS,
+  WEB_PREVIEW_NO_INSTALL,
   pickDownloadUrl,
   promptKey,
   shouldPrompt,
@@ -119,15 +121,16 @@ describe("toUpdateInfo", () => {
   });
 });
 
-describe("installBlocked", () => {
+describe("installBlockedReason", () => {
   const ready: UpdateInfo = { downloadUrl: "https://d/x" };
-  it.each<[string, UpdateInfo, boolean, string, boolean]>([
-    ["ready in the desktop host", ready, true, "", false],
-    ["the updater is not ready", { ...ready, updaterReady: false }, true, "", true],
-    ["no address", {}, true, "", true],
-    ["web mode", ready, false, "", true],
-    ["an installation failed", ready, true, "自动更新失败：签名", true],
+  it.each<[string, UpdateInfo, boolean, string, string]>([
+    ["ready in the desktop host", ready, true, "", ""],
+    ["the updater is not ready", { ...ready, updaterReady: false, updaterMessage: "签名未上传" }, true, "", "签名未上传"],
+    ["the updater is not ready, without a message", { ...ready, updaterReady: false }, true, "", "后台还没有配置可自动安装的更新包。"],
+    ["no address", {}, true, "", NO_PACKAGE_ADDRESS],
+    ["web mode", ready, false, "", WEB_PREVIEW_NO_INSTALL],
+    ["an installation failed", ready, true, "自动更新失败：签名", "自动更新失败：签名"],
   ])("%s", (_, info, desktop, error, expected) => {
-    expect(installBlocked(info, desktop, error)).toBe(expected);
+    expect(installBlockedReason(info, desktop, error)).toBe(expected);
   });
 });

@@ -114,12 +114,21 @@ export function shouldPrompt(info: UpdateInfo, lastPrompted: string | null): boo
   return info.required === true || promptKey(info) !== lastPrompted;
 }
 
+export const WEB_PREVIEW_NO_INSTALL = "当前是网页预览环境，不能执行软件内自动更新。";
+export const NO_PACKAGE_ADDRESS = "更新服务没有提供本平台的安装包地址，无法在软件内安装，请打开下载中心手动下载新版本。";
+
 /**
- * Installing inside the program cannot work: the service says its updater is
- * not ready, it names no address, the page has no desktop host, or an
- * installation already failed. A required release can then still be closed,
- * so the writer is never locked out of the workspace.
+ * Why installing inside the program cannot work, in the writer's words, or
+ * the empty text when it can: the service says its updater is not ready, it
+ * names no address, the page has no desktop host, or an installation
+ * already failed. A required release can then still be closed, so the
+ * writer is never locked out of the workspace, and it says why first
+ * instead of closing without a word.
  */
-export function installBlocked(info: UpdateInfo, desktopHost: boolean, installError: string): boolean {
-  return info.updaterReady === false || pickDownloadUrl(info) === "" || !desktopHost || installError !== "";
+export function installBlockedReason(info: UpdateInfo, desktopHost: boolean, installError: string): string {
+  if (installError !== "") return installError;
+  if (info.updaterReady === false) return info.updaterMessage || "后台还没有配置可自动安装的更新包。";
+  if (!desktopHost) return WEB_PREVIEW_NO_INSTALL;
+  if (pickDownloadUrl(info) === "") return NO_PACKAGE_ADDRESS;
+  return "";
 }

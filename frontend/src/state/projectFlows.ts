@@ -9,6 +9,7 @@
 // still reaches that project's folder.
 import type { BackupEntry, ProjectLibrary, ProjectState } from "../model/records";
 import { nowIso } from "../model/records";
+import { backupTimeText } from "../model/backupTime";
 import {
   backupProject,
   copyProjectToRoot,
@@ -294,24 +295,36 @@ export async function showBackups(store: WorkspaceStore): Promise<void> {
 /** The dialog's manual backup; marked as running until its message has been shown. */
 export async function manualBackup(store: WorkspaceStore): Promise<void> {
   store.updateDialogs({ backingUp: true });
-  const list = await backUpNow(store);
-  store.updateDialogs(list ? { backingUp: false, backups: list } : { backingUp: false });
+  const made = await backUpNow(store);
+  if (!made) {
+    store.updateDialogs({ backingUp: false });
+    return;
+  }
+  const { manualBackups } = store.getState().dialogs;
+  store.updateDialogs({ backingUp: false, backups: made.list, manualBackups: [...manualBackups, ...made.manual] });
 }
 
-/** The new backup list on success, null otherwise. */
-async function backUpNow(store: WorkspaceStore): Promise<BackupEntry[] | null> {
+/**
+ * The new backup list on success, with the rolling backup this call made
+ * (the back end names it like a timed one, so it is found as the rolling
+ * name that the list taken just before did not hold); null otherwise.
+ */
+async function backUpNow(store: WorkspaceStore): Promise<{ list: BackupEntry[]; manual: string[] } | null> {
   const project = activeProjectOf(store.getState().library);
   if (!isFolderProject(project.dirPath)) return null;
   const dirPath = project.dirPath;
   // A backup copies the folder: bring it up to date first.
   await store.saver.saveNow();
+  const before = new Set((await listProjectBackups(dirPath))?.map((entry) => entry.name));
   if (!(await backupProject(dirPath))) {
     notify("❌ 备份失败，请检查目录权限。");
     return null;
   }
   const list = await listProjectBackups(dirPath);
   notify("✓ 备份成功！已在 backups/ 目录下创建最新的历史滚动与日备份副本。");
-  return list;
+  if (!list) return null;
+  const manual = list.filter((entry) => entry.type === "auto" && !before.has(entry.name)).map((entry) => entry.name);
+  return { list, manual };
 }
 
 /**
@@ -324,7 +337,7 @@ export async function restoreBackup(store: WorkspaceStore, entry: BackupEntry): 
   const project = activeProjectOf(store.getState().library);
   if (!isFolderProject(project.dirPath)) return;
   const dirPath = project.dirPath;
-  const question = "⚠️ 警告：确定要从备份 [" + entry.time + "] 还原项目吗？\n当前工作区的所有未保存内容都将被覆盖，该操作不可撤销！";
+  const question = "⚠️ 警告：确定要从备份 [" + backupTimeText(entry) + "] 还原项目吗？\n当前工作区的所有未保存内容都将被覆盖，该操作不可撤销！";
   if (!confirm(question)) return;
   store.saver.setOperationStatus("saving");
   await store.saver.suspend();
@@ -342,7 +355,7 @@ export async function restoreBackup(store: WorkspaceStore, entry: BackupEntry): 
     }
     store.setLibrary(takeLoaded(store, store.getState().library, loaded, dirPath));
     store.saver.setOperationStatus("idle");
-    notify("✓ 成功！项目已还原至备份版本：\n[" + entry.time + "]");
+    notify("✓ 成功！项目已还原至备份版本：\n[" + backupTimeText(entry) + "]");
     store.updateDialogs({ backupsOpen: false });
   } finally {
     store.saver.resume();

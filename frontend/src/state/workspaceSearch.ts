@@ -4,7 +4,7 @@
 // at once; a failed search keeps the results shown.
 import { isDesktopHost, searchProject } from "../host/bridge";
 import { activeProjectOf } from "../model/library";
-import { localSearch } from "../model/localSearch";
+import { localSearch, withReadableEntityPreviews } from "../model/localSearch";
 import { isFolderProject } from "../model/paths";
 import { watch } from "./watch";
 import type { WorkspaceStore } from "./workspaceStore";
@@ -31,7 +31,9 @@ export function followSearch(store: WorkspaceStore): () => void {
       const timer = setTimeout(async () => {
         if (isDesktopHost() && isFolderProject(dirPath)) {
           const hits = await searchProject(dirPath, query);
-          if (live && hits) store.setSearchResults(hits);
+          if (live && hits) {
+            store.setSearchResults(withReadableEntityPreviews(activeProjectOf(store.getState().library), hits, query));
+          }
         } else {
           // The local search reads the project as it is when the timer fires.
           store.setSearchResults(localSearch(activeProjectOf(store.getState().library), query));

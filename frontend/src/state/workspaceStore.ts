@@ -35,6 +35,8 @@ export interface DialogsState {
   backups: BackupEntry[];
   /** A manual backup is running. */
   backingUp: boolean;
+  /** Folder names of the rolling backups the writer made by hand in this session. */
+  manualBackups: string[];
   settingsOpen: boolean;
   exportOpen: boolean;
   importOpen: boolean;
@@ -89,6 +91,7 @@ const closedDialogs: DialogsState = {
   backupsOpen: false,
   backups: [],
   backingUp: false,
+  manualBackups: [],
   settingsOpen: false,
   exportOpen: false,
   importOpen: false,

@@ -17,7 +17,7 @@ import {
 import type { WorkspaceView } from "../model/view";
 import { FindReplaceBar } from "../editor/FindReplaceBar";
 import { ManuscriptPane, type ManuscriptPaneHandle } from "../editor/ManuscriptPane";
-import { useFindReplace } from "../editor/useFindReplace";
+import { NO_PANE_SEARCH, useFindReplace } from "../editor/useFindReplace";
 import { selectActiveProject, useWorkspace, useWorkspaceStore } from "../state/useWorkspace";
 import { BibleSlot } from "../views/bible/BibleSlot";
 import { EntityReferenceCard } from "../views/bible/EntityReferenceCard";
@@ -71,6 +71,15 @@ export function EditorArea() {
   }, [store]);
   const findReplace = useFindReplace({ project, selectItem: store.selectBinderItem, edit: store.edit, writingPane });
 
+  // Find marks never follow into zen mode or the split screen: entering
+  // either closes the bar. The split halves never get marks at all, since
+  // the bar counts and replaces in the writing view's single pane.
+  const zenMode = useWorkspace((s) => s.zenMode);
+  const { close: closeFind } = findReplace;
+  useEffect(() => {
+    if (zenMode || split.enabled) closeFind();
+  }, [zenMode, split.enabled]); // closeFind only sets state: running on its change would close a bar opened in zen mode
+
   useShortcuts({
     save: () => void store.saver.saveNow(),
     toggleFind: findReplace.toggleOpen,
@@ -118,7 +127,7 @@ export function EditorArea() {
         onSelectionTextChange={store.setSelectedText}
         editorLineHeight={lineHeight}
         onLineHeightChange={(value) => store.setEditorPref("lineHeight", value)}
-        {...findReplace.paneSearchProps(item?.id ?? null)}
+        {...(side === null ? findReplace.paneSearchProps(item?.id ?? null) : NO_PANE_SEARCH)}
       />
     );
   };

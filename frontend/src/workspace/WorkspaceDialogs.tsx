@@ -85,6 +85,7 @@ export function WorkspaceDialogs() {
           dirPath={dirPath}
           backups={dialogs.backups}
           backingUp={dialogs.backingUp}
+          manualBackups={dialogs.manualBackups}
           onClose={() => store.updateDialogs({ backupsOpen: false })}
           onBackupNow={() => void manualBackup(store)}
           onRestore={(entry) => void restoreBackup(store, entry)}

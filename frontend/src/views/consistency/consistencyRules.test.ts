@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { BinderItem, DocumentRecord, SceneMetadata, StoryEntity } from "../../model/records";
 import { localConsistencyCheck } from "./consistencyRules";
+import { soundAlike } from "./homophones";
 import { editDistance } from "./storyTime";
 
 const T0 = "2026-01-01T00:00:00.000Z";
@@ -50,11 +51,12 @@ const cases: Case[] = [
     name: "every forbidden piece once, in the order of its list",
     text: "林朝和小昭",
     entities: [entity("lin", "character", "林昭", { forbiddenSpellings: "小昭；林朝\t小林" })],
-    found: ["general error 小昭", "general error 林朝", "character warning 林朝", "character warning 小昭"],
+    // 朝 can be read zhao, as 昭 is; 小 sounds nothing like 林.
+    found: ["general error 小昭", "general error 林朝", "character warning 林朝"],
   },
   { name: "the right spelling alone", text: "<p>林昭走进了雾城。</p>", found: [] },
   { name: "a near-miss name, once however often it occurs", text: "林照说话。林照又说。林照走了。", found: ["character warning 林照"] },
-  { name: "a near-miss location", text: "零城下雨。", found: ["location warning 零城"] },
+  { name: "a near-miss location", text: "务城下雨。", found: ["location warning 务城"] },
   {
     name: "a window that is another entity's alias is not a near miss",
     text: "林晓来了。",
@@ -178,8 +180,42 @@ describe("localConsistencyCheck", () => {
   });
 });
 
+describe("near misses are slips of the input method", () => {
+  const linZhaoShenMo = [entity("lz", "character", "林照"), entity("sm", "character", "沈默")];
+  const typos = (text: string) =>
+    localConsistencyCheck(chapter("now", 1), text, linZhaoShenMo, [chapter("now", 1)], []).map((i) => i.quote);
+
+  it.each([
+    // Words that share a character with a name but sound different are prose, not typos.
+    { text: "林中传来脚步声，沈家的人来了。他默默关照着身后的林子…", found: [] },
+    { text: "林招走了。", found: ["林招"] },
+    { text: "临照走了。", found: ["临照"] },
+    { text: "沈墨来了。", found: ["沈墨"] },
+    { text: "审默来了。", found: ["审默"] },
+    // 沈 is a polyphone (shen, chen): a character matches by any of its readings.
+    { text: "他沉默了。", found: ["沉默"] },
+    { text: "林招和沈墨，林招又来。", found: ["林招", "沈墨"] },
+  ])("$text", ({ text, found }) => {
+    expect(typos(text)).toEqual(found);
+  });
+
+  it.each([
+    ["招", "照", true],
+    ["墨", "默", true],
+    ["沉", "沈", true],
+    ["航", "行", true],
+    ["中", "照", false],
+    ["家", "默", false],
+    ["a", "a", false],
+    ["，", "，", false],
+  ])("%s sounds like %s: %s", (a, b, alike) => {
+    expect(soundAlike(a, b)).toBe(alike);
+  });
+});
+
 describe("near-miss search", () => {
-  // The literal reading: every window of every name compared by edit distance.
+  // The literal reading: every window of every name compared by edit
+  // distance, the differing character sounding like the name's.
   function naive(body: string, entities: StoryEntity[]): string[] {
     const known = new Set(entities.flatMap((e) => [e.name, ...e.aliases]));
     const out: string[] = [];
@@ -191,6 +227,8 @@ describe("near-miss search", () => {
           const w = body.slice(i, i + name.length);
           if (w === name || known.has(w) || /[，。！？；：”“‘’（）\s]/.test(w) || seen.has(w)) continue;
           if (editDistance(w, name) !== 1) continue;
+          const at = [...name].findIndex((c, k) => w[k] !== c);
+          if (!soundAlike(w[at], name[at])) continue;
           seen.add(w);
           out.push(`${e.id} ${w}`);
         }
@@ -200,11 +238,12 @@ describe("near-miss search", () => {
   }
 
   it("finds what comparing every window with every name finds, in the same order", () => {
-    const alphabet = "林昭雾城周晓，。 阿";
+    // Each name character with a homophone beside it (临 林, 招 昭, 务 雾, 乘 城, 舟 周, 小 晓).
+    const alphabet = "林昭雾城周晓，。 阿临招务乘舟小";
     let state = 11;
     const pick = () => {
       state = (state * 1103515245 + 12345) & 0x7fffffff;
-      return alphabet[state % alphabet.length];
+      return alphabet[(state >> 8) % alphabet.length];
     };
     const entities = [
       entity("a", "character", "林昭", {}, ["阿昭"]),

@@ -5,6 +5,7 @@ import { chaptersInReadingOrder } from "../../model/aiContext";
 import type { BinderItem, DocumentRecord, StoryEntity } from "../../model/records";
 import { newId, nowIso } from "../../model/records";
 import { writerText } from "../../model/writerText";
+import { readings, soundAlike } from "./homophones";
 import { hasCjk, parseStoryTime } from "./storyTime";
 
 export type IssueStatus = "active" | "resolved" | "ignored" | "snoozed";
@@ -63,6 +64,15 @@ export function localConsistencyCheck(
   return found.map((issue) => ({ ...issue, binderItemId: chapter.id, status: "active", createdAt }));
 }
 
+/**
+ * Readies the near-miss rule's pinyin lookup (its dictionary is built when
+ * this module first runs, and its first lookup sets up the rest), so the
+ * writer's first check does not pay for it.
+ */
+export function warmUpRules(): void {
+  readings("林");
+}
+
 function forbiddenSpellings(body: string, entities: readonly StoryEntity[]): NewIssue[] {
   const issues: NewIssue[] = [];
   for (const entity of entities) {
@@ -87,7 +97,11 @@ function forbiddenSpellings(body: string, entities: readonly StoryEntity[]): New
 const BREAKS_NAME = /[，。！？；：”“‘’（）\s]/;
 
 /**
- * Windows of the text one character away from a name of 2 to 4 characters.
+ * Windows of the text one character away from a name of 2 to 4 characters,
+ * where the differing character sounds like the name's (same pinyin, tones
+ * ignored): the slip an input method makes. Most Chinese names have two
+ * characters, so without the sound test every word that shares one
+ * character with a name (林中, 默默 for 林照, 沈默) would be reported.
  * A window has the name's length, so distance 1 means exactly one position
  * differs. Instead of comparing every window with every name (seconds on a
  * long chapter with a large bible), each name is indexed under its forms
@@ -135,6 +149,7 @@ function nearMissNames(body: string, entities: readonly StoryEntity[]): NewIssue
         if (known.has(window)) break;
         for (const target of list) {
           if (target.name === window || target.reported.has(window)) continue;
+          if (!soundAlike(window[k], target.name[k])) continue;
           target.reported.add(window);
           target.hits.push(window);
         }

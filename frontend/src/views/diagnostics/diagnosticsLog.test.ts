@@ -150,19 +150,23 @@ describe("log", () => {
     expect(entry.stack!.length).toBeLessThanOrEqual(MAX_TEXT + 1);
   });
 
-  it("stamps each entry with the time of day as toLocaleTimeString writes it", () => {
-    for (const at of ["2026-03-05T01:02:03Z", "2026-12-31T23:59:59Z"]) {
-      vi.useFakeTimers({ now: new Date(at), toFake: ["Date"] });
-      try {
-        addDiagnosticEntry("info", at);
-      } finally {
-        vi.useRealTimers();
+  it("stamps each entry with the local time of day on a 24-hour clock, whatever the locale", () => {
+    const zone = process.env.TZ;
+    process.env.TZ = "Asia/Shanghai"; // UTC+8
+    try {
+      for (const at of ["2026-03-05T01:02:03Z", "2026-12-31T23:59:59Z", "2026-12-31T19:40:17Z"]) {
+        vi.useFakeTimers({ now: new Date(at), toFake: ["Date"] });
+        try {
+          addDiagnosticEntry("info", at);
+        } finally {
+          vi.useRealTimers();
+        }
       }
+    } finally {
+      if (zone === undefined) delete process.env.TZ;
+      else process.env.TZ = zone;
     }
-    expect(getDiagnosticEntries().map((e) => e.timestamp)).toEqual([
-      new Date("2026-03-05T01:02:03Z").toLocaleTimeString(),
-      new Date("2026-12-31T23:59:59Z").toLocaleTimeString(),
-    ]);
+    expect(getDiagnosticEntries().map((e) => e.timestamp)).toEqual(["09:02:03", "07:59:59", "03:40:17"]);
   });
 
   it("notifies each listener once per burst, after the caller returned, past a throwing listener", async () => {

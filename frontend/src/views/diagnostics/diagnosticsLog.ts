@@ -1,6 +1,7 @@
 // The page's diagnostics log: the last errors, warnings and notes the script
 // produced, kept in memory only, for the settings dialog and the exported
 // report. Nothing here is ever sent anywhere.
+import { formatLocalTime } from "../../model/localTime";
 import { CURRENT_VERSION } from "../updates/version";
 
 export type DiagnosticsType = "error" | "warn" | "info";
@@ -27,14 +28,6 @@ let notifyScheduled = false;
 
 const cut = (text: string) => (text.length > MAX_TEXT ? text.slice(0, MAX_TEXT) + "…" : text);
 
-// The time of day as Date#toLocaleTimeString gives it. One formatter for
-// the page's life: WebKit builds a new one on every toLocaleTimeString call,
-// which made that call most of the cost of a captured console error.
-let timeFormat: Intl.DateTimeFormat | undefined;
-function timeOfDay(date: Date): string {
-  timeFormat ??= new Intl.DateTimeFormat(undefined, { hour: "numeric", minute: "numeric", second: "numeric" });
-  return timeFormat.format(date);
-}
 
 function notifyListeners() {
   notifyScheduled = false;
@@ -58,7 +51,7 @@ function scheduleNotify() {
 export function addDiagnosticEntry(type: DiagnosticsType, message: string, stack?: string): void {
   const entry: DiagnosticsEntry = {
     seq: nextSeq++,
-    timestamp: timeOfDay(new Date()),
+    timestamp: formatLocalTime(new Date()),
     type,
     message: cut(message),
   };

@@ -17,7 +17,7 @@ export function AuditTab(props: { open: boolean }) {
     <div className="inspector-section-list">
       <section className="inspector-section">
         <h3>🔍 设定一致性体检</h3>
-        <ConsistencySlot />
+        <ConsistencySlot open={props.open} />
       </section>
       <RevisionTasks itemId={item?.id ?? null} />
       {props.open && <CommentsSummary />}

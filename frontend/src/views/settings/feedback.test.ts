@@ -1,5 +1,6 @@
-import { describe, expect, it } from "vitest";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import {
+
   buildFeedbackSubmission,
   buildFeedbackTicket,
   diagnosticsReportName,
@@ -9,6 +10,17 @@ import {
   type EnvironmentSource,
   type FeedbackForm,
 } from "./feedback";
+
+// Local times below are Shanghai times (UTC+8), whatever the machine's zone.
+let zone: string | undefined;
+beforeAll(() => {
+  zone = process.env.TZ;
+  process.env.TZ = "Asia/Shanghai";
+});
+afterAll(() => {
+  if (zone === undefined) delete process.env.TZ;
+  else process.env.TZ = zone;
+});
 
 const form: FeedbackForm = { name: "  白茶 ", contact: " a@b.c ", category: "功能建议", content: "\n  保存按钮太小  \n" };
 const env = (desktopHost: boolean): EnvironmentSource => ({
@@ -58,13 +70,13 @@ describe("sending", () => {
     { name: "a non-text message shown as text", fetch: reply(200, '{"success":false,"message":{"code":7}}'), result: { error: '{"code":7}' } },
     { name: "an HTML error page", fetch: reply(502, "<html>Bad gateway</html>"), result: { error: "反馈提交失败，请稍后重试。" } },
     { name: "an error status despite success true", fetch: reply(500, '{"success":true}'), result: { error: "反馈提交失败，请稍后重试。" } },
-    {
-      name: "a network error",
+    ...["Failed to fetch", "Load failed"].map((own) => ({
+      name: `a network error (${own}) told in Chinese with the address`,
       fetch: async () => {
-        throw new TypeError("Failed to fetch");
+        throw new TypeError(own);
       },
-      result: { error: "Failed to fetch" },
-    },
+      result: { error: "网络连接失败，无法访问 https://updates.quillora.app/api/submit_feedback.php，请检查网络连接后重试。" },
+    })),
   ])("$name", async ({ fetch, result }) => {
     expect(await sendFeedback(buildFeedbackSubmission(form, "t", env(false)), fetch as typeof globalThis.fetch)).toEqual(result);
   });
@@ -96,7 +108,8 @@ describe("local copy", () => {
       "联系方式: 未提供",
       "反馈类型: 功能建议",
     ]);
-    expect(lines[7]).toMatch(/^报告日期: ./);
+    // The writer's clock (the tests run in Shanghai), 24-hour, whatever the locale.
+    expect(lines[7]).toBe("报告日期: 2026-01-03 07:59:00");
     expect(lines.slice(8)).toEqual([
       "当前活动项目: 雾港",
       "",

@@ -1,5 +1,7 @@
 // The feedback form's wire format, its submission to the update service, and
 // the local plain-text copy the writer can save instead.
+import { formatLocalDateTime } from "../../model/localTime";
+import { networkFailureText } from "../../model/networkFailure";
 import { replyMessage } from "../../model/replyMessage";
 import { UPDATE_ORIGIN } from "../updates/version";
 
@@ -90,11 +92,17 @@ export const feedbackAddress = () => `${UPDATE_ORIGIN}/api/submit_feedback.php`;
 /** Posts the submission; resolves with nothing on success, else with the text to show. */
 export async function sendFeedback(submission: FeedbackSubmission, fetchFn: typeof fetch = fetch): Promise<{ error: string } | null> {
   try {
-    const response = await fetchFn(feedbackAddress(), {
-      method: "POST",
-      headers: { "Content-Type": "application/json" },
-      body: JSON.stringify(submission),
-    });
+    let response: Response;
+    try {
+      response = await fetchFn(feedbackAddress(), {
+        method: "POST",
+        headers: { "Content-Type": "application/json" },
+        body: JSON.stringify(submission),
+      });
+    } catch {
+      // The web view's own text ("Failed to fetch", "Load failed") is English and names nothing.
+      return { error: networkFailureText(feedbackAddress()) };
+    }
     let reply: unknown = null;
     try {
       reply = await response.json();
@@ -126,7 +134,7 @@ export function buildFeedbackTicket(form: FeedbackForm, projectTitle: string, no
     "反馈人姓名/昵称: " + (form.name || "未提供"),
     "联系方式: " + (form.contact || "未提供"),
     "反馈类型: " + form.category,
-    "报告日期: " + now.toLocaleString(),
+    "报告日期: " + formatLocalDateTime(now),
     "当前活动项目: " + projectTitle,
     "",
     "----------------- 反馈详细描述 -----------------",

@@ -3,10 +3,9 @@
 // again only when one of the two compared texts changes.
 import { useMemo, useRef } from "react";
 import type { CSSProperties } from "react";
-import { diffTokens } from "../../model/diff";
 import type { Snapshot } from "../../model/records";
 import { DiffRunsText } from "./DiffRunsText";
-import { compareText, foldSmallEqualities, paneLines, splitDiffLines } from "./diffLines";
+import { historyLines, paneLines } from "./diffLines";
 import type { DiffLine } from "./diffLines";
 import { CURRENT, MISSING_TITLE, historySide } from "./historySides";
 import type { CurrentText, HistorySide } from "./historySides";
@@ -34,7 +33,7 @@ export function HistoryBrowser(props: HistoryBrowserProps) {
   const base = historySide(props.base, props.current, props.snapshots);
   const compared = historySide(props.compared, props.current, props.snapshots);
   const lines = useMemo(
-    () => splitDiffLines(foldSmallEqualities(diffTokens(compareText(base.content), compareText(compared.content)))),
+    () => historyLines(base.content, compared.content),
     [base.content, compared.content],
   );
   const lineStyle: CSSProperties = props.firstLineIndent ? { textIndent: "2em" } : {};

@@ -3,16 +3,14 @@
 // chapter does not render it; the current text is read when a compare opens
 // and, while the history browser is open, by the browser itself.
 import { useEffect, useMemo, useState } from "react";
-import { diffTokens } from "../../model/diff";
 import { activeProjectOf } from "../../model/library";
 import { addSnapshot, restoreSnapshot } from "../../model/projectEdits";
 import type { DiffRun, ProjectState, Snapshot } from "../../model/records";
-import { storedTextWithoutTags } from "../../model/storedText";
 import { confirm } from "../../host/notify";
 import { STORAGE_KEYS, readFlag } from "../../host/storageKeys";
 import { useWorkspace, useWorkspaceStore } from "../../state/useWorkspace";
 import type { WorkspaceState } from "../../state/workspaceStore";
-import { foldSmallEqualities } from "./diffLines";
+import { quickCompareRuns } from "./diffLines";
 import { CURRENT } from "./historySides";
 import { HistoryBrowser } from "./HistoryBrowser";
 import type { CompareMode } from "./HistoryBrowser";
@@ -53,7 +51,7 @@ export function SnapshotsSlot() {
     if (!doc) return;
     setQuick({
       title: snapshot.title,
-      runs: foldSmallEqualities(diffTokens(storedTextWithoutTags(snapshot.content), storedTextWithoutTags(doc.content))),
+      runs: quickCompareRuns(snapshot.content, doc.content),
     });
   };
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { diffTokens } from "../../model/diff";
 import type { DiffRun } from "../../model/records";
-import { compareText, foldSmallEqualities, paneLines, splitDiffLines } from "./diffLines";
+import { compareText, historyLines, paneLines, quickCompareRuns, splitDiffLines } from "./diffLines";
 
 const eq = (text: string): DiffRun => ({ type: "equal", text });
 const ins = (text: string): DiffRun => ({ type: "insert", text });
@@ -58,31 +58,26 @@ describe("split view panes", () => {
   });
 });
 
-describe("foldSmallEqualities", () => {
-  it.each<[string, DiffRun[], DiffRun[]]>([
-    ["a one-character edit keeps its long neighbours", [eq("他"), del("走"), ins("跑"), eq("了很远")], [eq("他"), del("走"), ins("跑"), eq("了很远")]],
-    [
-      "a single shared character between two rewrites folds into them",
-      [del("甲乙"), ins("丙丁"), eq("的"), del("戊己"), ins("庚辛")],
-      [del("甲乙的戊己"), ins("丙丁的庚辛")],
-    ],
-    [
-      "folds cascade into one change",
-      [del("甲乙"), ins("丙"), eq("的"), ins("丁戊"), eq("了"), del("己庚")],
-      [del("甲乙的了己庚"), ins("丙的丁戊了")],
-    ],
-    ["an equal stretch longer than a neighbouring change stays", [del("甲"), eq("很长的相同"), ins("乙")], [del("甲"), eq("很长的相同"), ins("乙")]],
-    ["an equal line break stays", [del("甲乙"), eq("\n"), ins("丙丁")], [del("甲乙"), eq("\n"), ins("丙丁")]],
-    ["an equality at either end stays", [eq("的"), del("甲乙"), ins("丙丁"), eq("了")], [eq("的"), del("甲乙"), ins("丙丁"), eq("了")]],
-  ])("%s", (_name, runs, folded) => {
-    expect(foldSmallEqualities(runs)).toEqual(folded);
+describe("compare views show exactly what changed", () => {
+  const eq = (text: string): DiffRun => ({ type: "equal", text });
+  const del = (text: string): DiffRun => ({ type: "delete", text });
+  const ins = (text: string): DiffRun => ({ type: "insert", text });
+
+  it.each<[string, string, string, DiffRun[]]>([
+    ["a one-character edit", "<p>他走了很远。</p>", "<p>他跑了很远。</p>", [eq("他"), del("走"), ins("跑"), eq("了很远。")]],
+    // One shared character between two rewrites stays unchanged, not folded into them.
+    ["a short unchanged stretch between two changes", "<p>甲乙的戊己</p>", "<p>丙丁的庚辛</p>", [del("甲乙"), ins("丙丁"), eq("的"), del("戊己"), ins("庚辛")]],
+    ["tags are not text", "<p>他<strong>走</strong>了</p>", "<p>他走了。</p>", [eq("他走了"), ins("。")]],
+  ])("quick compare: %s", (_name, snapshot, current, runs) => {
+    expect(quickCompareRuns(snapshot, current)).toEqual(runs);
   });
 
-  it("keeps both texts: the equal and deleted runs spell the old, the equal and inserted the new", () => {
-    const a = "第一行，他走了很远。\n甲乙的戊己庚\n最后";
-    const b = "第一行，他跑了很远。\n丙丁的庚辛壬\n最后";
-    const folded = foldSmallEqualities(diffTokens(a, b));
-    expect(folded.filter((r) => r.type !== "insert").map((r) => r.text).join("")).toBe(a);
-    expect(folded.filter((r) => r.type !== "delete").map((r) => r.text).join("")).toBe(b);
+  it("history browser: every line with exactly its changes", () => {
+    const lines = historyLines("<p>第一行，他走了很远。</p><p>甲乙的戊己</p><p>最后</p>", "<p>第一行，他跑了很远。</p><p>丙丁的庚辛</p><p>最后</p>");
+    expect(lines).toEqual([
+      [eq("第一行，他"), del("走"), ins("跑"), eq("了很远。")],
+      [del("甲乙"), ins("丙丁"), eq("的"), del("戊己"), ins("庚辛")],
+      [eq("最后")],
+    ]);
   });
 });

@@ -1,7 +1,9 @@
 // Pure pieces of the compare views: the text a version is compared by, the
 // cut of a character diff into lines, and the lines each pane shows.
 import { decodeHTML } from "entities";
+import { diffTokens } from "../../model/diff";
 import type { DiffRun } from "../../model/records";
+import { storedTextWithoutTags } from "../../model/storedText";
 
 export type DiffLine = DiffRun[];
 
@@ -50,62 +52,15 @@ export function paneLines(lines: readonly DiffLine[], side: "base" | "compared")
 }
 
 /**
- * Folds each short equal stretch that sits between two changes into them:
- * between rewritten sentences a character-level diff keeps scattered
- * single characters in common, which only breaks the text into thousands
- * of pieces that neither read nor render well. An equal stretch stays when
- * it is longer than the larger side of the change before it or of the
- * change after it, or when it holds a line break, so lines stay aligned.
+ * The history browser's lines: the two versions' compare texts, diffed
+ * character by character, cut into lines. Every run is what it is: an
+ * unchanged stretch between two changes stays unchanged, however short.
  */
-export function foldSmallEqualities(runs: readonly DiffRun[]): DiffRun[] {
-  const out: Segment[] = [];
-  for (const segment of toSegments(runs)) {
-    const equal = out[out.length - 1];
-    const before = out[out.length - 2];
-    if (
-      segment.kind === "change" && equal?.kind === "equal" && before?.kind === "change" &&
-      !equal.text.includes("\n") && equal.text.length <= size(before) && equal.text.length <= size(segment)
-    ) {
-      out.splice(out.length - 2, 2, {
-        kind: "change",
-        del: before.del + equal.text + segment.del,
-        ins: before.ins + equal.text + segment.ins,
-      });
-      continue;
-    }
-    out.push(segment);
-  }
-  return out.flatMap((segment): DiffRun[] =>
-    segment.kind === "equal"
-      ? [{ type: "equal", text: segment.text }]
-      : [
-          ...(segment.del ? [{ type: "delete" as const, text: segment.del }] : []),
-          ...(segment.ins ? [{ type: "insert" as const, text: segment.ins }] : []),
-        ],
-  );
+export function historyLines(baseStored: string, comparedStored: string): DiffLine[] {
+  return splitDiffLines(diffTokens(compareText(baseStored), compareText(comparedStored)));
 }
 
-type Change = { kind: "change"; del: string; ins: string };
-type Segment = { kind: "equal"; text: string } | Change;
-
-const size = (change: Change) => Math.max(change.del.length, change.ins.length);
-
-/** Equal runs, and each stretch of deleted and inserted runs as one change. */
-function toSegments(runs: readonly DiffRun[]): Segment[] {
-  const segments: Segment[] = [];
-  for (const run of runs) {
-    if (!run.text) continue;
-    if (run.type === "equal") {
-      segments.push({ kind: "equal", text: run.text });
-      continue;
-    }
-    let change = segments[segments.length - 1];
-    if (change?.kind !== "change") {
-      change = { kind: "change", del: "", ins: "" };
-      segments.push(change);
-    }
-    if (run.type === "delete") change.del += run.text;
-    else change.ins += run.text;
-  }
-  return segments;
+/** The quick compare's runs: the snapshot's and the chapter's texts without tags, character by character. */
+export function quickCompareRuns(snapshotStored: string, currentStored: string): DiffRun[] {
+  return diffTokens(storedTextWithoutTags(snapshotStored), storedTextWithoutTags(currentStored));
 }

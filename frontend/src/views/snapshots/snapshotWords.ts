@@ -1,5 +1,6 @@
 // Word counts of snapshots. A snapshot's text never changes, so its count is
 // kept with the record itself and computed once.
+import { formatLocalDateTime } from "../../model/localTime";
 import { wordsOf } from "../../model/documentWords";
 import type { Snapshot } from "../../model/records";
 
@@ -16,7 +17,7 @@ export function snapshotWords(snapshot: Snapshot): number {
 
 /** Local date and time of a record time, as the lists show it. */
 export function localTime(iso: string): string {
-  return new Date(iso).toLocaleString("zh-CN", { hour12: false });
+  return formatLocalDateTime(new Date(iso));
 }
 
 /** The newest snapshot by creation time (the earlier list entry on a tie). */

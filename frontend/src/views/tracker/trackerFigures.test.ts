@@ -170,6 +170,10 @@ describe("the goal", () => {
     ["abc", 2000],
     ["3000", 3000],
     ["2500字", 2500],
+    ["100", 100],
+    ["0", 2000],
+    ["99", 2000],
+    ["-500", 2000],
   ])("stored %j reads as %i", (stored, goal) => {
     expect(readGoal(stored)).toBe(goal);
   });

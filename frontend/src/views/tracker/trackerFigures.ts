@@ -98,10 +98,15 @@ export function barHeight(words: number, scale: number): number {
   return Math.max(8, Math.round((words / scale) * 80));
 }
 
-/** The stored goal: a base-10 integer; missing, empty or not a number gives the default. */
+/**
+ * The stored goal: a base-10 integer; missing, empty or not a number gives
+ * the default. The field never stores less than 100, so a smaller stored
+ * value (0 from an edited or older store) gives the default too: a goal of
+ * 0 would show "NaN%" and count every day as met.
+ */
 export function readGoal(stored: string | null): number {
   const goal = Number.parseInt(stored ?? "", 10);
-  return Number.isNaN(goal) ? DEFAULT_GOAL : goal;
+  return Number.isNaN(goal) || goal < MIN_GOAL ? DEFAULT_GOAL : goal;
 }
 
 /** The goal typed in the field, or null while it reads below 100 (or not a number). */

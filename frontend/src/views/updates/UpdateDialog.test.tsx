@@ -62,9 +62,9 @@ describe("UpdateDialog", () => {
 
   it.each<[string, Partial<UpdateDialogProps>, string[]]>([
     ["a required release", { update: { ...offer, required: true } }, ["立即下载并安装"]],
-    ["a required release without an address", { update: { ...offer, required: true, downloadUrl: undefined } }, ["关闭", "立即下载并安装 (disabled)"]],
+    ["a required release without an address", { update: { ...offer, required: true, downloadUrl: undefined } }, ["关闭", "打开下载中心", "立即下载并安装 (disabled)"]],
     ["a required release whose installation failed", { update: { ...offer, required: true }, installError: "自动更新失败：x" }, ["关闭", "打开下载中心", "立即下载并安装"]],
-    ["a required release in web mode", { update: { ...offer, required: true }, desktopHost: false }, ["关闭", "立即下载并安装"]],
+    ["a required release in web mode", { update: { ...offer, required: true }, desktopHost: false }, ["关闭", "打开下载中心", "立即下载并安装"]],
     ["the updater not ready", { update: { ...offer, updaterReady: false } }, ["关闭", "稍后", "打开下载中心", "立即下载并安装 (disabled)"]],
     ["an installation running", { isInstalling: true, installMessage: "准备下载更新..." }, ["关闭", "稍后 (disabled)", "正在更新... (disabled)"]],
   ])("buttons for %s", (_, extra, expected) => {
@@ -77,10 +77,15 @@ describe("UpdateDialog", () => {
     ["the error before the message", { installMessage: "m", installError: "自动更新失败：未知错误" }, "自动更新失败：未知错误", true],
     ["the updater's message", { update: { ...offer, updaterReady: false, updaterMessage: "请手动下载" } }, "请手动下载", true],
     ["the fixed text", { update: { ...offer, updaterReady: false } }, "后台还没有配置可自动安装的更新包。", true],
+    // A required release that cannot be installed here says why before the writer closes it.
+    ["why a required release without an address cannot be installed", { update: { ...offer, required: true, downloadUrl: undefined } }, "更新服务没有提供本平台的安装包地址，无法在软件内安装，请打开下载中心手动下载新版本。", true],
+    ["why a required release cannot be installed in web mode", { update: { ...offer, required: true }, desktopHost: false }, "当前是网页预览环境，不能执行软件内自动更新。", true],
+    ["why a required release's updater is not ready", { update: { ...offer, required: true, updaterReady: false, updaterMessage: "请手动下载" } }, "请手动下载", true],
+    ["nothing for a required release that can be installed", { update: { ...offer, required: true } }, null, false],
   ])("status box with %s", (_, extra, text, isError) => {
     render(extra);
-    expect(status()?.textContent).toBe(text);
-    expect(status()?.classList.contains("update-status-error")).toBe(isError);
+    expect(status()?.textContent ?? null).toBe(text);
+    expect(status()?.classList.contains("update-status-error") ?? false).toBe(isError);
   });
 
   it("closes on the darkened area only when it may be dismissed", () => {

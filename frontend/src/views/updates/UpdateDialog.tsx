@@ -1,9 +1,9 @@
 // The update dialog: what the new release is, its notes (shown as text),
 // the installation's status, and the buttons to install, wait or open the
 // download centre. A required release cannot be dismissed, unless
-// installing it here is impossible.
+// installing it here is impossible: then the dialog says why.
 import { AlertCircle, Download, X } from "lucide-react";
-import { installBlocked, pickDownloadUrl, type UpdateInfo } from "../../model/updateInfo";
+import { installBlockedReason, pickDownloadUrl, type UpdateInfo } from "../../model/updateInfo";
 import "./updateDialog.css";
 import { CURRENT_VERSION } from "./version";
 
@@ -25,10 +25,13 @@ export function UpdateDialog(props: UpdateDialogProps) {
   if (!props.isOpen || !update) return null;
   const required = update.required === true;
   const notReady = update.updaterReady === false;
-  const dismissable = !required || installBlocked(update, props.desktopHost, installError);
-  const showStatus = installMessage !== "" || installError !== "" || (update.updateAvailable === true && notReady);
-  const statusIsError = installError !== "" || notReady;
-  const statusText = installError || installMessage || update.updaterMessage || "后台还没有配置可自动安装的更新包。";
+  // A required release that cannot be installed here may be closed, and
+  // then says why, with the download centre beside it.
+  const blockedReason = required ? installBlockedReason(update, props.desktopHost, installError) : "";
+  const dismissable = !required || blockedReason !== "";
+  const showStatus = installMessage !== "" || installError !== "" || (update.updateAvailable === true && notReady) || blockedReason !== "";
+  const statusIsError = installError !== "" || notReady || blockedReason !== "";
+  const statusText = installError || blockedReason || installMessage || update.updaterMessage || "后台还没有配置可自动安装的更新包。";
   const canInstall = pickDownloadUrl(update) !== "" && !isInstalling && !notReady;
   const notes = update.release?.notes?.trim() || "本次更新包含稳定性优化与体验改进。";
 
@@ -72,7 +75,7 @@ export function UpdateDialog(props: UpdateDialogProps) {
               稍后
             </button>
           )}
-          {(installError !== "" || notReady) && (
+          {(installError !== "" || notReady || blockedReason !== "") && (
             <button type="button" className="update-secondary" disabled={isInstalling} onClick={props.onOpenDownloadCenter}>
               打开下载中心
             </button>

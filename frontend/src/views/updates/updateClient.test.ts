@@ -32,12 +32,18 @@ describe("checkForUpdate", () => {
     await expect(checkForUpdate(respond(status, body) as unknown as typeof fetch)).rejects.toThrow(message);
   });
 
-  it("passes a network failure on with its own error", async () => {
-    const fetchFn = vi.fn(async () => {
-      throw new TypeError("Failed to fetch");
-    });
-    await expect(checkForUpdate(fetchFn as unknown as typeof fetch)).rejects.toThrow("Failed to fetch");
-  });
+  // Each web view words a failed request its own way, in English.
+  it.each(["Failed to fetch", "Load failed", "NetworkError when attempting to fetch resource."])(
+    "tells a network failure (%s) in Chinese, naming the address",
+    async (own) => {
+      const fetchFn = vi.fn(async () => {
+        throw new TypeError(own);
+      });
+      await expect(checkForUpdate(fetchFn as unknown as typeof fetch)).rejects.toThrow(
+        "网络连接失败，无法访问 https://updates.quillora.app/api/check_update.php，请检查网络连接后重试。",
+      );
+    },
+  );
 });
 
 describe("download progress", () => {

@@ -3,6 +3,7 @@
 import { isDesktopHost } from "../../host/bridge";
 import type { DownloadEvent } from "../../host/updaterPlugin";
 import { detectArch, detectPlatform, formatBytes, toUpdateInfo, type UpdateInfo } from "../../model/updateInfo";
+import { networkFailureText } from "../../model/networkFailure";
 import { replyMessage } from "../../model/replyMessage";
 import { CURRENT_VERSION, UPDATE_ORIGIN } from "./version";
 
@@ -32,10 +33,14 @@ export async function checkForUpdate(fetchFn: typeof fetch = fetch, now: () => n
     ["arch", detectArch()],
     ["_", String(now())],
   ]);
+  // The request's own error (the web view's English text) is replaced by
+  // one the writer can read, naming the address that could not be reached.
   const response = await fetchFn(`${checkAddress()}?${query}`, {
     method: "GET",
     headers: { Accept: "application/json" },
     cache: "no-store",
+  }).catch(() => {
+    throw new Error(networkFailureText(checkAddress()));
   });
   let raw: unknown = null;
   try {

@@ -1,11 +1,14 @@
 // The backup list of a folder project, with a manual backup and restore.
 import { Overlay } from "./Overlay";
+import { backupTimeText } from "../../model/backupTime";
 import type { BackupEntry } from "../../model/records";
 
 export interface BackupsDialogProps {
   dirPath: string;
   backups: BackupEntry[];
   backingUp: boolean;
+  /** Names of the rolling backups made with the manual button. */
+  manualBackups: readonly string[];
   onBackupNow(): void;
   onRestore(entry: BackupEntry): void;
   onClose(): void;
@@ -48,10 +51,10 @@ export function BackupsDialog(props: BackupsDialogProps) {
                   <td className="backup-name">{entry.name}</td>
                   <td>
                     <span className={"backup-pill backup-pill-" + (entry.type === "auto" ? "auto" : "daily")}>
-                      {entry.type === "auto" ? "自动备份" : "每日备份"}
+                      {entry.type !== "auto" ? "每日备份" : props.manualBackups.includes(entry.name) ? "手动备份" : "自动备份"}
                     </span>
                   </td>
-                  <td>{entry.time}</td>
+                  <td>{backupTimeText(entry)}</td>
                   <td>
                     <button type="button" className="button-secondary" onClick={() => props.onRestore(entry)}>
                       还原此版本
