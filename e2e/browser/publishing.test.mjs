@@ -135,7 +135,7 @@ test("web mode: TXT of the whole book, a range named 选段, the Word file and t
     assert.equal(blob.type, "text/plain;charset=utf-8");
     assert.deepEqual(blob.text.split("\n").slice(0, 4), ["", "=== EPUB 电子书编译容器模板 ===", "书籍名称: 《雾港/夜航?》", "作者名称: 作者"]);
     // The page's clock stands at 10:00 UTC on 2 March 2026: local time in Shanghai, on the 24-hour clock.
-    assert.equal(blob.text.split("\n")[6], "编译时间: 2026/03/02 18:00:00");
+    assert.equal(blob.text.split("\n")[6], "编译时间: 2026-03-02 18:00:00");
   }, {}, "Asia/Shanghai");
 });
 

@@ -4,12 +4,11 @@
 import { exportTxt, isDesktopHost } from "../../host/bridge";
 import { downloadBlob } from "../../host/download";
 import { isFolderProject } from "../../model/paths";
+import { formatLocalDate, formatLocalDateTime } from "../../model/localTime";
 import type { ExportEntry } from "./compile";
 import {
   epubText,
   exportBaseName,
-  exportDate,
-  exportDateTime,
   printDocument,
   wordDocument,
   type BookInfo,
@@ -48,7 +47,7 @@ function printOf(job: ExportJob): string {
     autoFix: job.autoFix,
     paragraphIndent: job.paragraphIndent,
     fixed: job.fixed,
-    date: exportDate(new Date()),
+    date: formatLocalDate(new Date()),
   });
 }
 
@@ -89,7 +88,7 @@ async function runExport(job: ExportJob): Promise<ExportOutcome> {
       download(wordDocument(job.book, printOf(job)), "application/msword", base + ".doc");
       return { message: "💾 微软 Word 投稿标准 DOC 稿件已生成！首行缩进及 2.0 倍行距已适配完成并下载。" };
     case "epub":
-      download(epubText(job.book, job.stats, job.compiled, exportDateTime(new Date())), "text/plain", base + ".epub.txt");
+      download(epubText(job.book, job.stats, job.compiled, formatLocalDateTime(new Date())), "text/plain", base + ".epub.txt");
       return { message: "💾 电子书自出版 EPUB 正文编译汇编成功！已将 EPUB 标准汇编包保存为 TXT 格式。" };
   }
 }

@@ -4,8 +4,6 @@ import { compileBook, type HeadingStyle } from "./compile";
 import {
   epubText,
   exportBaseName,
-  exportDate,
-  exportDateTime,
   printDocument,
   wordDocument,
   type PrintOptions,
@@ -82,7 +80,7 @@ describe("word document", () => {
 
 describe("e-book text", () => {
   it("lays out the header lines, the compiled text and a last line of spaces", () => {
-    const text = epubText({ title: "a<b", author: "" }, stats, "第1章 起\n\n正文", "2026/12/17 13:00:00");
+    const text = epubText({ title: "a<b", author: "" }, stats, "第1章 起\n\n正文", "2026-12-17 13:00:00");
     expect(text.split("\n")).toEqual([
       "",
       "=== EPUB 电子书编译容器模板 ===",
@@ -90,7 +88,7 @@ describe("e-book text", () => {
       "作者名称: 佚名",
       "自出版总字数: 12 字",
       "编译引擎: Quillora RiziRuvuvar v1.0",
-      "编译时间: 2026/12/17 13:00:00",
+      "编译时间: 2026-12-17 13:00:00",
       "",
       "-".repeat(51),
       "【EPUB 内置稿件汇编正文】:",
@@ -144,19 +142,8 @@ describe("chapter headings in every format", () => {
     expect([...print.querySelectorAll("h2")].map((h) => h.textContent)).toEqual(["第1章 序", heading]);
     const word = new DOMParser().parseFromString(wordDocument({ title: "书", author: "" }, print.documentElement.outerHTML), "text/html");
     expect(word.querySelectorAll("h2")[1].textContent).toBe(heading);
-    const epub = epubText({ title: "书", author: "" }, stats, txt, "2026/12/18 04:03:56");
+    const epub = epubText({ title: "书", author: "" }, stats, txt, "2026-12-18 04:03:56");
     expect(epub.split("\n")).toContain(heading);
     expect(epub).not.toContain("第2章 " + heading);
-  });
-});
-
-describe("dates in export files", () => {
-  it.each([
-    [new Date(2026, 11, 18, 4, 3, 56), "2026/12/18", "2026/12/18 04:03:56"],
-    [new Date(2026, 0, 5, 16, 0, 9), "2026/01/05", "2026/01/05 16:00:09"],
-    [new Date(2026, 2, 1, 0, 0, 0), "2026/03/01", "2026/03/01 00:00:00"],
-  ])("%s", (at, date, dateTime) => {
-    expect(exportDate(at)).toBe(date);
-    expect(exportDateTime(at)).toBe(dateTime);
   });
 });

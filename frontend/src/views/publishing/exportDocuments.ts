@@ -12,21 +12,6 @@ export interface BookInfo {
   author: string;
 }
 
-const twoDigits = (n: number) => String(n).padStart(2, "0");
-
-/**
- * The date written into an export file: local time, year/month/day, the
- * same on every system whatever its locale.
- */
-export function exportDate(at: Date): string {
-  return `${at.getFullYear()}/${twoDigits(at.getMonth() + 1)}/${twoDigits(at.getDate())}`;
-}
-
-/** The date and time written into an export file, on the 24-hour clock. */
-export function exportDateTime(at: Date): string {
-  return `${exportDate(at)} ${twoDigits(at.getHours())}:${twoDigits(at.getMinutes())}:${twoDigits(at.getSeconds())}`;
-}
-
 export function exportBaseName(title: string, mode: "all" | "range"): string {
   return sanitizeFileName(title) + "-" + (mode === "all" ? "全本" : "选段");
 }
