@@ -68,6 +68,9 @@ export function fakeBackEnd(projects, script = {}) {
       folders.set(dirPath, asLoaded(JSON.parse(stateJson)));
       return null;
     },
+    // The fake keeps no state a change set could apply to, so the page falls
+    // back to whole-state saves, which the tests read.
+    save_project_changes: false,
     backup_project: null,
     search_project: [],
     ...script,
