@@ -134,7 +134,11 @@ test("after a failed save, switching away and back keeps the unsaved edit and sa
     await page.getByLabel("当前项目").selectOption(a.id);
     await page.clock.runFor(100);
     await assert.doesNotReject(waitForManuscriptText(page, "原文未落盘的修改"));
-    await page.clock.runFor(600);
+    // The reload and the save of the project left answer asynchronously; the
+    // clock moves on until the debounced save of the kept edit has run.
+    for (let i = 0; i < 30 && chapterText(backEnd.folders.get(a.dirPath)) !== "原文未落盘的修改"; i += 1) {
+      await page.clock.runFor(100);
+    }
     assert.equal(chapterText(backEnd.folders.get(a.dirPath)), "原文未落盘的修改", "the folder caught up");
   });
 });
