@@ -101,6 +101,8 @@ test("a terminate request while the long book is being saved writes every edit a
       (root, id, dir) => {
         localStorage.setItem("scrivetaidwel.data.root", root);
         localStorage.setItem("scrivetaidwel.data.root.confirmed", "true");
+        // The first-run guide would stand over the editor.
+        localStorage.setItem("scrivetaidwel.onboarding.completed", "true");
         const project = { id, title: "", dirPath: dir, updatedAt: "2000-01-01T00:00:00.000Z", binder: [], documents: [], selectedItemId: null };
         localStorage.setItem("scrivetaidwel.mvp.library", JSON.stringify({ activeProjectId: id, projects: [project] }));
       },
