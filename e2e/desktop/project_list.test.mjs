@@ -12,13 +12,14 @@ import { setTimeout as sleep } from "node:timers/promises";
 import { waitFor } from "./webdriver.mjs";
 import { findWindows, mapState } from "./x11.mjs";
 import { makeBigBook } from "./soak.mjs";
-import { bodyText, clickButton, confirmDataRoot, dataRootDialog, freshHome, startProgram, typeIntoChapter } from "./workspace.mjs";
+import { bodyText, clickButton, confirmDataRoot, dataRootDialog, freshHome, library, startProgram, typeIntoChapter } from "./workspace.mjs";
 
 const TYPED = "临行前她把那封信又读了一遍，然后锁进了抽屉。";
 const xdotool = (...args) => execFileSync("xdotool", args.map(String), { encoding: "utf8" });
 
 const listedTitles = (driver) => driver.run(() => [...document.querySelectorAll("#project-chooser option")].map((o) => o.textContent));
 const activeTitle = (driver) => driver.run(() => document.querySelector(".project-title")?.textContent.trim() ?? "");
+const chosenId = (driver) => driver.run(() => document.querySelector("#project-chooser")?.value ?? "");
 const storageWarning = (driver) => driver.run(() => document.querySelector(".storage-warning")?.textContent ?? "");
 
 // Running, as opposed to ended or ended and not yet reaped.
@@ -116,8 +117,14 @@ test("every project and what was typed survive a quit with a 3-million-character
     await waitFor(() => driver.cmd("GET", "/alert/text").catch(() => null), { what: "the import's message" });
     await driver.cmd("POST", "/alert/accept", {});
     await waitFor(async () => (await activeTitle(driver)) === "潮汐手记", { what: "the imported project shown" });
+    // The library in local storage names it active at once, so a start now would open it.
+    const imported = await library(driver);
+    assert.equal(imported.projects.at(-1).title, "潮汐手记");
+    assert.equal(imported.activeProjectId, imported.projects.at(-1).id, "the stored library names the imported project active");
+    assert.equal(await chosenId(driver), imported.activeProjectId);
 
     await switchTo(driver, pageOnly);
+    const pageOnlyId = await chosenId(driver);
     await typeIntoChapter(driver, TYPED);
     const saved = await waitFor(
       async () => {
@@ -141,6 +148,9 @@ test("every project and what was typed survive a quit with a 3-million-character
     assert.deepEqual(await listedTitles(driver), titles);
     assert.ok(titles.some((t) => t.startsWith(book.big.title + " ")) && titles.some((t) => t.startsWith(created + " ")));
     await waitFor(async () => (await bodyText(driver)).includes(TYPED), { what: "the typed paragraph after the restart", timeout: 15000 });
+    // The project chosen last before the quit is the one open after it.
+    assert.equal(await chosenId(driver), pageOnlyId);
+    assert.equal((await library(driver)).activeProjectId, pageOnlyId);
     // The long book, kept in local storage without its texts, reads them back from its folder.
     await switchTo(driver, book.big.title);
     await waitFor(
