@@ -1,8 +1,8 @@
 // The project list outlives a restart whatever the size of the books in it:
 // with a 3-million-character folder project opened through "打开本地", a
 // project created and one imported, a paragraph typed into the project the
-// page alone keeps, then a quit and a new start, every project is listed
-// and the paragraph is there.
+// page alone keeps, then a quit and a new start, every project is listed,
+// the paragraph is there and the project chosen last is the one open.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -124,7 +124,6 @@ test("every project and what was typed survive a quit with a 3-million-character
     assert.equal(await chosenId(driver), imported.activeProjectId);
 
     await switchTo(driver, pageOnly);
-    const pageOnlyId = await chosenId(driver);
     await typeIntoChapter(driver, TYPED);
     const saved = await waitFor(
       async () => {
@@ -136,6 +135,8 @@ test("every project and what was typed survive a quit with a 3-million-character
     const warning = await storageWarning(driver);
     const titles = await listedTitles(driver);
     assert.equal(titles.length, 4, titles.join(", "));
+    // The writer goes back to the imported book and quits at once: no edit is left to save.
+    await switchTo(driver, "潮汐手记");
 
     // The tray's "退出程序" cannot be clicked under Xvfb; a terminate request takes the same path.
     const pid = driver.programPid();
@@ -147,10 +148,11 @@ test("every project and what was typed survive a quit with a 3-million-character
     await waitFor(async () => (await listedTitles(driver)).length === titles.length, { what: "the project list after the restart", timeout: 15000 }).catch(() => {});
     assert.deepEqual(await listedTitles(driver), titles);
     assert.ok(titles.some((t) => t.startsWith(book.big.title + " ")) && titles.some((t) => t.startsWith(created + " ")));
-    await waitFor(async () => (await bodyText(driver)).includes(TYPED), { what: "the typed paragraph after the restart", timeout: 15000 });
     // The project chosen last before the quit is the one open after it.
-    assert.equal(await chosenId(driver), pageOnlyId);
-    assert.equal((await library(driver)).activeProjectId, pageOnlyId);
+    assert.equal(await chosenId(driver), imported.activeProjectId);
+    assert.equal((await library(driver)).activeProjectId, imported.activeProjectId);
+    await switchTo(driver, pageOnly);
+    await waitFor(async () => (await bodyText(driver)).includes(TYPED), { what: "the typed paragraph after the restart", timeout: 15000 });
     // The long book, kept in local storage without its texts, reads them back from its folder.
     await switchTo(driver, book.big.title);
     await waitFor(
