@@ -1,8 +1,8 @@
 // The project list outlives a restart whatever the size of the books in it:
 // with a 3-million-character folder project opened through "打开本地", a
 // project created and one imported, a paragraph typed into the project the
-// page alone keeps, then a quit and a new start, every project is listed
-// and the paragraph is there.
+// page alone keeps, then a quit and a new start, every project is listed,
+// the paragraph is there and the project chosen last is the one open.
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -12,13 +12,14 @@ import { setTimeout as sleep } from "node:timers/promises";
 import { waitFor } from "./webdriver.mjs";
 import { findWindows, mapState } from "./x11.mjs";
 import { makeBigBook } from "./soak.mjs";
-import { bodyText, clickButton, confirmDataRoot, dataRootDialog, freshHome, startProgram, typeIntoChapter } from "./workspace.mjs";
+import { bodyText, clickButton, confirmDataRoot, dataRootDialog, freshHome, library, startProgram, typeIntoChapter } from "./workspace.mjs";
 
 const TYPED = "临行前她把那封信又读了一遍，然后锁进了抽屉。";
 const xdotool = (...args) => execFileSync("xdotool", args.map(String), { encoding: "utf8" });
 
 const listedTitles = (driver) => driver.run(() => [...document.querySelectorAll("#project-chooser option")].map((o) => o.textContent));
 const activeTitle = (driver) => driver.run(() => document.querySelector(".project-title")?.textContent.trim() ?? "");
+const chosenId = (driver) => driver.run(() => document.querySelector("#project-chooser")?.value ?? "");
 const storageWarning = (driver) => driver.run(() => document.querySelector(".storage-warning")?.textContent ?? "");
 
 // Running, as opposed to ended or ended and not yet reaped.
@@ -116,6 +117,11 @@ test("every project and what was typed survive a quit with a 3-million-character
     await waitFor(() => driver.cmd("GET", "/alert/text").catch(() => null), { what: "the import's message" });
     await driver.cmd("POST", "/alert/accept", {});
     await waitFor(async () => (await activeTitle(driver)) === "潮汐手记", { what: "the imported project shown" });
+    // The library in local storage names it active at once, so a start now would open it.
+    const imported = await library(driver);
+    assert.equal(imported.projects.at(-1).title, "潮汐手记");
+    assert.equal(imported.activeProjectId, imported.projects.at(-1).id, "the stored library names the imported project active");
+    assert.equal(await chosenId(driver), imported.activeProjectId);
 
     await switchTo(driver, pageOnly);
     await typeIntoChapter(driver, TYPED);
@@ -129,6 +135,8 @@ test("every project and what was typed survive a quit with a 3-million-character
     const warning = await storageWarning(driver);
     const titles = await listedTitles(driver);
     assert.equal(titles.length, 4, titles.join(", "));
+    // The writer goes back to the imported book and quits at once: no edit is left to save.
+    await switchTo(driver, "潮汐手记");
 
     // The tray's "退出程序" cannot be clicked under Xvfb; a terminate request takes the same path.
     const pid = driver.programPid();
@@ -140,6 +148,10 @@ test("every project and what was typed survive a quit with a 3-million-character
     await waitFor(async () => (await listedTitles(driver)).length === titles.length, { what: "the project list after the restart", timeout: 15000 }).catch(() => {});
     assert.deepEqual(await listedTitles(driver), titles);
     assert.ok(titles.some((t) => t.startsWith(book.big.title + " ")) && titles.some((t) => t.startsWith(created + " ")));
+    // The project chosen last before the quit is the one open after it.
+    assert.equal(await chosenId(driver), imported.activeProjectId);
+    assert.equal((await library(driver)).activeProjectId, imported.activeProjectId);
+    await switchTo(driver, pageOnly);
     await waitFor(async () => (await bodyText(driver)).includes(TYPED), { what: "the typed paragraph after the restart", timeout: 15000 });
     // The long book, kept in local storage without its texts, reads them back from its folder.
     await switchTo(driver, book.big.title);

@@ -9,7 +9,7 @@ import { LAST_PROJECT_REASON } from "../model/projectRemoval";
 import { setItemText } from "../model/projectEdits";
 import { createProjectTemplate } from "../model/projects";
 import type { ProjectState } from "../model/records";
-import { saveLibrary } from "../host/libraryStorage";
+import { loadLibrary, saveLibrary } from "../host/libraryStorage";
 import { STORAGE_KEYS } from "../host/storageKeys";
 import { asLoaded, installFakeBackEnd, installFakePort, type Answer } from "./fakeBackEnd";
 import {
@@ -150,6 +150,19 @@ describe("switching projects", () => {
       expect(saves[saves.length - 1].active).toBe(A.id);
       expect(textOf(backEnd.folders.get(A.dirPath!))).toBe(NEW_TEXT);
       expect(active().id).not.toBe(A.id);
+    });
+
+    it("then a quit: the stored library lists every project and names the one made active", async () => {
+      await startPage([A, B], { script });
+      backEnd.folders.set(C.dirPath!, asLoaded(C));
+
+      await run();
+      await settle();
+      await window.__quilloraFlushBeforeQuit!();
+
+      const stored = loadLibrary();
+      expect(stored.activeProjectId).toBe(active().id);
+      expect(stored.projects.map((p) => p.id)).toEqual(store.getState().library.projects.map((p) => p.id));
     });
   });
 });

@@ -17,8 +17,8 @@ declare global {
   interface Window {
     /**
      * Called by the desktop shell before it quits (tray "quit"): writes
-     * pending edits and resolves when every save has finished. The shell
-     * bounds the wait itself.
+     * pending edits and the library, and resolves when every save has
+     * finished. The shell bounds the wait itself.
      */
     __quilloraFlushBeforeQuit?: () => Promise<void>;
   }
@@ -31,6 +31,9 @@ export function startWorkspace(store: WorkspaceStore): () => void {
   store.saver.start();
   window.__quilloraFlushBeforeQuit = async () => {
     await store.saver.flush();
+    // A switch or a folder opened leaves no edit to save, yet the next start
+    // must list that folder and open the project chosen last.
+    store.saver.writeLibraryNow();
   };
   void writeAiSettingsAtStart(store.getState().aiSettings, storeProviderKey);
   const stops = [
