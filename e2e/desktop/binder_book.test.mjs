@@ -105,7 +105,15 @@ test("a book built in the sidebar is saved as folders and files named by the out
     "manuscript/卷_2_第2卷 新分卷/单元_1_第1单元 新单元/章_2_第2章 新章节.md",
     "notes/笔记_2_灵感抽屉.md",
   ].sort();
-  await waitFor(() => filesUnder(dirPath).length === expected.length, {
+  // Saves of the steps before may still be running: wait for the last one's files.
+  const settled = () => {
+    try {
+      return JSON.stringify(filesUnder(dirPath)) === JSON.stringify(expected);
+    } catch {
+      return false; // a folder removed while it was being listed
+    }
+  };
+  await waitFor(settled, {
     what: "the saved manuscript files",
     timeout: 15000,
   }).catch(() => undefined);
