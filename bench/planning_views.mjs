@@ -19,6 +19,8 @@
 //   bulk:    "应用" of the bulk status with 500 ticked rows -> the first task after the
 //            next frame, with every ticked row in view showing the new status
 //   typing:  a key press in an outline title cell -> the first task after the next frame
+//   split:   the split-screen button -> the first task after the next frame, 5 times
+//   thread:  "添加故事线" on the timeline -> the first task after the next frame, 5 times
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
@@ -231,6 +233,41 @@ for (let k = 0; k < 60; k++) {
 const typing = await page.evaluate(() => window.__typing.samples);
 const optionsBuilt = await page.locator(".outline-table option").count();
 
+// Split screen on (it also brings the writing view back), then off again.
+const splitOn = [];
+for (let k = 0; k < 5; k++) {
+  splitOn.push(
+    await page.evaluate(async () => {
+      const button = document.querySelector('[title="分屏对照模式"]');
+      const t0 = performance.now();
+      button.click();
+      await window.__nextFrame();
+      const ms = performance.now() - t0;
+      if (!document.querySelector(".split-screen-container")) throw new Error("split screen not shown");
+      button.click();
+      await window.__nextFrame();
+      return ms;
+    }),
+  );
+}
+
+// "添加故事线" on the timeline, the first and four more.
+await timeSwitch("时间轴", ".timeline-add-thread");
+const addThread = [];
+for (let k = 0; k < 5; k++) {
+  addThread.push(
+    await page.evaluate(async () => {
+      const heads = () => document.querySelectorAll(".timeline-thread-head").length;
+      const before = heads();
+      const t0 = performance.now();
+      document.querySelector(".timeline-add-thread").click();
+      await window.__nextFrame();
+      if (heads() !== before + 1) throw new Error("no thread added");
+      return performance.now() - t0;
+    }),
+  );
+}
+
 console.log(`project: ${chars.toLocaleString("en")} characters, ${full.binder.length} binder items, ${boardCount} board items, ${entityCount("character")} characters, ${entityCount("location")} locations`);
 console.log(`board first render after the switch (ms): ${JSON.stringify(summary(switches.board))}, ${cardsShown} cards`);
 console.log(`board every card in the page after the switch (ms): ${JSON.stringify(summary(switches.boardAll))}`);
@@ -240,6 +277,8 @@ console.log(`board drag (first move -> release): ${drag.reorders} live reorders 
 console.log(`board drop, release -> order committed / -> next frame (ms): ${drag.commitMs.toFixed(1)} / ${drag.dropMs.toFixed(1)}`);
 console.log(`bulk status on ${bulk.ticked} ticked rows, click -> next frame (ms): ${JSON.stringify(summary(bulk.runs))}`);
 console.log(`outline title typing, key -> next frame (ms): ${JSON.stringify(summary(typing))}`);
+console.log(`split screen on, click -> next frame (ms): ${JSON.stringify(summary(splitOn))}`);
+console.log(`timeline "添加故事线", click -> next frame (ms): first ${addThread[0].toFixed(1)}, all ${JSON.stringify(summary(addThread))}`);
 if (app.consoleErrors.length) console.log(`page errors: ${app.consoleErrors.slice(0, 3).join(" | ")}`);
 await app.close();
 process.exit(0);

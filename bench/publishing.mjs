@@ -4,8 +4,9 @@
 //   node bench/publishing.mjs [build-dir]      (from the repository root)
 //
 // The book is gen_large_project's (500 chapters). Measured in the page:
-//   - opening the export centre until its counts and preview are shown
-//     (the whole book compiled, counted and checked);
+//   - opening the export centre until the dialog with its preview is shown,
+//     and until the counts and check of the whole book (made in slices behind
+//     it) are shown, with the longest frame in between;
 //   - each export, from the click to the footer's message: TXT and Markdown
 //     through export_txt (including handing the text over the bridge), the
 //     Word file and the e-book text as downloads;
@@ -109,8 +110,33 @@ const timeInPage = (selector, done) =>
     [selector, String(done)],
   );
 
+// Opening the export centre: until the dialog with its preview is shown,
+// until the counts of the whole book are shown, and the longest gap between
+// two frames in that time (how long the page was held at once).
 await page.getByRole("button", { name: "文件 ▾" }).click();
-const openMs = await timeInPage(".file-menu button", () => document.querySelector(".export-preview") !== null);
+const opening = await page.evaluate(
+  () =>
+    new Promise((resolveTimes) => {
+      const t0 = performance.now();
+      let shownMs = null;
+      let last = t0;
+      let longestFrame = 0;
+      const countsShown = () => {
+        const cjk = document.querySelector('[data-stat="cjk"] strong');
+        return cjk !== null && /^\d+$/.test(cjk.textContent);
+      };
+      const frame = (now) => {
+        longestFrame = Math.max(longestFrame, now - last);
+        last = now;
+        if (shownMs === null && document.querySelector(".export-preview")) shownMs = now - t0;
+        if (countsShown()) resolveTimes({ shownMs, countsMs: now - t0, longestFrame });
+        else requestAnimationFrame(frame);
+      };
+      requestAnimationFrame(frame);
+      document.querySelector(".file-menu button").click();
+    }),
+);
+const openMs = opening.shownMs;
 const cjk = await page.locator('[data-stat="cjk"] strong').textContent();
 const dialog = page.getByRole("dialog", { name: "专业稿件编译与发布中心" });
 
@@ -214,7 +240,7 @@ const createdOne = JSON.parse(lastSaved).documents.length;
 
 const fmt = (x) => x.toFixed(0);
 console.log(`book: ${bookChars.toLocaleString("en")} manuscript characters in ${book.documents.length} documents; ${cjk} CJK characters compiled`);
-console.log(`export centre open -> counts and preview shown: ${fmt(openMs)} ms`);
+console.log(`export centre open -> dialog and preview shown: ${fmt(openMs)} ms; -> counts of the whole book shown: ${fmt(opening.countsMs)} ms; longest frame meanwhile: ${fmt(opening.longestFrame)} ms`);
 console.log(
   `export click -> message: TXT ${fmt(exportTimes.txt)} ms, Markdown ${fmt(exportTimes.markdown)} ms (both through export_txt, ` +
     `${exported.toLocaleString("en")} characters), Word ${fmt(exportTimes.docx)} ms, e-book text ${fmt(exportTimes.epub)} ms`,

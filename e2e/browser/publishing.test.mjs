@@ -90,13 +90,13 @@ test("web mode: TXT of the whole book, a range named 选段, the Word file and t
     const dialog = await openExportCentre(page);
     // The automatic fix is on: the compiled text has no mixed punctuation.
     const mixed = dialog.locator(".export-audit p").nth(2);
-    assert.equal(await mixed.textContent(), "混用英文标点数：0 处");
+    await assertEventually(() => mixed.textContent(), "混用英文标点数：0 处", "mixed count with the fix");
     await dialog.getByLabel("允许正文中临近汉字的的英文标点自动更正为全角标点").uncheck();
     await assertEventually(() => mixed.textContent(), "混用英文标点数： 发现 2 处混用", "mixed count without the fix");
     await screenshot("export-centre");
     await dialog.getByRole("button", { name: "✨ 标点一键智能修复纠正" }).click();
     await dialog.getByText("✨ 标点符号一键健康修复完成！英文混用符号已自动转换为全角中文标点。").waitFor();
-    assert.equal(await mixed.textContent(), "混用英文标点数：0 处");
+    await assertEventually(() => mixed.textContent(), "混用英文标点数：0 处", "mixed count after the fix");
     assert.equal(await dialog.getByRole("button", { name: "✨ 标点一键智能修复纠正" }).count(), 0);
     assert.match(await dialog.locator(".export-preview").textContent(), /^第1章 雾起\n\n　　他说，走吧。/);
 

@@ -1,8 +1,9 @@
 // The export centre: format, range and filters on the left; platform counts,
 // the punctuation check and a preview of the first chapter on the right; the
-// export in the footer. Everything shown is computed from the compiled text,
-// and only while the dialog is open.
-import { useEffect, useMemo, useState } from "react";
+// export in the footer. Everything shown is computed only while the dialog is
+// open: the preview at once, the counts and the check chapter by chapter in
+// slices behind it, and the compiled book itself when an export runs.
+import { useEffect, useMemo, useRef, useState } from "react";
 import { Download } from "lucide-react";
 import type { BinderItem, DocumentRecord, ProjectState } from "../../model/records";
 import {
@@ -16,7 +17,8 @@ import {
 } from "./compile";
 import type { ExportFormat } from "./exportDocuments";
 import { exportBook } from "./exportBook";
-import { auditPunctuation, computeExportStats, type BlankLinesRule } from "./textTools";
+import { exportReportInSlices, type ExportReport } from "./exportReport";
+import { computeExportStats, type BlankLinesRule, type PunctuationAudit } from "./textTools";
 import "./publishing.css";
 
 export interface ExportCenterDialogProps {
@@ -79,9 +81,21 @@ function OpenExportCenter({ onClose, project, documents, binder }: ExportCenterD
     () => ({ paragraphIndent, blankLinesRule, autoFixPunct, headingStyle }),
     [paragraphIndent, blankLinesRule, autoFixPunct, headingStyle],
   );
-  const compiled = useMemo(() => compileBook(entries, layout, fixed), [entries, layout, fixed]);
-  const stats = useMemo(() => computeExportStats(compiled), [compiled]);
-  const audit = useMemo(() => auditPunctuation(compiled), [compiled]);
+  const [report, setReport] = useState<ExportReport | null>(null);
+  const [reportProgress, setReportProgress] = useState(0);
+  const reportRun = useRef(0);
+  useEffect(() => {
+    const run = ++reportRun.current;
+    setReport(null);
+    setReportProgress(0);
+    const stillWanted = () => run === reportRun.current;
+    void exportReportInSlices(entries, layout, fixed, stillWanted, setReportProgress).then((made) => {
+      if (made && stillWanted()) setReport(made);
+    });
+    return () => {
+      reportRun.current++;
+    };
+  }, [entries, layout, fixed]);
   const preview = useMemo(() => previewText(entries, layout, fixed), [entries, layout, fixed]);
 
   useEffect(() => {
@@ -106,6 +120,8 @@ function OpenExportCenter({ onClose, project, documents, binder }: ExportCenterD
     setBusy(true);
     setError("");
     setMessage("");
+    const compiled = compileBook(entries, layout, fixed);
+    const stats = report?.stats ?? computeExportStats(compiled);
     const outcome = await exportBook({
       format,
       mode,
@@ -123,8 +139,6 @@ function OpenExportCenter({ onClose, project, documents, binder }: ExportCenterD
     setBusy(false);
   };
 
-  const pairing = (missing: number) =>
-    missing === 0 ? <span className="ok"> 成对无异常</span> : <span className="bad"> 缺失对数: {missing}</span>;
   const itemOption = (e: (typeof eligible)[number], i: number) => (
     <option key={e.item.id} value={e.item.id}>
       第{i + 1}章 {e.item.title}
@@ -246,47 +260,27 @@ function OpenExportCenter({ onClose, project, documents, binder }: ExportCenterD
           <div className="export-report">
             <section>
               <h3> 平台发布字数统计</h3>
-              <div className="export-tiles">
+              <div className="export-tiles" aria-busy={report === null}>
                 <div data-stat="cjk">
                   <span>纯汉字字数</span>
-                  <strong>{stats.cjkCount}</strong>
+                  <strong>{report ? report.stats.cjkCount : "…"}</strong>
                 </div>
                 <div data-stat="qidian">
                   <span>起点计算规则</span>
-                  <strong>{stats.qidianCount}</strong>
+                  <strong>{report ? report.stats.qidianCount : "…"}</strong>
                 </div>
                 <div data-stat="jinjiang">
                   <span>晋江计算规则</span>
-                  <strong>{stats.jinjiangCount}</strong>
+                  <strong>{report ? report.stats.jinjiangCount : "…"}</strong>
                 </div>
               </div>
-            </section>
-            <section className="export-audit">
-              <h3> 中文标点配对健康体检</h3>
-              <p>
-                双引号 “ ” 配对情况：{pairing(audit.unmatchedQuotes)}
-              </p>
-              <p>
-                全角括号 （ ） 配对情况：{pairing(audit.unmatchedBrackets)}
-              </p>
-              <p>
-                混用英文标点数：
-                {audit.mixedEnglishPunct === 0 ? (
-                  <span className="ok">0 处</span>
-                ) : (
-                  <span className="warn">
-                    {" 发现 "}
-                    {audit.mixedEnglishPunct}
-                    {" 处混用"}
-                  </span>
-                )}
-              </p>
-              {audit.mixedEnglishPunct > 0 && (
-                <button type="button" className="button-secondary" onClick={fixAll}>
-                  {" ✨ 标点一键智能修复纠正"}
-                </button>
+              {report === null && (
+                <p className="export-progress" role="status">
+                  正在统计全书字数与标点… ({reportProgress}/{entries.length} 章)
+                </p>
               )}
             </section>
+            {report && <AuditSection audit={report.audit} onFixAll={fixAll} />}
             <section className="export-preview-box">
               <h3> 排版导出效果实时预览 (首章)</h3>
               <pre className="export-preview">{preview}</pre>
@@ -312,5 +306,39 @@ function OpenExportCenter({ onClose, project, documents, binder }: ExportCenterD
         </footer>
       </div>
     </div>
+  );
+}
+
+const pairing = (missing: number) =>
+  missing === 0 ? <span className="ok"> 成对无异常</span> : <span className="bad"> 缺失对数: {missing}</span>;
+
+function AuditSection({ audit, onFixAll }: { audit: PunctuationAudit; onFixAll: () => void }) {
+  return (
+    <section className="export-audit">
+      <h3> 中文标点配对健康体检</h3>
+      <p>
+        双引号 “ ” 配对情况：{pairing(audit.unmatchedQuotes)}
+      </p>
+      <p>
+        全角括号 （ ） 配对情况：{pairing(audit.unmatchedBrackets)}
+      </p>
+      <p>
+        混用英文标点数：
+        {audit.mixedEnglishPunct === 0 ? (
+          <span className="ok">0 处</span>
+        ) : (
+          <span className="warn">
+            {" 发现 "}
+            {audit.mixedEnglishPunct}
+            {" 处混用"}
+          </span>
+        )}
+      </p>
+      {audit.mixedEnglishPunct > 0 && (
+        <button type="button" className="button-secondary" onClick={onFixAll}>
+          {" ✨ 标点一键智能修复纠正"}
+        </button>
+      )}
+    </section>
   );
 }

@@ -1,0 +1,74 @@
+// Views opened in the real window with the 3-million-character book of
+// gen_large_project (folder project, 500 chapters).
+//
+//   e2e/with-desktop node bench/window_views.mjs [build]
+//
+// Each is timed in the page from the click until what it shows is there,
+// with the longest gap between two frames meanwhile:
+//   - the export centre: until the dialog and its preview are shown, then
+//     until the counts of the whole book (made in slices behind it) are shown;
+//   - split screen on, twice (turned off in between);
+//   - "添加故事线" on the timeline, the first and a second.
+import { execFileSync } from "node:child_process";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { join, resolve } from "node:path";
+import { Driver, waitFor } from "../e2e/desktop/webdriver.mjs";
+const build = resolve(process.argv[2] ?? "build");
+const work = mkdtempSync("/tmp/vs-window.");
+const dir = join(work, "full");
+execFileSync(join(build, "bench/gen_large_project"), ["--out", dir], { stdio: "ignore" });
+const projectId = JSON.parse(readFileSync(join(dir, "project.json"), "utf8")).id;
+const home = mkdtempSync(join(work, "home."));
+const env = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, ".local/share"), XDG_CONFIG_HOME: join(home, ".config") };
+mkdirSync(env.XDG_DATA_HOME, { recursive: true });
+mkdirSync(env.XDG_CONFIG_HOME, { recursive: true });
+const driver = await Driver.start({ env });
+await driver.newSessionOnceFree(join(build, "quillora"));
+await waitFor(() => driver.run(() => document.querySelector(".app-shell") !== null), { what: "the workspace" });
+await driver.run((root, id, d) => {
+  localStorage.setItem("scrivetaidwel.data.root", root);
+  localStorage.setItem("scrivetaidwel.data.root.confirmed", "true");
+  localStorage.setItem("scrivetaidwel.onboarding.completed", "true");
+  const project = { id, title: "", dirPath: d, updatedAt: "2000-01-01T00:00:00.000Z", binder: [], documents: [], selectedItemId: "ch-1" };
+  localStorage.setItem("scrivetaidwel.mvp.library", JSON.stringify({ activeProjectId: id, projects: [project] }));
+}, work, projectId, dir);
+await driver.cmd("POST", "/refresh", {});
+await waitFor(() => driver.run(() => (document.querySelector(".editor-pane .ProseMirror")?.textContent.length ?? 0) > 1000), { what: "loaded", timeout: 120000 });
+await new Promise((r) => setTimeout(r, 3000));
+await driver.run(() => {
+  window.__measure = (click, holds) => {
+    window.__r = null;
+    const t0 = performance.now();
+    let longest = 0, last = t0;
+    const f = (now) => { longest = Math.max(longest, now - last); last = now; if (holds()) setTimeout(() => (window.__r = { ms: performance.now() - t0, longest })); else requestAnimationFrame(f); };
+    requestAnimationFrame(f);
+    click();
+  };
+});
+async function timed(name, fn) {
+  await driver.run(fn);
+  await waitFor(() => driver.run(() => window.__r !== null), { what: name, timeout: 120000, interval: 50 });
+  const { ms, longest } = await driver.run(() => window.__r);
+  console.log(`${name}: ${ms.toFixed(0)} ms (longest frame meanwhile ${longest.toFixed(0)} ms)`);
+}
+const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+await timed("export centre open -> dialog and preview shown", () => window.__measure(() => { [...document.querySelectorAll("button")].find((b) => b.textContent.includes("文件 ▾")).click(); document.querySelector(".file-menu button").click(); }, () => !!document.querySelector(".export-preview")));
+await timed("  -> counts of the whole book shown (from the dialog shown)", () => window.__measure(() => {}, () => /^\d+$/.test(document.querySelector('[data-stat="cjk"] strong')?.textContent ?? "")));
+await driver.run(() => document.querySelector(".export-center .dialog-close").click());
+await pause(1000);
+for (const name of ["split screen on", "split screen on again"]) {
+  await timed(name, () => window.__measure(() => document.querySelector('[title="分屏对照模式"]').click(), () => !!document.querySelector(".split-screen-container")));
+  await driver.run(() => document.querySelector('[title="分屏对照模式"]').click());
+  await pause(1000);
+}
+await driver.run(() => document.querySelector(".view-switch .planning > button").click());
+await driver.run(() => [...document.querySelectorAll(".planning-menu button")].find((b) => b.textContent.includes("时间轴")).click());
+await waitFor(() => driver.run(() => !!document.querySelector(".timeline-add-thread")), { what: "timeline" });
+await pause(2000);
+for (const name of ["timeline: first 添加故事线", "timeline: second 添加故事线"]) {
+  await timed(name, () => { const n = document.querySelectorAll(".timeline-thread-head").length; window.__measure(() => document.querySelector(".timeline-add-thread").click(), () => document.querySelectorAll(".timeline-thread-head").length === n + 1); });
+  await pause(3000);
+}
+await driver.stop();
+rmSync(work, { recursive: true, force: true });
+process.exit(0);
