@@ -651,14 +651,18 @@ std::string project_json_text(const Json& state) {
   return out;
 }
 
-Status write_project(const std::string& dir_path, const db::ProjectDb& db, const Json& state) {
+namespace {
+
+// Runs `write_rows` in one deferred transaction: committed whole, or rolled
+// back with its error.
+template <typename WriteRows>
+Status in_save_transaction(const db::ProjectDb& db, WriteRows write_rows) {
   auto log = logger(kProjectLog);
-  const auto recorded = recorded_storage_paths(db);
   if (auto st = db.exec("BEGIN DEFERRED"); !st) {
     log->error("开启保存事务失败: {}", st.error());
     return fail("保存事务开启失败: " + st.error());
   }
-  if (auto st = write_state_rows(db, state); !st) {
+  if (auto st = write_rows(); !st) {
     db::rollback_if_open(db);
     return st;
   }
@@ -666,6 +670,15 @@ Status write_project(const std::string& dir_path, const db::ProjectDb& db, const
     log->error("提交保存事务失败: {}", st.error());
     return fail("提交数据库写入事务失败: " + st.error());
   }
+  return {};
+}
+
+}  // namespace
+
+Status write_project(const std::string& dir_path, const db::ProjectDb& db, const Json& state) {
+  auto log = logger(kProjectLog);
+  const auto recorded = recorded_storage_paths(db);
+  if (auto st = in_save_transaction(db, [&] { return write_state_rows(db, state); }); !st) return st;
 
   const fs::BinderIndex index(array_or_empty(state, "binder"));
   if (auto st = write_manuscripts(dir_path, state, index); !st) return st;
@@ -683,18 +696,7 @@ Status write_project_changes(const std::string& dir_path, const db::ProjectDb& d
                              const Json& state) {
   auto log = logger(kProjectLog);
   const auto recorded = recorded_storage_paths(db);
-  if (auto st = db.exec("BEGIN DEFERRED"); !st) {
-    log->error("开启保存事务失败: {}", st.error());
-    return fail("保存事务开启失败: " + st.error());
-  }
-  if (auto st = write_changed_rows(db, base, state); !st) {
-    db::rollback_if_open(db);
-    return st;
-  }
-  if (auto st = db::commit_or_rollback(db); !st) {
-    log->error("提交保存事务失败: {}", st.error());
-    return fail("提交数据库写入事务失败: " + st.error());
-  }
+  if (auto st = in_save_transaction(db, [&] { return write_changed_rows(db, base, state); }); !st) return st;
 
   const fs::BinderIndex index(array_or_empty(state, "binder"));
   if (auto st = write_changed_manuscripts(dir_path, base, state, index); !st) return st;
