@@ -446,8 +446,9 @@ describe("revision marks", () => {
       async (app) => {
         const { page, editor } = app;
         await editor.click();
-        // The caret at the paragraph's start, before the deletion.
-        await editor.evaluate((el) => window.getSelection().collapse(el.querySelector("p"), 0));
+        // The caret at the paragraph's start, before the deletion, set in the
+        // editor itself: a DOM selection reaches it only on a later event.
+        await editor.evaluate((el) => el.editor.commands.setTextSelection(1));
         await page.keyboard.type("我写的。");
         await page.keyboard.press("End");
         await page.keyboard.type("尾声");
