@@ -8,7 +8,7 @@ import { spawnSync } from "node:child_process";
 import { mkdirSync, writeFileSync } from "node:fs";
 import { join, relative } from "node:path";
 import { Driver, waitFor } from "./webdriver.mjs";
-import { confirmDataRoot, createProject, dataRootDialog, filesUnder } from "./workspace.mjs";
+import { confirmDataRoot, createProject, dataRootDialog, filesUnder, showView } from "./workspace.mjs";
 
 const BIN = process.env.QUILLORA_BIN;
 const OUTPUT = join(import.meta.dirname, "../../test-output/desktop");
@@ -34,21 +34,6 @@ function rows(file, sql) {
   return JSON.parse(run.stdout);
 }
 
-async function showView(label) {
-  const shown = await driver.run((wanted) => {
-    const direct = [...document.querySelectorAll(".view-switch > button")].find((b) => b.textContent.includes(wanted));
-    if (direct) {
-      direct.click();
-      return true;
-    }
-    document.querySelector(".view-switch .planning > button").click();
-    const entry = [...document.querySelectorAll(".planning-menu button")].find((b) => b.textContent.includes(wanted));
-    entry?.click();
-    return Boolean(entry);
-  }, label);
-  assert.ok(shown, `the view switch offers ${label}`);
-}
-
 const cardIds = () => driver.run(() => [...document.querySelectorAll(".plot-card")].map((c) => c.id.slice(5)));
 
 /** Saves with the top bar's button and waits until `query` on the database gives `expected`. */
@@ -71,7 +56,7 @@ test("a dragged card and a status changed in the table reach project.sqlite", { 
   const { dirPath } = await createProject(driver);
   const db = join(dirPath, "project.sqlite");
 
-  await showView("剧情板");
+  await showView(driver, "剧情板");
   await waitFor(async () => (await cardIds()).length === 2, { what: "the template's unit and chapter on the board" });
   await driver.run(() => [...document.querySelectorAll("button")].find((b) => b.textContent.trim() === "新建章节").click());
   await waitFor(async () => (await cardIds()).length === 3, { what: "the added chapter's card" });
@@ -101,7 +86,7 @@ test("a dragged card and a status changed in the table reach project.sqlite", { 
   const chapters = filesUnder(join(dirPath, "manuscript")).map((f) => relative(dirPath, f)).filter((f) => f.includes("章_"));
   assert.equal(chapters.length, 2, chapters.join(", "));
 
-  await showView("大纲表");
+  await showView(driver, "大纲表");
   await waitFor(() => driver.run(() => document.querySelectorAll(".outline-row").length === 3), { what: "the outline rows" });
   await driver.run((id) => {
     const select = document.querySelector(`.outline-row[data-item-id="${id}"] .cell-status select`);
@@ -124,7 +109,7 @@ test("the board and the outline table with the sample project, at 1280 and 760 p
       ["剧情板", "#card-sample-ch-1", "board"],
       ["大纲表", ".outline-row", "outline"],
     ]) {
-      await showView(label);
+      await showView(driver, label);
       await waitFor(() => driver.run((sel) => document.querySelector(sel) !== null, ready), { what: label });
       await screenshot(`${name}-${width}-shown-at-${rect.width}`);
     }

@@ -9,7 +9,7 @@ import { mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { waitFor } from "./webdriver.mjs";
 import { makeBigBook } from "./soak.mjs";
-import { clickButton, confirmDataRoot, dataRootDialog, freshHome, startProgram } from "./workspace.mjs";
+import { clickButton, confirmDataRoot, dataRootDialog, freshHome, startProgram, showView } from "./workspace.mjs";
 
 const OUTPUT = join(import.meta.dirname, "../../test-output/desktop/window-frame");
 const SIZES = [
@@ -74,21 +74,6 @@ const floatersOverDialogs = () =>
     }
     return found;
   });
-
-async function showView(label) {
-  const shown = await driver.run((wanted) => {
-    const direct = [...document.querySelectorAll(".view-switch > button")].find((b) => b.textContent.includes(wanted));
-    if (direct) {
-      direct.click();
-      return true;
-    }
-    document.querySelector(".view-switch .planning > button").click();
-    const entry = [...document.querySelectorAll(".planning-menu button")].find((b) => b.textContent.includes(wanted));
-    entry?.click();
-    return Boolean(entry);
-  }, label);
-  assert.ok(shown, `the view switch offers ${label}`);
-}
 
 const frame = () =>
   driver.run(() => {
@@ -169,7 +154,7 @@ test("the generated book in every view at two window sizes", { timeout: 600000 }
   await t.test("the board and the outline table scroll in the centre; the bulk bar reads in one piece", async () => {
     for (const size of SIZES) {
       await resize(size);
-      await showView("剧情板");
+      await showView(driver, "剧情板");
       await waitFor(() => driver.run(() => document.querySelectorAll(".plot-card").length > 100), { what: "the board's cards" });
       const board = await driver.run(() => {
         const region = document.querySelector(".view-scroll");
@@ -183,7 +168,7 @@ test("the generated book in every view at two window sizes", { timeout: 600000 }
       assert.equal((await frame()).topBarTop, 0);
       await screenshot(`board-${size[0]}`);
 
-      await showView("大纲表");
+      await showView(driver, "大纲表");
       await waitFor(() => driver.run(() => document.querySelectorAll(".outline-row").length > 3), { what: "the outline rows" });
       assert.equal(await driver.run(() => document.querySelector(".view-scroll").scrollTop), 0, "the table starts at its top");
       await driver.run(() => {
@@ -215,10 +200,10 @@ test("the generated book in every view at two window sizes", { timeout: 600000 }
   await t.test("the timeline and the tracker", async () => {
     for (const size of SIZES) {
       await resize(size);
-      await showView("时间轴");
+      await showView(driver, "时间轴");
       await waitFor(() => driver.run(() => document.querySelector(".timeline-view") !== null), { what: "the timeline" });
       await screenshot(`timeline-${size[0]}`);
-      await showView("创作统计");
+      await showView(driver, "创作统计");
       await waitFor(() => driver.run(() => document.querySelectorAll(".tracker-bar-label").length === 7), { what: "the tracker" });
       const labels = await driver.run(() => [...document.querySelectorAll(".tracker-bar-label")].map((l) => l.getBoundingClientRect()).map((r) => [r.left, r.right]));
       for (let i = 1; i < labels.length; i++) assert.ok(labels[i][0] >= labels[i - 1][1], `day labels ${i} and ${i + 1} stand apart`);
@@ -228,7 +213,7 @@ test("the generated book in every view at two window sizes", { timeout: 600000 }
 
   await t.test("the bible: a new character is shown and chosen; its references show chapter titles", async () => {
     await resize(SIZES[0]);
-    await showView("设定库");
+    await showView(driver, "设定库");
     await waitFor(() => driver.run(() => document.querySelectorAll(".bible-card").length >= 300), { what: "the bible's cards" });
     assert.ok(await clickButton(driver, "新角色"));
     // Within a few frames the new card is chosen and in the list's view.
@@ -298,7 +283,7 @@ test("the generated book in every view at two window sizes", { timeout: 600000 }
   });
 
   await t.test("the inspector with 15 snapshots scrolls in its own column", async () => {
-    await showView("稿件");
+    await showView(driver, "稿件");
     await driver.run(() => {
       if (!document.querySelector(".inspector-slot")) document.querySelector('button[title="切换检查器"]').click();
     });

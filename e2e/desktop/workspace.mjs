@@ -121,3 +121,20 @@ export function filesUnder(dir) {
 }
 
 export const markdownFiles = (dirPath) => filesUnder(join(dirPath, "manuscript")).filter((f) => f.endsWith(".md"));
+
+// Shows a view by its label: a button of the view switch, or an entry of its
+// planning menu.
+export async function showView(driver, label) {
+  const shown = await driver.run((wanted) => {
+    const direct = [...document.querySelectorAll(".view-switch > button")].find((b) => b.textContent.includes(wanted));
+    if (direct) {
+      direct.click();
+      return true;
+    }
+    document.querySelector(".view-switch .planning > button").click();
+    const entry = [...document.querySelectorAll(".planning-menu button")].find((b) => b.textContent.includes(wanted));
+    entry?.click();
+    return Boolean(entry);
+  }, label);
+  if (!shown) throw new Error(`the view switch offers no ${label}`);
+}
