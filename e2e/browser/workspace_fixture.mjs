@@ -48,12 +48,13 @@ export function asLoaded(state) {
 
 /**
  * The fake back end. `folders` maps a folder to the state it holds. Saves
- * succeed unless `mode.save` is "fail"; with "hold" they wait until the test
- * calls `releaseSaves()`. `script` adds or replaces commands.
+ * succeed unless `mode.save` is "fail" (failing with `mode.saveError`, a
+ * refused permission unless told otherwise); with "hold" they wait until
+ * the test calls `releaseSaves()`. `script` adds or replaces commands.
  */
 export function fakeBackEnd(projects, script = {}) {
   const folders = new Map(projects.map((p) => [p.dirPath, asLoaded(p)]));
-  const mode = { save: "ok" };
+  const mode = { save: "ok", saveError: "保存手稿章节文件失败: 没有写入权限（/r）：Permission denied (os error 13)" };
   const held = [];
   const saves = [];
   const bridge = {
@@ -63,7 +64,7 @@ export function fakeBackEnd(projects, script = {}) {
       folders.has(dirPath) ? JSON.stringify(folders.get(dirPath)) : fail("缺少 project.sqlite"),
     save_project: async ({ dirPath, stateJson }) => {
       saves.push({ dirPath, stateJson, state: JSON.parse(stateJson) });
-      if (mode.save === "fail") return fail("写入文件失败: No space left on device (os error 28)");
+      if (mode.save === "fail") return fail(mode.saveError);
       if (mode.save === "hold") await new Promise((resolve) => held.push(resolve));
       folders.set(dirPath, asLoaded(JSON.parse(stateJson)));
       return null;

@@ -100,6 +100,37 @@ test("a failing periodic save shows the failure and keeps the last saved time", 
   });
 });
 
+test("a failed save names its cause in the label, then clears by itself once the folder takes saves again", async () => {
+  const folder = "/r/书（二）";
+  const cases = [
+    ["a full disk", `保存手稿章节文件失败: 磁盘空间不足（${folder}）：No space left on device (os error 28)`, `⚠️ 写入失败：磁盘空间不足（${folder}）`],
+    ["a full database", `磁盘空间不足（${folder}）：database or disk is full`, `⚠️ 写入失败：磁盘空间不足（${folder}）`],
+    ["a refused permission", `创建物理手稿章节文件失败: 没有写入权限（${folder}）：Permission denied (os error 13)`, "⚠️ 写入失败，请检查目录权限"],
+    ["anything else", "创建物理手稿章节文件失败: Is a directory (os error 21)", "⚠️ 写入失败"],
+  ];
+  for (const [what, reason, label] of cases) {
+    const a = folderProject("a", "甲", "原文");
+    await withWorkspace([a], async ({ page }, backEnd) => {
+      backEnd.mode.save = "fail";
+      backEnd.mode.saveError = reason;
+      await typeInManuscript(page, "写不进去");
+      await page.clock.runFor(600);
+      await saveState(page).getByText(label, { exact: true }).waitFor();
+      assert.equal(await saveState(page).getAttribute("title"), reason, `${what}: the reason as the tooltip`);
+      // The page tries again by itself, backing off, while the folder still fails.
+      const failed = backEnd.saves.length;
+      await page.clock.runFor(2100);
+      await until(() => backEnd.saves.length === failed + 1, `${what}: a second try after 2 s`);
+      // Space is back: no key is pressed, and the next try saves the text.
+      backEnd.mode.save = "ok";
+      await page.clock.runFor(4100);
+      await saveState(page).getByText("✓ 已保存至物理文件").waitFor();
+      assert.equal(chapterText(backEnd.folders.get(a.dirPath)), "原文写不进去", what);
+      assert.equal(await saveState(page).getAttribute("title"), null, `${what}: no tooltip once saved`);
+    });
+  }
+});
+
 test("switching projects within 500 ms of an edit saves the edit into the project being left", async () => {
   const a = folderProject("a", "甲", "甲的正文");
   const b = folderProject("b", "乙", "乙的正文");

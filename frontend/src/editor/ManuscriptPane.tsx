@@ -2,6 +2,7 @@ import { ArrowUp } from "lucide-react";
 import { forwardRef, useCallback, useEffect, useImperativeHandle, useMemo, useRef, useState } from "react";
 import { grouped, statusLabel } from "../model/labels";
 import type { BinderItem, SaveStatus } from "../model/records";
+import { saveFailureLabel } from "../model/saveFailure";
 import { RichTextEditor, type RichTextEditorHandle, type RichTextEditorProps } from "./RichTextEditor";
 import { htmlToStoredText, markdownToHtml } from "../model/storedText";
 import { plainModeText, storedAfterPlainEdit } from "../model/plainModeText";
@@ -22,6 +23,8 @@ export interface ManuscriptPaneProps extends EditorPassThrough {
   selectedWords: number;
   lastSavedAt: string;
   saveStatus: SaveStatus;
+  /** The back end's reason for a failed save, while `saveStatus` is "error". */
+  saveFailure?: string;
   onTitleChange: (title: string) => void;
   onContentChange: (stored: string) => void;
   compact?: boolean;
@@ -33,14 +36,14 @@ function readMode(): EditorMode {
   return readText(STORAGE_KEYS.editorMode) === "plain" ? "plain" : "rich";
 }
 
-function saveStateText(status: SaveStatus, lastSavedAt: string): string {
+function saveStateText(status: SaveStatus, lastSavedAt: string, failure: string): string {
   switch (status) {
     case "saving":
       return " 正在安全落盘...";
     case "saved":
       return "✓ 已保存至物理文件";
     case "error":
-      return "⚠️ 写入失败，请检查目录权限";
+      return saveFailureLabel(failure).text;
     default:
       return "自动保存于 " + (lastSavedAt ? new Date(lastSavedAt).toLocaleTimeString("zh-CN", { hour12: false }) : "");
   }
@@ -141,9 +144,13 @@ export const ManuscriptPane = forwardRef<ManuscriptPaneHandle, ManuscriptPanePro
         />
         {!props.compact && (
           <div className="manuscript-meta">
-            <span className={"save-state save-state-" + props.saveStatus} data-testid="save-state">
+            <span
+              className={"save-state save-state-" + props.saveStatus}
+              data-testid="save-state"
+              title={props.saveStatus === "error" ? saveFailureLabel(props.saveFailure ?? "").title || undefined : undefined}
+            >
               {props.saveStatus === "saving" && <span className="save-spinner">🔄</span>}
-              {saveStateText(props.saveStatus, props.lastSavedAt)}
+              {saveStateText(props.saveStatus, props.lastSavedAt, props.saveFailure ?? "")}
             </span>
             <span className="word-count">
               {grouped(props.selectedWords)} /{" "}{grouped(item?.targetWordCount ?? 0)} 字

@@ -160,11 +160,20 @@ export async function loadProject(dirPath: string): Promise<ProjectState | null>
   });
 }
 
-export async function saveProject(dirPath: string, state: ProjectState): Promise<boolean> {
+/** `failed` hears the back end's reason when the save fails (the save label shows its cause). */
+export async function saveProject(
+  dirPath: string,
+  state: ProjectState,
+  failed?: (error: string) => void,
+): Promise<boolean> {
   if (!isDesktopHost() || !isFolderProject(dirPath)) return false;
   const stateJson = JSON.stringify(state, null, 2);
   return command("save_project", { dirPath, stateJson }, done, {
     value: false,
+    withError: (error) => {
+      failed?.(error);
+      return false;
+    },
     console: "Failed to save project:",
   });
 }
@@ -176,8 +185,12 @@ export async function saveProject(dirPath: string, state: ProjectState): Promise
  */
 export type ChangesOutcome = "saved" | "no-base" | "failed";
 
-/** Sends only what changed since `changes.base` (see model/projectChanges). */
-export async function saveProjectChanges(dirPath: string, changes: ProjectChanges): Promise<ChangesOutcome> {
+/** Sends only what changed since `changes.base` (see model/projectChanges); `failed` as for `saveProject`. */
+export async function saveProjectChanges(
+  dirPath: string,
+  changes: ProjectChanges,
+  failed?: (error: string) => void,
+): Promise<ChangesOutcome> {
   if (!isDesktopHost() || !isFolderProject(dirPath)) return "failed";
   const changesJson = JSON.stringify(changes);
   const outcome = (reply: unknown): ChangesOutcome => {
@@ -186,6 +199,10 @@ export async function saveProjectChanges(dirPath: string, changes: ProjectChange
   };
   return command<ChangesOutcome>("save_project_changes", { dirPath, changesJson }, outcome, {
     value: "failed",
+    withError: (error) => {
+      failed?.(error);
+      return "failed";
+    },
     console: "Failed to save project:",
   });
 }

@@ -13,8 +13,8 @@ interface Call {
   kind: "whole" | "changes";
   /** What the call sent: its JSON text's length. */
   sent: number;
-  /** true: written; false: failed; "no-base" (changes only): the back end knows no such base. */
-  finish(outcome: boolean | "no-base"): void;
+  /** true: written; false: failed, with the back end's reason; "no-base" (changes only): the back end knows no such base. */
+  finish(outcome: boolean | "no-base", reason?: string): void;
 }
 
 /** A controller over one folder project whose back-end saves finish when the test says so. */
@@ -36,14 +36,15 @@ function setup(opts: { folder?: boolean; storageFull?: boolean } = {}) {
     },
     isDesktopHost: () => true,
     isFolderProject: (d) => !!d,
-    saveProject: (dirPath, state) =>
+    saveProject: (dirPath, state, failed) =>
       new Promise<boolean>((finish) =>
-        calls.push({ dirPath, state, kind: "whole", sent: JSON.stringify(state).length, finish: (o) => {
+        calls.push({ dirPath, state, kind: "whole", sent: JSON.stringify(state).length, finish: (o, reason) => {
           if (o === true) lastWritten.set(dirPath, state);
+          if (o === false && reason) failed(reason);
           finish(o === true);
         } }),
       ),
-    saveProjectChanges: (dirPath, changes) =>
+    saveProjectChanges: (dirPath, changes, failed) =>
       new Promise<ChangesOutcome>((finish) => {
         const base = lastWritten.get(dirPath);
         const state = base && applyChanges(base, changes);
@@ -53,8 +54,9 @@ function setup(opts: { folder?: boolean; storageFull?: boolean } = {}) {
           state,
           kind: "changes",
           sent: JSON.stringify(changes).length,
-          finish: (o) => {
+          finish: (o, reason) => {
             if (o === true) lastWritten.set(dirPath, state);
+            if (o === false && reason) failed(reason);
             finish(o === "no-base" ? "no-base" : o ? "saved" : "failed");
           },
         });
@@ -206,6 +208,48 @@ describe("save controller", () => {
     await suspending;
     expect(library()).toBe(before);
     expect(stored).toHaveLength(storedBefore);
+  });
+
+  it("a failed save is tried again by itself, backing off to 10 s, until one succeeds; then no timer tries again", async () => {
+    const { saver, calls, edit } = setup();
+    edit("写满了");
+    await vi.advanceTimersByTimeAsync(500);
+    const full = "磁盘空间不足（/novels/a）：No space left on device (os error 28)";
+    // The first save sends the whole state, the tries after it what changed since the folder's last state.
+    calls[0].finish(false, full);
+    await settle();
+    expect(saver.state).toMatchObject({ status: "error", failure: full });
+    // The waits between tries, each one just missed and then met.
+    for (const wait of [2000, 4000, 8000, 10000]) {
+      const tried = calls.length;
+      await vi.advanceTimersByTimeAsync(wait - 1);
+      expect(calls).toHaveLength(tried);
+      await vi.advanceTimersByTimeAsync(1);
+      expect(calls).toHaveLength(tried + 1);
+      expect(calls[tried].state.title).toBe("写满了");
+      calls[tried].finish(false, full);
+      await settle();
+      expect(saver.state.status).toBe("error");
+    }
+    // Space is back: the next try (the periodic save, 30 s after the edit,
+    // comes before the retry 10 s after the last one) writes, and the
+    // failure clears without another edit.
+    const before = calls.length;
+    await vi.advanceTimersByTimeAsync(10000);
+    expect(calls).toHaveLength(before + 1);
+    calls[before].finish(true);
+    await settle();
+    expect(saver.state).toMatchObject({ status: "saved", failure: "" });
+    const tried = calls.length;
+    await vi.advanceTimersByTimeAsync(120000);
+    expect(calls).toHaveLength(tried);
+    // A later failure starts again from the shortest wait.
+    edit("又写满了");
+    await vi.advanceTimersByTimeAsync(500);
+    calls[tried].finish(false, full);
+    await settle();
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(calls).toHaveLength(tried + 2);
   });
 
   it("refused local storage: a folder project is still saved, a local one fails", async () => {

@@ -16,6 +16,9 @@
 // A failed folder save stamps the project's library copy later than the
 // state it sent and writes the library to local storage at once, so that
 // after a restart the library copy, not the folder, counts as the newest.
+// The status carries the back end's reason, and the save is tried again by
+// itself (after 2 s, then up to every 10 s) until one succeeds, so the
+// failure clears once the folder can be written again without another key.
 import type { ProjectLibrary, ProjectState, SaveStatus } from "../model/records";
 import { nowIso } from "../model/records";
 import { activeProjectOf, markNewerThanSent } from "../model/library";
@@ -25,6 +28,8 @@ import type { ChangesOutcome } from "../host/bridge";
 export const DEBOUNCE_MS = 500;
 export const SAVED_TO_IDLE_MS = 2000;
 export const PERIODIC_MS = 30000;
+export const RETRY_FIRST_MS = 2000;
+export const RETRY_MAX_MS = 10000;
 
 export interface SaveSnapshot {
   status: SaveStatus;
@@ -32,6 +37,8 @@ export interface SaveSnapshot {
   lastSavedAt: string;
   /** True after local storage refused the library, until it accepts it again. */
   storageRefused: boolean;
+  /** The back end's reason for the failure while the status is "error"; empty when none is known. */
+  failure: string;
 }
 
 export interface SaveEnv {
@@ -42,8 +49,9 @@ export interface SaveEnv {
   writeLibrary(library: ProjectLibrary): boolean;
   isDesktopHost(): boolean;
   isFolderProject(dirPath: string | undefined): boolean;
-  saveProject(dirPath: string, state: ProjectState): Promise<boolean>;
-  saveProjectChanges(dirPath: string, changes: ProjectChanges): Promise<ChangesOutcome>;
+  /** `failed` hears the back end's reason when the save fails. */
+  saveProject(dirPath: string, state: ProjectState, failed: (error: string) => void): Promise<boolean>;
+  saveProjectChanges(dirPath: string, changes: ProjectChanges, failed: (error: string) => void): Promise<ChangesOutcome>;
   onChange(snapshot: SaveSnapshot): void;
 }
 
@@ -55,6 +63,10 @@ export class SaveController {
   private debounceTimer: ReturnType<typeof setTimeout> | null = null;
   private idleTimer: ReturnType<typeof setTimeout> | null = null;
   private periodicTimer: ReturnType<typeof setInterval> | null = null;
+  private retryTimer: ReturnType<typeof setTimeout> | null = null;
+  private retryDelay = RETRY_FIRST_MS;
+  /** What the back end said of the running save's failure. */
+  private failureHeard = "";
   private queue: Promise<boolean> = Promise.resolve(true);
   private suspended = false;
   /** The last state known to be in a folder: the base of the next change set. */
@@ -63,7 +75,7 @@ export class SaveController {
 
   constructor(env: SaveEnv) {
     this.env = env;
-    this.snapshot = { status: "idle", lastSavedAt: nowIso(), storageRefused: false };
+    this.snapshot = { status: "idle", lastSavedAt: nowIso(), storageRefused: false, failure: "" };
   }
 
   get state(): SaveSnapshot {
@@ -77,6 +89,7 @@ export class SaveController {
   dispose(): void {
     this.clearDebounce();
     this.clearIdle();
+    this.clearRetry();
     if (this.periodicTimer !== null) clearInterval(this.periodicTimer);
     this.periodicTimer = null;
   }
@@ -161,6 +174,9 @@ export class SaveController {
 
   private async save(kind: SaveKind): Promise<boolean> {
     if (this.suspended) return false;
+    // This save is the next try of a failed one.
+    this.clearRetry();
+    this.failureHeard = "";
     const editsAtStart = this.edits;
     const library = this.env.getLibrary();
     const stored = this.env.writeLibrary(library);
@@ -173,9 +189,10 @@ export class SaveController {
     if (this.suspended) return ok;
     if (folder && !ok) this.keepLibraryCopyNewest(project);
     const editedMeanwhile = this.edits !== editsAtStart;
-    if (kind === "periodic") {
+    // A periodic save that succeeds after a failure ends the failure as any save would.
+    if (kind === "periodic" && !(ok && this.snapshot.status === "error")) {
       if (ok) this.update({ lastSavedAt: nowIso() });
-      else if (!editedMeanwhile) this.update({ status: "error" });
+      else if (!editedMeanwhile) this.failed();
       return ok;
     }
     if (editedMeanwhile) {
@@ -184,13 +201,14 @@ export class SaveController {
       return ok;
     }
     if (ok) {
-      this.update({ status: "saved", lastSavedAt: nowIso() });
+      this.retryDelay = RETRY_FIRST_MS;
+      this.update({ status: "saved", lastSavedAt: nowIso(), failure: "" });
       this.idleTimer = setTimeout(() => {
         this.idleTimer = null;
         if (this.snapshot.status === "saved") this.update({ status: "idle" });
       }, SAVED_TO_IDLE_MS);
     } else {
-      this.update({ status: "error" });
+      this.failed();
     }
     return ok;
   }
@@ -200,13 +218,29 @@ export class SaveController {
     const known = this.folderState;
     if (known && known.dirPath === dirPath && known.state.id === project.id) {
       if (known.state === project) return true;
-      const outcome = await this.env.saveProjectChanges(dirPath, projectChanges(known.state, project));
+      const outcome = await this.env.saveProjectChanges(dirPath, projectChanges(known.state, project), this.hearFailure);
       if (outcome === "saved") this.noteFolderState(dirPath, project);
       if (outcome !== "no-base") return outcome === "saved";
     }
-    const ok = await this.env.saveProject(dirPath, project);
+    const ok = await this.env.saveProject(dirPath, project, this.hearFailure);
     if (ok) this.noteFolderState(dirPath, project);
     return ok;
+  }
+
+  private hearFailure = (error: string): void => {
+    this.failureHeard = error;
+  };
+
+  /** Status "error" with its reason; the save is tried again later while the status stays so. */
+  private failed(): void {
+    this.update({ status: "error", failure: this.failureHeard });
+    this.clearRetry();
+    const delay = this.retryDelay;
+    this.retryDelay = Math.min(delay * 2, RETRY_MAX_MS);
+    this.retryTimer = setTimeout(() => {
+      this.retryTimer = null;
+      if (this.snapshot.status === "error" && !this.suspended) void this.enqueue("debounced");
+    }, delay);
   }
 
   private keepLibraryCopyNewest(sent: ProjectState): void {
@@ -232,6 +266,11 @@ export class SaveController {
   private clearDebounce(): void {
     if (this.debounceTimer !== null) clearTimeout(this.debounceTimer);
     this.debounceTimer = null;
+  }
+
+  private clearRetry(): void {
+    if (this.retryTimer !== null) clearTimeout(this.retryTimer);
+    this.retryTimer = null;
   }
 
   private clearIdle(): void {

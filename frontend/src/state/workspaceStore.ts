@@ -99,7 +99,10 @@ const closedDialogs: DialogsState = {
 };
 
 const sameSave = (a: SaveSnapshot, b: SaveSnapshot) =>
-  a.status === b.status && a.lastSavedAt === b.lastSavedAt && a.storageRefused === b.storageRefused;
+  a.status === b.status &&
+  a.lastSavedAt === b.lastSavedAt &&
+  a.storageRefused === b.storageRefused &&
+  a.failure === b.failure;
 
 /** The store as the page starts: library, preferences and AI settings from local storage. */
 export function createWorkspaceStore() {
@@ -133,19 +136,19 @@ export function createWorkspaceStore() {
     },
     isDesktopHost,
     isFolderProject,
-    saveProject: async (dirPath, project) => {
+    saveProject: async (dirPath, project, failed) => {
       // Not yet read from its folder: its texts are placeholders, and sending
       // them would empty the chapter files and the snapshot list.
       if (project.textsInFolder) return false;
-      const saved = await saveProject(dirPath, project);
+      const saved = await saveProject(dirPath, project, failed);
       if (saved) foldersBehind.delete(project.id);
       else foldersBehind.add(project.id);
       return saved;
     },
     // Change sets are measured from the state the folder gave or took, never
     // from a copy stored without its texts; the same record of folders behind.
-    saveProjectChanges: async (dirPath, changes) => {
-      const outcome = await saveProjectChanges(dirPath, changes);
+    saveProjectChanges: async (dirPath, changes, failed) => {
+      const outcome = await saveProjectChanges(dirPath, changes, failed);
       const projectId = String(changes.base.id);
       if (outcome === "saved") foldersBehind.delete(projectId);
       else if (outcome === "failed") foldersBehind.add(projectId);

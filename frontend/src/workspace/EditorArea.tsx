@@ -37,6 +37,7 @@ export function EditorArea() {
   const view = useWorkspace((s) => s.view);
   const project = useWorkspace(selectActiveProject);
   const saveStatus = useWorkspace((s) => s.save.status);
+  const saveFailure = useWorkspace((s) => s.save.failure);
   const lastSavedAt = useWorkspace((s) => s.save.lastSavedAt);
   const lineHeight = useWorkspace((s) => s.editorPrefs.lineHeight);
   const { split, dragging, startDrag } = useSplitScreen(project);
@@ -107,6 +108,7 @@ export function EditorArea() {
         selectedWords={doc ? documentWords.of(doc) : 0}
         lastSavedAt={lastSavedAt}
         saveStatus={saveStatus}
+        saveFailure={saveFailure}
         onTitleChange={(title) => {
           if (!item) return;
           store.edit((p) => (side === null ? updateItem(p, item.id, { title }) : retitleItem(p, item.id, title)));
