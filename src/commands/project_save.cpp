@@ -16,6 +16,7 @@
 #include "fs/file_io.hpp"
 #include "fs/file_ops.hpp"
 #include "fs/project_files.hpp"
+#include "platform/os_error.hpp"
 #include "util/json_writer.hpp"
 #include "util/log.hpp"
 #include "util/writer_text.hpp"
@@ -293,17 +294,18 @@ Status write_manuscript(const std::string& dir_path, const Json& item, const fs:
     return fail(st.error());
   }
   if (auto st = fs::ensure_parent_dir(*path); !st) {
-    log->error("无法创建物理手稿父文件夹 {}: {}", fs::quoted_path(path->parent_path()), st.error());
-    return fail("无法创建手稿卷目录: " + st.error());
+    log->error("无法创建物理手稿父文件夹 {}: {}", fs::quoted_path(path->parent_path()), st.error().cause);
+    return fail("无法创建手稿卷目录: " + platform::write_failure_text(st.error().error_number, dir_path, st.error().cause));
   }
   if (fs::file_holds_bytes(*path, content)) return {};
   if (auto st = fs::write_file_replacing(*path, content); !st) {
+    const std::string cause = platform::write_failure_text(st.error().error_number, dir_path, st.error().cause);
     if (st.error().stage == fs::WriteFailure::kCreate) {
       log->error("创建章节文件失败 {}: {}", fs::quoted_path(*path), st.error().cause);
-      return fail("创建物理手稿章节文件失败: " + st.error().cause);
+      return fail("创建物理手稿章节文件失败: " + cause);
     }
     log->error("无法写入物理手稿正文 {}: {}", fs::quoted_path(*path), st.error().cause);
-    return fail("保存手稿章节文件失败: " + st.error().cause);
+    return fail("保存手稿章节文件失败: " + cause);
   }
   return {};
 }
@@ -655,20 +657,26 @@ namespace {
 
 // Runs `write_rows` in one deferred transaction: committed whole, or rolled
 // back with its error.
+// A full disk or a refused permission is named with the folder; the cause
+// is read before a rollback replaces the connection's last error.
 template <typename WriteRows>
-Status in_save_transaction(const db::ProjectDb& db, WriteRows write_rows) {
+Status in_save_transaction(const std::string& dir_path, const db::ProjectDb& db, WriteRows write_rows) {
   auto log = logger(kProjectLog);
+  auto cause = [&](const std::string& text) { return platform::write_failure_text(db.system_error(), dir_path, text); };
   if (auto st = db.exec("BEGIN DEFERRED"); !st) {
     log->error("开启保存事务失败: {}", st.error());
-    return fail("保存事务开启失败: " + st.error());
+    return fail("保存事务开启失败: " + cause(st.error()));
   }
   if (auto st = write_rows(); !st) {
+    std::string text = cause(st.error());
     db::rollback_if_open(db);
-    return st;
+    return fail(std::move(text));
   }
-  if (auto st = db::commit_or_rollback(db); !st) {
+  if (auto st = db.exec("COMMIT"); !st) {
+    std::string text = cause(st.error());
+    db::rollback_if_open(db);
     log->error("提交保存事务失败: {}", st.error());
-    return fail("提交数据库写入事务失败: " + st.error());
+    return fail("提交数据库写入事务失败: " + text);
   }
   return {};
 }
@@ -678,7 +686,7 @@ Status in_save_transaction(const db::ProjectDb& db, WriteRows write_rows) {
 Status write_project(const std::string& dir_path, const db::ProjectDb& db, const Json& state) {
   auto log = logger(kProjectLog);
   const auto recorded = recorded_storage_paths(db);
-  if (auto st = in_save_transaction(db, [&] { return write_state_rows(db, state); }); !st) return st;
+  if (auto st = in_save_transaction(dir_path, db, [&] { return write_state_rows(db, state); }); !st) return st;
 
   const fs::BinderIndex index(array_or_empty(state, "binder"));
   if (auto st = write_manuscripts(dir_path, state, index); !st) return st;
@@ -696,7 +704,7 @@ Status write_project_changes(const std::string& dir_path, const db::ProjectDb& d
                              const Json& state) {
   auto log = logger(kProjectLog);
   const auto recorded = recorded_storage_paths(db);
-  if (auto st = in_save_transaction(db, [&] { return write_changed_rows(db, base, state); }); !st) return st;
+  if (auto st = in_save_transaction(dir_path, db, [&] { return write_changed_rows(db, base, state); }); !st) return st;
 
   const fs::BinderIndex index(array_or_empty(state, "binder"));
   if (auto st = write_changed_manuscripts(dir_path, base, state, index); !st) return st;

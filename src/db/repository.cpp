@@ -6,6 +6,7 @@
 #include "db/migrations.hpp"
 #include "fs/file_io.hpp"
 #include "fs/file_ops.hpp"
+#include "platform/os_error.hpp"
 #include "util/log.hpp"
 
 namespace app::db {
@@ -14,7 +15,8 @@ Result<ProjectDb> open_project_db(const std::string& dir_path) {
   auto log = logger("app_lib::db::repository");
   std::filesystem::path db_path = std::filesystem::path(dir_path) / "project.sqlite";
 
-  if (auto st = fs::ensure_parent_dir(db_path); !st) return fail("无法创建项目文件夹: " + st.error());
+  if (auto st = fs::ensure_parent_dir(db_path); !st)
+    return fail("无法创建项目文件夹: " + platform::write_failure_text(st.error().error_number, dir_path, st.error().cause));
 
   log->info("正在连接到本地 SQLite 数据库: {}", db_path.string());
 
@@ -37,14 +39,16 @@ Result<ProjectDb> open_project_db(const std::string& dir_path) {
                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
                            nullptr);
   ProjectDb db(handle);
-  if (rc != SQLITE_OK) return fail("数据库打开失败: " + (handle ? db.error_message() : std::string(sqlite3_errstr(rc))));
+  if (rc != SQLITE_OK)
+    return fail("数据库打开失败: " + platform::write_failure_text(db.system_error(), dir_path,
+                                                             handle ? db.error_message() : sqlite3_errstr(rc)));
 
   sqlite3_extended_result_codes(db.get(), 1);
   sqlite3_busy_timeout(db.get(), 5000);
 
   if (auto st = run_schema_migrations(db); !st) {
     log->error("数据库迁移执行失败: {}", st.error());
-    return fail("初始化数据库表失败: " + st.error());
+    return fail("初始化数据库表失败: " + platform::write_failure_text(db.system_error(), dir_path, st.error()));
   }
 
   log->info("本地 SQLite 数据库连接及建表成功！");

@@ -1,5 +1,7 @@
 #include "db/sqlite.hpp"
 
+#include <cerrno>
+
 namespace app::db {
 
 Connection& Connection::operator=(Connection&& other) noexcept {
@@ -16,6 +18,21 @@ Connection::~Connection() {
 }
 
 std::string Connection::error_message() const { return handle_ ? sqlite3_errmsg(handle_) : "out of memory"; }
+
+int Connection::system_error() const {
+  if (!handle_) return 0;
+  switch (sqlite3_extended_errcode(handle_) & 0xff) {
+    case SQLITE_FULL:
+      return ENOSPC;
+    case SQLITE_IOERR:
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+      return sqlite3_system_errno(handle_);
+    default:
+      return 0;
+  }
+}
 
 Status Connection::exec(const char* sql) const {
   char* message = nullptr;

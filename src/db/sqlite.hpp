@@ -25,6 +25,10 @@ class Connection {
   sqlite3* get() const { return handle_; }
   // The engine's message for the last failure on this connection.
   std::string error_message() const;
+  // The system's error number behind the last failure on this connection:
+  // ENOSPC when the database or its disk is full, the failed system call's
+  // own for an I/O, open or read-only failure, 0 for any other.
+  int system_error() const;
   // Runs one or more statements; the engine's message on the first failure.
   Status exec(const char* sql) const;
   bool in_transaction() const { return handle_ && !sqlite3_get_autocommit(handle_); }

@@ -68,9 +68,25 @@ int copy_bytes(int in, int out) {
 // A file the user made read-only stays as it is, as an in-place write would
 // leave it: the cause when `p` (or what a link there names) exists and may
 // not be written.
-std::optional<std::string> read_only_refusal(const stdfs::path& p) {
-  if (::access(p.c_str(), F_OK) == 0 && ::access(p.c_str(), W_OK) != 0) return platform::os_error_text(errno);
-  return std::nullopt;
+std::optional<WriteFailure> read_only_refusal(const stdfs::path& p) {
+  if (::access(p.c_str(), F_OK) != 0 || ::access(p.c_str(), W_OK) == 0) return std::nullopt;
+  const int err = errno;
+  return WriteFailure{WriteFailure::kCreate, platform::os_error_text(err), err};
+}
+
+std::unexpected<WriteFailure> write_failure(WriteFailure::Stage stage, int error_number) {
+  return std::unexpected(WriteFailure{stage, platform::os_error_text(error_number), error_number});
+}
+
+// Flushes a folder's entries; 0 or the errno of the failure.
+int sync_folder_entries(const stdfs::path& folder) {
+  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno;
+  int err = ::fsync(fd) == 0 ? 0 : errno;
+  ::close(fd);
+  // Some file systems cannot sync a folder at all; their renames are as
+  // durable as they get.
+  return err == EINVAL || err == ENOTSUP ? 0 : err;
 }
 
 // The one way a file is replaced: `fill` writes the new content to a
@@ -87,7 +103,7 @@ std::expected<void, WriteFailure> replace_file(const stdfs::path& p, std::string
                                                Flush flush, Fill&& fill) {
   const stdfs::path tmp = temporary_beside(p, suffix);
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, mode);
-  if (fd < 0) return std::unexpected(WriteFailure{WriteFailure::kCreate, platform::os_error_text(errno)});
+  if (fd < 0) return write_failure(WriteFailure::kCreate, errno);
   int err = fill(fd);
   // The bytes reach the disk before the name does: after a power cut the
   // name holds the old file or the whole new one, never an empty file.
@@ -95,29 +111,23 @@ std::expected<void, WriteFailure> replace_file(const stdfs::path& p, std::string
   if (::close(fd) != 0 && err == 0) err = errno;
   if (err != 0) {
     ::unlink(tmp.c_str());
-    return std::unexpected(WriteFailure{WriteFailure::kWrite, platform::os_error_text(err)});
+    return write_failure(WriteFailure::kWrite, err);
   }
   if (::rename(tmp.c_str(), p.c_str()) != 0) {
     err = errno;
     ::unlink(tmp.c_str());
-    return std::unexpected(WriteFailure{WriteFailure::kCreate, platform::os_error_text(err)});
+    return write_failure(WriteFailure::kCreate, err);
   }
   if (flush == Flush::kLater) return {};
-  if (auto synced = sync_folder(p.parent_path().empty() ? stdfs::path(".") : p.parent_path()); !synced)
-    return std::unexpected(WriteFailure{WriteFailure::kWrite, synced.error()});
+  if (int synced = sync_folder_entries(p.parent_path().empty() ? stdfs::path(".") : p.parent_path()); synced != 0)
+    return write_failure(WriteFailure::kWrite, synced);
   return {};
 }
 
 }  // namespace
 
 Status sync_folder(const stdfs::path& folder) {
-  int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return fail(platform::os_error_text(errno));
-  int err = ::fsync(fd) == 0 ? 0 : errno;
-  ::close(fd);
-  // Some file systems cannot sync a folder at all; their renames are as
-  // durable as they get.
-  if (err != 0 && err != EINVAL && err != ENOTSUP) return fail(platform::os_error_text(err));
+  if (int err = sync_folder_entries(folder); err != 0) return fail(platform::os_error_text(err));
   return {};
 }
 
@@ -128,10 +138,13 @@ Status create_dir_all(const stdfs::path& dir) {
   return {};
 }
 
-Status ensure_parent_dir(const stdfs::path& p) {
+std::expected<void, OsFailure> ensure_parent_dir(const stdfs::path& p) {
   stdfs::path parent = p.parent_path();
   if (parent.empty() || path_metadata_readable(parent)) return {};
-  return create_dir_all(parent);
+  std::error_code ec;
+  stdfs::create_directories(parent, ec);
+  if (ec) return std::unexpected(OsFailure{ec.value(), platform::os_error_text(ec)});
+  return {};
 }
 
 TextRead read_text_file(const stdfs::path& p) {
@@ -184,7 +197,7 @@ stdfs::path temporary_beside(const stdfs::path& p, std::string_view suffix) {
 }
 
 std::expected<void, WriteFailure> write_file_replacing(const stdfs::path& p, std::string_view bytes) {
-  if (auto refused = read_only_refusal(p)) return std::unexpected(WriteFailure{WriteFailure::kCreate, *refused});
+  if (auto refused = read_only_refusal(p)) return std::unexpected(std::move(*refused));
   return replace_file(p, ".saving", 0666, Flush::kEach, [bytes](int fd) { return write_all(fd, bytes); });
 }
 
@@ -207,7 +220,7 @@ Status copy_file(const stdfs::path& from, const stdfs::path& to, Flush flush) {
   // The rename replaces a link at `to` itself, so only a file there can
   // refuse the copy.
   if (!is_link(to)) {
-    if (auto refused = read_only_refusal(to)) return fail(std::move(*refused));
+    if (auto refused = read_only_refusal(to)) return fail(std::move(refused->cause));
   }
   auto copied = replace_file(to, ".copying", st.st_mode & 0777, flush, [in](int out) { return copy_bytes(in, out); });
   if (!copied) return fail(std::move(copied.error().cause));

@@ -22,9 +22,16 @@ Status sync_folder(const stdfs::path& folder);
 // Creates `dir` and every missing ancestor; the cause text on failure.
 Status create_dir_all(const stdfs::path& dir);
 
+// A failed file-system call: the system's error number and the cause text
+// made from it.
+struct OsFailure {
+  int error_number;
+  std::string cause;
+};
+
 // Creates the parent of `p` with all missing ancestors, when it has one and
-// its metadata cannot be read; the cause text on failure.
-Status ensure_parent_dir(const stdfs::path& p);
+// its metadata cannot be read.
+std::expected<void, OsFailure> ensure_parent_dir(const stdfs::path& p);
 
 // Reading a manuscript file as text.
 enum class ReadOutcome { kText, kMissing, kFailed };
@@ -54,6 +61,7 @@ bool file_holds_bytes(const stdfs::path& p, std::string_view bytes);
 struct WriteFailure {
   enum Stage { kCreate, kWrite } stage;
   std::string cause;
+  int error_number = 0;  // the system's error number behind `cause`
 };
 std::expected<void, WriteFailure> write_file_replacing(const stdfs::path& p, std::string_view bytes);
 

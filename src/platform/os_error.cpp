@@ -1,5 +1,6 @@
 #include "platform/os_error.hpp"
 
+#include <cerrno>
 #include <cstring>
 
 namespace app::platform {
@@ -15,6 +16,32 @@ std::string os_error_text(const std::error_code& code) {
   if (code.category() == std::system_category() || code.category() == std::generic_category())
     return os_error_text(code.value());
   return code.message();
+}
+
+WriteFault write_fault(int error_number) {
+  switch (error_number) {
+    case ENOSPC:
+    case EDQUOT:
+      return WriteFault::kDiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return WriteFault::kNoPermission;
+    default:
+      return WriteFault::kOther;
+  }
+}
+
+std::string write_failure_text(int error_number, const std::string& folder, const std::string& cause) {
+  switch (write_fault(error_number)) {
+    case WriteFault::kDiskFull:
+      return "磁盘空间不足（" + folder + "）：" + cause;
+    case WriteFault::kNoPermission:
+      return "没有写入权限（" + folder + "）：" + cause;
+    case WriteFault::kOther:
+      break;
+  }
+  return cause;
 }
 
 }  // namespace app::platform
