@@ -8,6 +8,7 @@
 #include <map>
 
 #include "commands/bodies.hpp"
+#include "commands/project_changes.hpp"
 #include "fs/project_files.hpp"
 #include "support/ops_fixtures.hpp"
 #include "support/store_fixtures.hpp"
@@ -208,7 +209,7 @@ TEST(SaveProject, StoragePathOfADocumentWithoutItsItem) {
   EXPECT_FALSE(std::filesystem::exists(t.path() / "manuscript" / "gone2.md"));
 }
 
-TEST(SaveProject, KeepsCreationTimeAndOldFiles) {
+TEST(SaveProject, KeepsCreationTimeAndReplacesARenamedChaptersFile) {
   TempDir t;
   ASSERT_TRUE(cmd::save_project(t.str(), R"({"id":"p","updatedAt":"first","binder":[{"id":"c","type":"chapter","title":"旧","sortOrder":1}],
     "documents":[{"id":"d","binderItemId":"c","content":"x"}]})").has_value());
@@ -217,7 +218,8 @@ TEST(SaveProject, KeepsCreationTimeAndOldFiles) {
   ASSERT_TRUE(cmd::save_project(t.str(), R"({"id":"q","updatedAt":"third"})").has_value());
   RawDb raw(t.path() / "project.sqlite");
   EXPECT_EQ(raw.rows("SELECT id, created_at, updated_at FROM projects"), (Rows{"p|first|second", "q|third|third"}));
-  EXPECT_EQ(read_file(t.path() / "manuscript" / "章_1_旧.md"), "x");  // renamed chapters leave their old file
+  // The old file held only what the first save wrote: the renamed chapter's file replaces it.
+  EXPECT_FALSE(std::filesystem::exists(t.path() / "manuscript" / "章_1_旧.md"));
   EXPECT_EQ(read_file(t.path() / "manuscript" / "章_1_新.md"), "y");
 }
 
@@ -633,6 +635,68 @@ TEST(SaveProject, SwappedNumbersOfSameTitlesKeepBothTexts) {
   EXPECT_EQ(entries(m), (std::vector<std::string>{"章_1_同名.md", "章_2_同名.md"}));
   EXPECT_EQ(read_file(m / "章_2_同名.md"), "甲文");
   EXPECT_EQ(read_file(m / "章_1_同名.md"), "乙文");
+}
+
+// A chapter renamed while the writer types: its file under each earlier
+// name goes once the file under the new name holds the text, also when the
+// title and the text changed in the same save (the earlier file then holds
+// the text the save before wrote, often none: a new chapter). Saved whole
+// or as a change set, as the page sends them.
+TEST(SaveProject, ARetitledChapterLeavesNoFileUnderAnEarlierName) {
+  std::string long_title = "第一章";
+  for (int i = 0; i < 4; ++i) long_title += "在那遥远的北方群山之间有一座终年积雪的古城";
+  struct Step {
+    std::string title, text;
+  };
+  struct Case {
+    const char* name;
+    std::vector<Step> steps;
+  };
+  const Case cases[] = {
+      {"an empty chapter renamed and written at once", {{"新章节", ""}, {"雨夜", "雨下了一夜。"}}},
+      {"a written chapter renamed and edited at once", {{"雨夜", "雨下了一夜。"}, {"雨夜来信", "雨下了一夜。信到了。"}}},
+      {"a long title typed across saves, the text begun in the last",
+       {{"第一章", ""}, {long_title.substr(0, 30), ""}, {long_title.substr(0, 150), ""}, {long_title, "北风卷地白草折。"}}},
+  };
+  auto state = [](const Step& step, int n) {
+    app::Json s = *app::parse_json(R"({"id":"p","binder":[{"id":"c","type":"chapter","sortOrder":1},
+      {"id":"k","type":"chapter","title":"留着","sortOrder":2}],
+      "documents":[{"id":"d","binderItemId":"c"},{"id":"dk","binderItemId":"k","content":"不动的一章"}]})");
+    s["updatedAt"] = "T" + std::to_string(n);
+    s["binder"][0]["title"] = step.title;
+    s["documents"][0]["content"] = step.text;
+    return s;
+  };
+  for (bool changes : {false, true}) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(c.name) + (changes ? ", change sets" : ", whole saves"));
+      TempDir t;
+      app::Json previous;
+      int n = 0;
+      for (const Step& step : c.steps) {
+        const app::Json next = state(step, ++n);
+        if (changes && n > 1) {
+          const app::Json set = {{"updatedAt", next["updatedAt"]}};
+          const app::Json lists = {{"binder", {next["binder"][0], 1}}, {"documents", {next["documents"][0], 1}}};
+          const app::Json change_set = {{"base", {{"id", "p"}, {"updatedAt", previous["updatedAt"]}}},
+                                        {"set", set}, {"unset", app::Json::array()}, {"lists", lists}};
+          auto applied = cmd::save_project_changes(t.str(), app::dump_compact(change_set));
+          ASSERT_TRUE(applied.has_value()) << applied.error();
+          ASSERT_TRUE(*applied);
+        } else {
+          auto saved = cmd::save_project(t.str(), app::dump_compact(next));
+          ASSERT_TRUE(saved.has_value()) << saved.error();
+        }
+        previous = next;
+      }
+      const auto files = entries(t.path() / "manuscript");
+      ASSERT_EQ(files.size(), 2u) << testing::PrintToString(files);
+      EXPECT_EQ(files[1], "章_2_留着.md");
+      EXPECT_TRUE(files[0].starts_with("章_1_" + c.steps.back().title.substr(0, 30))) << files[0];
+      EXPECT_EQ(read_file(t.path() / "manuscript" / files[0]), c.steps.back().text);
+      EXPECT_EQ(read_file(t.path() / "manuscript" / files[1]), "不动的一章");
+    }
+  }
 }
 
 TEST(SaveProject, AnOldFileWithOtherTextOrBehindALinkStays) {

@@ -371,14 +371,28 @@ Status write_changed_manuscripts(const std::string& dir_path, const Json& base, 
   return first;
 }
 
-// Each item's manuscript file as the database recorded it before this save,
-// by item id. A database that cannot be read gives none: nothing is removed.
-std::unordered_map<std::string, std::string> recorded_storage_paths(const db::ProjectDb& db) {
-  std::unordered_map<std::string, std::string> paths;
-  auto read = Statement::prepare(db, "SELECT binder_item_id, storage_path FROM documents");
-  if (!read) return paths;
-  while (read->step() == SQLITE_ROW) paths.emplace(read->column_text(0), read->column_text(1));
-  return paths;
+// An item's manuscript file as the database recorded it before this save:
+// its path and the content hash of the text the save wrote there.
+struct RecordedFile {
+  std::string path;
+  std::string hash;
+};
+
+// Each item's recorded file, by item id. A database that cannot be read
+// gives none: nothing is removed.
+std::unordered_map<std::string, RecordedFile> recorded_files(const db::ProjectDb& db) {
+  std::unordered_map<std::string, RecordedFile> files;
+  auto read = Statement::prepare(db, "SELECT binder_item_id, storage_path, content_hash FROM documents");
+  if (!read) return files;
+  while (read->step() == SQLITE_ROW)
+    files.emplace(read->column_text(0), RecordedFile{read->column_text(1), read->column_text(2)});
+  return files;
+}
+
+// Whether the file holds exactly the text whose hash was recorded for it.
+bool holds_recorded_text(const std::filesystem::path& p, const std::string& hash) {
+  auto bytes = fs::read_file_bytes(p);
+  return bytes && fs::compute_content_hash(*bytes) == hash;
 }
 
 // Whether `names` below dir_path lead to a plain file through no link.
@@ -392,20 +406,22 @@ bool plain_file_without_links(const std::string& dir_path, const std::vector<std
 }
 
 // A renumbered or renamed item gets a file under its new name; the file it
-// used before is removed once the new one holds the same text, so the
-// manuscript folder keeps no stale copy of every chapter under old numbers.
-// A file another document now uses, one outside the manuscript and note
-// folders, one reached through a link, or one whose text differs from the
-// new file's stays where it is. A folder of a renamed volume or unit that
-// this leaves empty goes too. A failure to remove is logged, not reported:
-// the project is saved.
+// used before is removed once the new one holds the item's text, so the
+// manuscript folder keeps no stale copy of every chapter under old numbers
+// or titles. The old file must hold that same text, or exactly the text the
+// last save wrote there (a title and its text changed in one save: an
+// empty new chapter renamed as the writer starts typing). A file another
+// document now uses, one outside the manuscript and note folders, one
+// reached through a link, or one changed outside the program stays where it
+// is. A folder of a renamed volume or unit that this leaves empty goes too.
+// A failure to remove is logged, not reported: the project is saved.
 void remove_replaced_files(const std::string& dir_path, const Json& state, const fs::BinderIndex& index,
-                           const std::unordered_map<std::string, std::string>& recorded) {
+                           const std::unordered_map<std::string, RecordedFile>& recorded) {
   auto log = logger(kProjectLog);
   struct Written {
     std::filesystem::path path;
     std::string_view content;
-    const std::string* old_path;
+    const RecordedFile* old;
   };
   std::vector<Written> written;
   std::unordered_set<std::string> in_use;
@@ -422,11 +438,12 @@ void remove_replaced_files(const std::string& dir_path, const Json& state, const
   }
   std::vector<std::vector<std::string>> removed;
   for (const Written& w : written) {
-    auto names = fs::safe_storage_names(*w.old_path);
+    auto names = fs::safe_storage_names(w.old->path);
     if (!names || ((*names)[0] != "manuscript" && (*names)[0] != "notes")) continue;
     const std::filesystem::path old_path = fs::join_names(dir_path, *names);
     if (in_use.count(old_path.string()) || !plain_file_without_links(dir_path, *names)) continue;
-    if (!fs::file_holds_bytes(w.path, w.content) || !fs::file_holds_bytes(old_path, w.content)) continue;
+    if (!fs::file_holds_bytes(w.path, w.content)) continue;
+    if (!fs::file_holds_bytes(old_path, w.content) && !holds_recorded_text(old_path, w.old->hash)) continue;
     if (auto st = fs::remove_entry(old_path); !st)
       log->warn("无法删除旧的手稿文件 {}: {}", fs::quoted_path(old_path), st.error());
     else removed.push_back(std::move(*names));
@@ -685,7 +702,7 @@ Status in_save_transaction(const std::string& dir_path, const db::ProjectDb& db,
 
 Status write_project(const std::string& dir_path, const db::ProjectDb& db, const Json& state) {
   auto log = logger(kProjectLog);
-  const auto recorded = recorded_storage_paths(db);
+  const auto recorded = recorded_files(db);
   if (auto st = in_save_transaction(dir_path, db, [&] { return write_state_rows(db, state); }); !st) return st;
 
   const fs::BinderIndex index(array_or_empty(state, "binder"));
@@ -703,7 +720,7 @@ Status write_project(const std::string& dir_path, const db::ProjectDb& db, const
 Status write_project_changes(const std::string& dir_path, const db::ProjectDb& db, const Json& base,
                              const Json& state) {
   auto log = logger(kProjectLog);
-  const auto recorded = recorded_storage_paths(db);
+  const auto recorded = recorded_files(db);
   if (auto st = in_save_transaction(dir_path, db, [&] { return write_changed_rows(db, base, state); }); !st) return st;
 
   const fs::BinderIndex index(array_or_empty(state, "binder"));
