@@ -9,7 +9,8 @@ import { waitFor } from "./webdriver.mjs";
 import { bodyText, clickWhenReady, confirmDataRoot, createProject, dataRootDialog, freshHome, markdownFiles, startProgram, typeIntoChapter } from "./workspace.mjs";
 
 const SAVED = "✓ 已保存至物理文件";
-const FAILED = "⚠️ 写入失败，请检查目录权限";
+// Every failed save's label begins so; a folder in a file's place is neither a full disk nor a refused permission.
+const FAILED = "⚠️ 写入失败";
 // 90 Chinese characters: 270 bytes, over the 255 a file name may have.
 const LONG_TITLE = "第一章" + "在那遥远的北方群山之间有一座终年积雪的古城".repeat(4) + "风雪夜归人";
 
@@ -77,6 +78,8 @@ test("a chapter with a 90-character title keeps its text and every later chapter
       const longFile = basename(fileHolding(dirPath, chapters[0][1]));
       assert.ok(Buffer.byteLength(longFile) <= 255, `${longFile} fits one file name`);
       assert.ok(longFile.startsWith("章_1_第一章") && longFile.endsWith(".md"), longFile);
+      // The names a chapter had while its title was typed and its text began leave no file behind.
+      assert.deepEqual(markdownFiles(dirPath).filter((f) => readFileSync(f, "utf8") === "").map((f) => basename(f)), []);
     } finally {
       await driver.stop();
     }
