@@ -13,6 +13,7 @@
 #include <cstring>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "commands/bodies.hpp"
 #include "commands/project_changes.hpp"
@@ -148,6 +149,11 @@ TEST_F(DiskFull, ASaveNamesAFullDiskOrARefusedWriteWithTheFolderAndSucceedsOnceI
     EXPECT_TRUE(error.starts_with(c.prefix)) << error;
     EXPECT_NE(error.find(std::string(c.sentence) + "（" + dir.string() + "）："), std::string::npos) << error;
     EXPECT_EQ(read_file(chapter_path(dir)), "旧文");
+    // The failed write left nothing beside the chapter: no temporary or empty file.
+    std::vector<std::string> left;
+    for (const auto& entry : stdfs::directory_iterator(chapter_path(dir).parent_path()))
+      if (entry.path().filename() != "filler") left.push_back(entry.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{chapter_path(dir).filename().string()});
 
     // Mended: the page sends the whole state again (the folder's state is
     // unknown after a failure), and it is written.
