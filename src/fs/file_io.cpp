@@ -66,8 +66,8 @@ int copy_bytes(int in, int out) {
 }
 
 // A file the user made read-only stays as it is, as an in-place write would
-// leave it: the cause when `p` (or what a link there names) exists and may
-// not be written.
+// leave it: the failure when `p` (or what a link there names) exists and
+// may not be written.
 std::optional<WriteFailure> read_only_refusal(const stdfs::path& p) {
   if (::access(p.c_str(), F_OK) != 0 || ::access(p.c_str(), W_OK) == 0) return std::nullopt;
   const int err = errno;
