@@ -211,7 +211,7 @@ describe("save controller", () => {
   });
 
   it("a failed save is tried again by itself, backing off to 10 s, until one succeeds; then no timer tries again", async () => {
-    const { saver, calls, edit } = setup();
+    const { saver, calls, stored, edit } = setup();
     edit("写满了");
     await vi.advanceTimersByTimeAsync(500);
     const full = "磁盘空间不足（/novels/a）：No space left on device (os error 28)";
@@ -219,6 +219,7 @@ describe("save controller", () => {
     calls[0].finish(false, full);
     await settle();
     expect(saver.state).toMatchObject({ status: "error", failure: full });
+    const writes = stored.length;
     // The waits between tries, each one just missed and then met.
     for (const wait of [2000, 4000, 8000, 10000]) {
       const tried = calls.length;
@@ -231,6 +232,8 @@ describe("save controller", () => {
       await settle();
       expect(saver.state.status).toBe("error");
     }
+    // Local storage took the library at the failure; the same library is not written again by every try.
+    expect(stored).toHaveLength(writes);
     // Space is back: the next try (the periodic save, 30 s after the edit,
     // comes before the retry 10 s after the last one) writes, and the
     // failure clears without another edit.

@@ -55,7 +55,7 @@ export interface SaveEnv {
   onChange(snapshot: SaveSnapshot): void;
 }
 
-type SaveKind = "debounced" | "immediate" | "periodic";
+type SaveKind = "debounced" | "immediate" | "periodic" | "retry";
 
 export class SaveController {
   private snapshot: SaveSnapshot;
@@ -67,6 +67,8 @@ export class SaveController {
   private retryDelay = RETRY_FIRST_MS;
   /** What the back end said of the running save's failure. */
   private failureHeard = "";
+  /** The library as a failed save left it (written to local storage); a retry of it writes it no more. */
+  private failedLibrary: ProjectLibrary | null = null;
   private queue: Promise<boolean> = Promise.resolve(true);
   private suspended = false;
   /** The last state known to be in a folder: the base of the next change set. */
@@ -179,15 +181,20 @@ export class SaveController {
     this.failureHeard = "";
     const editsAtStart = this.edits;
     const library = this.env.getLibrary();
-    const stored = this.env.writeLibrary(library);
-    this.noteStorage(stored);
     const project = activeProjectOf(library);
     const folder = this.env.isDesktopHost() && this.env.isFolderProject(project.dirPath);
+    // A folder's retry with nothing changed since the failure sends the same
+    // project again; local storage already holds it (a long book takes a
+    // while to write).
+    const again = kind === "retry" && folder && library === this.failedLibrary;
+    const stored = again ? !this.snapshot.storageRefused : this.env.writeLibrary(library);
+    this.noteStorage(stored);
     // A local project has no other copy: refused storage is a failed save.
     const ok = folder ? await this.saveToFolder(project.dirPath as string, project) : stored;
     // A restore started meanwhile owns the status and the project now.
     if (this.suspended) return ok;
-    if (folder && !ok) this.keepLibraryCopyNewest(project);
+    if (folder && !ok && !again) this.keepLibraryCopyNewest(project);
+    this.failedLibrary = ok ? null : this.env.getLibrary();
     const editedMeanwhile = this.edits !== editsAtStart;
     // A periodic save that succeeds after a failure ends the failure as any save would.
     if (kind === "periodic" && !(ok && this.snapshot.status === "error")) {
@@ -239,7 +246,7 @@ export class SaveController {
     this.retryDelay = Math.min(delay * 2, RETRY_MAX_MS);
     this.retryTimer = setTimeout(() => {
       this.retryTimer = null;
-      if (this.snapshot.status === "error" && !this.suspended) void this.enqueue("debounced");
+      if (this.snapshot.status === "error" && !this.suspended) void this.enqueue("retry");
     }, delay);
   }
 
