@@ -9,7 +9,8 @@
 //     until the counts of the whole book (made in slices behind it) are shown;
 //   - split screen on, twice (turned off in between);
 //   - "添加故事线" on the timeline, the first and a second;
-//   - whole-book find of "的": from the term entered (bar open, whole book
+//   - find of "的" in the open chapter (the session's first marks), then
+//     whole-book find of "的": from the term entered (bar open, whole book
 //     on) until the counter shows the first matches, then until every
 //     chapter has been searched (three rounds, each with the other case
 //     option, so that no round finds the counts of the one before).
@@ -60,24 +61,27 @@ const pause = (ms) => new Promise((r) => setTimeout(r, ms));
 // first, then the term typed, as a writer would after the first time.
 await driver.run(() => window.dispatchEvent(new KeyboardEvent("keydown", { key: "f", ctrlKey: true })));
 await waitFor(() => driver.run(() => !!document.querySelector(".find-replace-bar")), { what: "the find bar" });
-await driver.run(() => document.querySelector('[title="整本书全局检索范围 (Global Search)"]').click());
 await driver.run(() => {
   window.__findCounter = () => document.querySelector('[data-testid="find-counter"]')?.textContent ?? "";
   window.__findDone = () => window.__findCounter() !== "0/0" && !document.querySelector(".find-progress");
-});
-for (const round of [1, 2, 3]) {
-  await timed(`find 的 in the whole book (${round}) -> first matches counted`, () => window.__measure(() => {
+  window.__findTerm = (term) => {
     const field = document.querySelector(".find-replace-bar input");
-    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(field, "的");
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(field, term);
     field.dispatchEvent(new Event("input", { bubbles: true }));
-  }, () => window.__findCounter() !== "0/0"));
+  };
+});
+// The first marks of a session cost the window a slow first frame, whole
+// book or not: timed on its own in the open chapter, so that the rounds
+// below time the whole-book search.
+await timed("find 的 in the open chapter, the session's first marks -> counted", () => window.__measure(() => window.__findTerm("的"), () => window.__findCounter() !== "0/0"));
+await driver.run(() => window.__findTerm(""));
+await pause(1000);
+await driver.run(() => document.querySelector('[title="整本书全局检索范围 (Global Search)"]').click());
+for (const round of [1, 2, 3]) {
+  await timed(`find 的 in the whole book (${round}) -> first matches counted`, () => window.__measure(() => window.__findTerm("的"), () => window.__findCounter() !== "0/0"));
   await timed("  -> every chapter searched (from the first matches)", () => window.__measure(() => {}, () => window.__findDone()));
   console.log(`  counter: ${await driver.run(() => window.__findCounter())}`);
-  await driver.run(() => {
-    const field = document.querySelector(".find-replace-bar input");
-    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(field, "");
-    field.dispatchEvent(new Event("input", { bubbles: true }));
-  });
+  await driver.run(() => window.__findTerm(""));
   // Another case option makes the next round read every chapter again
   // rather than find their counts already made.
   await driver.run(() => document.querySelector('[title="区分大小写 (Case Sensitive)"]').click());
