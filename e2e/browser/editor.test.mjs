@@ -499,6 +499,24 @@ describe("whole-book find in a long book", () => {
       assert.deepEqual(app.errors, []);
     }));
 
+  it("a chapter typed into while the book is searched is counted as it is after the typing", () =>
+    withPage(longBook("c2"), async (app) => {
+      const { page, editor } = app;
+      await openWholeBook(page, "灯");
+      const note = page.locator(".find-progress");
+      await note.waitFor();
+      // Two more matches typed at the chapter's end, each key restarting the search.
+      await editor.locator("p").first().click();
+      await page.keyboard.press(`${mod}+End`);
+      const typedWhileSearching = await note.count();
+      await page.keyboard.type("灯和灯");
+      assert.equal(typedWhileSearching, 1, "the typing began while the book was being searched");
+      await note.waitFor({ state: "detached", timeout: 60_000 });
+      assert.equal(await page.getByPlaceholder("查找正文内容...").inputValue(), "灯");
+      await assertEventually(() => counter(page).innerText(), `${placeOf(2, 0)}/602`);
+      await assertEventually(() => editor.locator(".search-match").count(), matchesIn(2) + 2);
+    }));
+
   it("a new term drops the search of the one before: its counts only grow, up to the whole book's", () =>
     withPage(longBook("c1"), async (app) => {
       const { page } = app;
