@@ -8,7 +8,12 @@
 //   - the export centre: until the dialog and its preview are shown, then
 //     until the counts of the whole book (made in slices behind it) are shown;
 //   - split screen on, twice (turned off in between);
-//   - "添加故事线" on the timeline, the first and a second.
+//   - "添加故事线" on the timeline, the first and a second;
+//   - find of "的" in the open chapter (the session's first marks), then
+//     whole-book find of "的": from the term entered (bar open, whole book
+//     on) until the counter shows the first matches, then until every
+//     chapter has been searched (three rounds, each with the other case
+//     option, so that no round finds the counts of the one before).
 import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { join, resolve } from "node:path";
@@ -52,6 +57,38 @@ async function timed(name, fn) {
   console.log(`${name}: ${ms.toFixed(0)} ms (longest frame meanwhile ${longest.toFixed(0)} ms)`);
 }
 const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+// Whole-book find: the bar opened by its key and the whole book chosen
+// first, then the term typed, as a writer would after the first time.
+await driver.run(() => window.dispatchEvent(new KeyboardEvent("keydown", { key: "f", ctrlKey: true })));
+await waitFor(() => driver.run(() => !!document.querySelector(".find-replace-bar")), { what: "the find bar" });
+await driver.run(() => {
+  window.__findCounter = () => document.querySelector('[data-testid="find-counter"]')?.textContent ?? "";
+  window.__findDone = () => window.__findCounter() !== "0/0" && !document.querySelector(".find-progress");
+  window.__findTerm = (term) => {
+    const field = document.querySelector(".find-replace-bar input");
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(field, term);
+    field.dispatchEvent(new Event("input", { bubbles: true }));
+  };
+});
+// The first marks of a session cost the window a slow first frame, whole
+// book or not: timed on its own in the open chapter, so that the rounds
+// below time the whole-book search.
+await timed("find 的 in the open chapter, the session's first marks -> counted", () => window.__measure(() => window.__findTerm("的"), () => window.__findCounter() !== "0/0"));
+await driver.run(() => window.__findTerm(""));
+await pause(1000);
+await driver.run(() => document.querySelector('[title="整本书全局检索范围 (Global Search)"]').click());
+for (const round of [1, 2, 3]) {
+  await timed(`find 的 in the whole book (${round}) -> first matches counted`, () => window.__measure(() => window.__findTerm("的"), () => window.__findCounter() !== "0/0"));
+  await timed("  -> every chapter searched (from the first matches)", () => window.__measure(() => {}, () => window.__findDone()));
+  console.log(`  counter: ${await driver.run(() => window.__findCounter())}`);
+  await driver.run(() => window.__findTerm(""));
+  // Another case option makes the next round read every chapter again
+  // rather than find their counts already made.
+  await driver.run(() => document.querySelector('[title="区分大小写 (Case Sensitive)"]').click());
+  await pause(1000);
+}
+await driver.run(() => window.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" })));
+await pause(1000);
 await timed("export centre open -> dialog and preview shown", () => window.__measure(() => { [...document.querySelectorAll("button")].find((b) => b.textContent.includes("文件 ▾")).click(); document.querySelector(".file-menu button").click(); }, () => !!document.querySelector(".export-preview")));
 await timed("  -> counts of the whole book shown (from the dialog shown)", () => window.__measure(() => {}, () => /^\d+$/.test(document.querySelector('[data-stat="cjk"] strong')?.textContent ?? "")));
 await driver.run(() => document.querySelector(".export-center .dialog-close").click());

@@ -439,6 +439,114 @@ describe("find and replace", () => {
   });
 });
 
+describe("whole-book find in a long book", () => {
+  // 300 chapters of 6,000 characters with bold words; chapter k holds
+  // k % 3 + 1 matches of "灯" (600 in all), the first at its start and one
+  // more each 2,000 characters. The book takes seconds to search.
+  const CHAPTERS = 300;
+  const matchesIn = (k) => (k % 3) + 1;
+  function longBook(selected) {
+    const filler = "风从河面上吹过来，岸边的芦苇一层层地倒伏下去。";
+    const items = [];
+    const documents = [];
+    for (let k = 1; k <= CHAPTERS; k++) {
+      const parts = [];
+      for (let m = 0; m < 3; m++) {
+        const part = (m < matchesIn(k) ? "灯" : "") + filler.repeat(Math.ceil(2000 / filler.length));
+        parts.push(part.slice(0, 2000).match(/.{1,200}/g).join("\n\n").replace(/岸边/g, "**岸边**"));
+      }
+      items.push(item("c" + k, "第" + k + "章"));
+      documents.push(document("c" + k, parts.join("\n\n")));
+    }
+    return project({ items, documents, selected });
+  }
+  // The place of chapter k's match m (from 0) in the complete list, from 1.
+  const placeOf = (k, m) => Array.from({ length: k - 1 }, (_, i) => matchesIn(i + 1)).reduce((a, b) => a + b, 0) + m + 1;
+  const counter = (page) => page.getByTestId("find-counter");
+  const title = (page) => page.locator(".manuscript-title").inputValue();
+  const openWholeBook = async (page, term) => {
+    await page.getByTestId("toggle-find").click();
+    await page.getByTitle("整本书全局检索范围 (Global Search)").click();
+    await page.getByPlaceholder("查找正文内容...").fill(term);
+  };
+
+  it("shows the open chapter's matches while the rest is searched, and steps as in the complete list", () =>
+    withPage(longBook("c151"), async (app) => {
+      const { page, editor } = app;
+      await openWholeBook(page, "灯");
+      const note = page.locator(".find-progress");
+      await note.waitFor();
+      // While chapters are still being searched: next to the open chapter's
+      // second match, past its last into the next chapter, then back over
+      // the open chapter into the one before it. Each step a frame apart.
+      const searchingAtEachStep = await page.evaluate(async () => {
+        const frame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve)));
+        while (!document.querySelector(".ProseMirror .search-match-current")) await frame();
+        const notes = [];
+        for (const title of ["下一个匹配项", "下一个匹配项", "上一个匹配项", "上一个匹配项", "上一个匹配项"]) {
+          notes.push(document.querySelector(".find-progress")?.textContent ?? "no note");
+          document.querySelector(`[title="${title}"]`).click();
+          await frame();
+        }
+        return notes;
+      });
+      for (const shown of searchingAtEachStep) assert.match(shown, /^正在搜索… \(\d+\/300 章\)$/, "each step taken while the book was being searched");
+      await assertEventually(() => title(page), "第150章");
+      await note.waitFor({ state: "detached", timeout: 60_000 });
+      assert.equal(await counter(page).innerText(), `${placeOf(150, 0)}/600`);
+      assert.equal(await editor.locator(".search-match-current").count(), 1);
+      await app.screenshot("whole-book-find-done");
+      assert.deepEqual(app.errors, []);
+    }));
+
+  it("a chapter typed into while the book is searched is counted as it is after the typing", () =>
+    withPage(longBook("c2"), async (app) => {
+      const { page, editor } = app;
+      await openWholeBook(page, "灯");
+      const note = page.locator(".find-progress");
+      await note.waitFor();
+      // Two more matches typed at the chapter's end, each key restarting the search.
+      await editor.locator("p").first().click();
+      await page.keyboard.press(`${mod}+End`);
+      const typedWhileSearching = await note.count();
+      await page.keyboard.type("灯和灯");
+      assert.equal(typedWhileSearching, 1, "the typing began while the book was being searched");
+      await note.waitFor({ state: "detached", timeout: 60_000 });
+      assert.equal(await page.getByPlaceholder("查找正文内容...").inputValue(), "灯");
+      await assertEventually(() => counter(page).innerText(), `${placeOf(2, 0)}/602`);
+      await assertEventually(() => editor.locator(".search-match").count(), matchesIn(2) + 2);
+    }));
+
+  it("a new term drops the search of the one before: its counts only grow, up to the whole book's", () =>
+    withPage(longBook("c1"), async (app) => {
+      const { page } = app;
+      await openWholeBook(page, "灯");
+      await page.locator(".find-progress").waitFor();
+      // Every counter shown, with the term in the field when it was shown.
+      await page.evaluate(() => {
+        window.__counts = [];
+        const bar = document.querySelector(".find-replace-bar");
+        new MutationObserver(() =>
+          window.__counts.push([bar.querySelector("input").value, bar.querySelector('[data-testid="find-counter"]').textContent]),
+        ).observe(bar, { subtree: true, characterData: true, childList: true });
+      });
+      // Each chapter's matches of "灯" are also matches of "灯风".
+      await page.getByPlaceholder("查找正文内容...").fill("灯风");
+      await page.locator(".find-progress").waitFor({ state: "detached", timeout: 60_000 });
+      // Long enough for a search left running to have shown its next slices.
+      await page.waitForTimeout(500);
+      assert.equal(await counter(page).innerText(), "1/600");
+      const totals = (await page.evaluate(() => window.__counts))
+        .filter(([term]) => term === "灯风")
+        .map(([, shown]) => Number(shown.split("/")[1]))
+        .filter((total, i, all) => i === 0 || total !== all[i - 1]);
+      const firstCount = totals.findIndex((t) => t > 0);
+      assert.ok(firstCount >= 0 && totals.length - firstCount > 2, `counts grew in steps: ${totals}`);
+      assert.deepEqual(totals.slice(firstCount), [...totals.slice(firstCount)].sort((a, b) => a - b), `never fell back: ${totals}`);
+      assert.equal(totals.at(-1), 600);
+    }));
+});
+
 describe("revision marks", () => {
   it("text typed beside a tracked deletion or insertion stays the writer's when the changes are accepted and rejected", () =>
     withPage(

@@ -15,6 +15,8 @@ export interface FindReplaceBarProps {
   onGlobalSearchToggle: () => void;
   currentIndex: number;
   totalMatches: number;
+  /** While the whole book is still being searched: documents searched so far, of all. */
+  searchProgress?: { searched: number; total: number } | null;
   onFindNext: () => void;
   onFindPrev: () => void;
   onReplace: () => void;
@@ -44,6 +46,11 @@ export function FindReplaceBar(props: FindReplaceBarProps) {
         />
         <span className="find-counter" data-testid="find-counter">{counter}</span>
       </div>
+      {props.searchProgress && (
+        <span className="find-progress" role="status">
+          正在搜索… ({props.searchProgress.searched}/{props.searchProgress.total} 章)
+        </span>
+      )}
       <button type="button" className="find-icon-button" title="上一个匹配项" disabled={noMatches} onClick={props.onFindPrev}>
         <ChevronUp size={16} />
       </button>

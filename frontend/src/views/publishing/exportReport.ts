@@ -4,7 +4,7 @@
 // heading, and no count or check spans a line break, so the sums over the
 // chapters equal the counts of the whole compiled text.
 import { chapterHeading, exportText, type ExportEntry, type LayoutOptions } from "./compile";
-import { nextTask } from "./nextTask";
+import { SlicePacer } from "../../host/slices";
 import { auditPunctuation, computeExportStats, formatParagraphs, type ExportStats, type PunctuationAudit } from "./textTools";
 
 export interface ExportReport {
@@ -63,32 +63,6 @@ function chapterOfBook(entry: ExportEntry, i: number, layout: LayoutOptions, fix
   return chapterHeading(layout.headingStyle, i + 1, entry.item.title) + "\n\n" + body;
 }
 
-// About one frame's worth of work before the page gets the event loop back.
-const SLICE_MS = 12;
-
-// Tasks posted back to back may be run ahead of painting for seconds (the
-// window's engine does so): once this long has passed since the last frame,
-// the next slice waits until a frame has been painted.
-const FRAME_DUE_MS = 50;
-
-// A hidden window paints no frames; the work then goes on after a while.
-const HIDDEN_WAIT_MS = 100;
-
-function afterNextFrame(): Promise<void> {
-  if (typeof requestAnimationFrame !== "function") return nextTask();
-  return new Promise((resolve) => {
-    let done = false;
-    const go = () => {
-      if (done) return;
-      done = true;
-      clearTimeout(timer);
-      void nextTask().then(resolve);
-    };
-    const timer = setTimeout(go, HIDDEN_WAIT_MS);
-    requestAnimationFrame(go);
-  });
-}
-
 /**
  * The report of the chapters, pausing whenever a slice has run its time.
  * `stillWanted` is asked after each pause; once it is false the work stops
@@ -102,20 +76,13 @@ export async function exportReportInSlices(
   onProgress: (done: number) => void = () => {},
 ): Promise<ExportReport | null> {
   let tally = EMPTY_TALLY;
-  let sliceStart = performance.now();
-  let framedAt = sliceStart;
+  const pacer = new SlicePacer();
   for (let i = 0; i < entries.length; i++) {
     tally = add(tally, tallyOf(chapterOfBook(entries[i], i, layout, fixed)));
-    if (performance.now() - sliceStart >= SLICE_MS && i + 1 < entries.length) {
+    if (pacer.due && i + 1 < entries.length) {
       onProgress(i + 1);
-      if (performance.now() - framedAt >= FRAME_DUE_MS) {
-        await afterNextFrame();
-        framedAt = performance.now();
-      } else {
-        await nextTask();
-      }
+      await pacer.pause();
       if (!stillWanted()) return null;
-      sliceStart = performance.now();
     }
   }
   return reportOf(tally);

@@ -6,7 +6,7 @@
 // Large files are decoded a slice at a time so that the page keeps answering,
 // and the text stays in those slices: joining a book of hundreds of
 // megabytes into one string holds the page for seconds.
-import { nextTask } from "./nextTask";
+import { nextTask } from "../../host/slices";
 
 /** The text of a file, in the order read; `parts.join("")` is the whole text. */
 export type FileText = { parts: string[] } | { error: string };

@@ -3,7 +3,7 @@
 // of megabytes is converted a slice at a time, so the page keeps answering.
 import { newId, nowIso, type BinderItem, type DocumentRecord, type ProjectState } from "../../model/records";
 import { plainLineToStored } from "../../model/storedText";
-import { nextTask } from "./nextTask";
+import { nextTask } from "../../host/slices";
 
 export type ImportMode = "single" | "multi";
 

@@ -2,7 +2,7 @@
 // order of several chapter files. A file can be hundreds of megabytes, so
 // the split walks the text in slices and lets the page answer between them.
 import { countWords } from "../../model/words";
-import { nextTask } from "./nextTask";
+import { nextTask } from "../../host/slices";
 
 export { DEFAULT_CHAPTER_PATTERN, headingTest } from "../../model/chapterHeading";
 
