@@ -3,7 +3,7 @@
 //   - opening: the page loaded with a library that names the folder, from
 //     the start of the page until the chapter and the book's word count are
 //     shown (the reload of the active project: load_project and the first
-//     draw);
+//     draw), once the program has finished starting;
 //   - key to paint: from each key's event to the frame after it;
 //   - 20 s of steady typing (bursts of keys with pauses that let the
 //     autosave run): the longest stall of the page in the pauses (a 10 ms
@@ -31,6 +31,7 @@ const ROUNDS = Number(process.env.SAVE_PATH_ROUNDS ?? 3);
 const OPEN_ONLY = process.env.SAVE_PATH_ONLY === "open";
 const STEADY_MS = 20000;
 const SWITCHES = 5;
+const SETTLE_MS = 3000;
 
 const work = mkdtempSync("/tmp/quillora-save-path.");
 const books = {
@@ -63,6 +64,10 @@ async function open(book) {
     projectIdOf(book.dir),
     book.dir,
   );
+  // The program's own start (the first page, the accessibility bus) is left
+  // to finish first: a reload asked for meanwhile waits for it, and that wait
+  // is no part of opening a book.
+  await new Promise((go) => setTimeout(go, SETTLE_MS));
   await driver.cmd("POST", "/refresh", {});
   // From the start of the page until the chapter and the book's count are drawn.
   const opened = await driver.runAsync(
