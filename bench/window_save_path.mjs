@@ -1,9 +1,10 @@
 // The save path and opening in the real window, the 3-million-character book
 // against the one-chapter book (its first chapter) in the same run:
-//   - opening: the page loaded with a library that names the folder, from
-//     the start of the page until the chapter and the book's word count are
-//     shown (the reload of the active project: load_project and the first
-//     draw), once the program has finished starting;
+//   - opening: the page loaded with the library it keeps after a session in
+//     the book (the outline, without the texts), from the start of the page
+//     until the chapter and the book's word count are shown (the reload of
+//     the active project: load_project and the drawing), once the program
+//     has finished starting;
 //   - key to paint: from each key's event to the frame after it;
 //   - 20 s of steady typing (bursts of keys with pauses that let the
 //     autosave run): the longest stall of the page in the pauses (a 10 ms
@@ -39,7 +40,19 @@ const books = {
   big: { dir: join(work, "full"), args: [] },
 };
 for (const book of Object.values(books)) execFileSync(GEN, ["--out", book.dir, ...book.args], { stdio: "ignore" });
-const projectIdOf = (dir) => JSON.parse(readFileSync(join(dir, "project.json"), "utf8")).id;
+// The library entry the page keeps of a folder project after a session in
+// it: the outline and the records, without the texts and snapshots that the
+// folder holds.
+function storedEntryOf(dir) {
+  const state = JSON.parse(readFileSync(join(dir, "project.json"), "utf8"));
+  return {
+    ...state,
+    documents: state.documents.map((doc) => ({ ...doc, content: "" })),
+    snapshots: [],
+    textsInFolder: true,
+    dirPath: dir,
+  };
+}
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
@@ -53,16 +66,15 @@ async function open(book) {
   await driver.cmd("POST", "/timeouts", { script: 120000 });
   await waitFor(() => driver.run(() => document.querySelector(".app-shell") !== null), { what: "the workspace" });
   await driver.run(
-    (root, id, dir) => {
+    (root, entry) => {
       localStorage.setItem("scrivetaidwel.data.root", root);
       localStorage.setItem("scrivetaidwel.data.root.confirmed", "true");
       localStorage.setItem("scrivetaidwel.onboarding.completed", "true");
-      const project = { id, title: "", dirPath: dir, updatedAt: "2000-01-01T00:00:00.000Z", binder: [], documents: [], selectedItemId: null };
-      localStorage.setItem("scrivetaidwel.mvp.library", JSON.stringify({ activeProjectId: id, projects: [project] }));
+      const project = JSON.parse(entry);
+      localStorage.setItem("scrivetaidwel.mvp.library", JSON.stringify({ activeProjectId: project.id, projects: [project] }));
     },
     work,
-    projectIdOf(book.dir),
-    book.dir,
+    JSON.stringify(storedEntryOf(book.dir)),
   );
   // The program's own start (the first page, the accessibility bus) is left
   // to finish first: a reload asked for meanwhile waits for it, and that wait
