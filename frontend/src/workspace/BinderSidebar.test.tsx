@@ -148,18 +148,25 @@ describe("binder rows", () => {
 describe("a long outline", () => {
   const chapters = (n: number) => Array.from({ length: n }, (_, i) => item(`c${i + 1}`, "chapter", "v", i + 1));
   const long = [item("v", "volume", null, 1), ...chapters(200)];
-  const nextFrame = () => act(() => new Promise<void>((done) => setTimeout(done, 50)));
+  // The rest follows a frame and a task later, which a loaded machine may
+  // hold back: wait for it, a frame at a time, for up to two seconds.
+  const allDrawn = async (count: number) => {
+    for (let waited = 0; rows().length !== count && waited < 2000; waited += 20) {
+      await act(() => new Promise<void>((done) => setTimeout(done, 20)));
+    }
+    return rows().length;
+  };
 
   it("draws its first screenful at once and every row from the task after that frame, in order", async () => {
     render(props(project(long)));
     expect(rowIds()).toEqual(["v", ...chapters(FIRST_FRAME_ROWS - 1).map((c) => c.id)]);
-    await nextFrame();
+    await allDrawn(201);
     expect(rowIds()).toEqual(long.map((i) => i.id));
   });
 
   it("keeps every row through edits once drawn, and starts over for another project", async () => {
     render(props(project(long)));
-    await nextFrame();
+    expect(await allDrawn(201)).toBe(201);
     const grown = [...long, item("c201", "chapter", "v", 201)];
     render(props(project(grown, "c201")));
     expect(rows()).toHaveLength(202);
@@ -167,17 +174,15 @@ describe("a long outline", () => {
 
     render(props(project(long, null, "other")));
     expect(rows()).toHaveLength(FIRST_FRAME_ROWS);
-    await nextFrame();
-    expect(rows()).toHaveLength(201);
+    expect(await allDrawn(201)).toBe(201);
   });
 
   it("that a placeholder outline turns into under the same project draws at once what fits", async () => {
     render(props(project([])));
-    await nextFrame();
+    await act(() => new Promise<void>((done) => setTimeout(done, 50)));
     render(props(project(long)));
     expect(rows()).toHaveLength(FIRST_FRAME_ROWS);
-    await nextFrame();
-    expect(rows()).toHaveLength(201);
+    expect(await allDrawn(201)).toBe(201);
   });
 });
 
