@@ -1,9 +1,10 @@
 // The save path and opening in the real window, the 3-million-character book
 // against the one-chapter book (its first chapter) in the same run:
-//   - opening: the page loaded with a library that names the folder, from
-//     the start of the page until the chapter and the book's word count are
-//     shown (the reload of the active project: load_project and the first
-//     draw);
+//   - opening: the page loaded with the library it keeps after a session in
+//     the book (the outline, without the texts), from the start of the page
+//     until the chapter and the book's word count are shown (the reload of
+//     the active project: load_project and the drawing), once the program
+//     has finished starting;
 //   - key to paint: from each key's event to the frame after it;
 //   - 20 s of steady typing (bursts of keys with pauses that let the
 //     autosave run): the longest stall of the page in the pauses (a 10 ms
@@ -11,10 +12,14 @@
 //     up before they reach the page, in the window or the web process);
 //   - one edited chapter saved: from the last key to "✓ 已保存至物理文件";
 //   - switching chapter: a click on another chapter's row until its text is
-//     shown and drawn.
+//     shown and drawn, for several chapters in turn (the first one right
+//     after the typing).
 // Medians over the rounds; the books take turns so both see the same load.
 //
 //   e2e/with-desktop node bench/window_save_path.mjs BUILD_DIR
+//
+// SAVE_PATH_ROUNDS sets the rounds (3); SAVE_PATH_ONLY=open measures only
+// opening and switching, without the typing and the saves.
 import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { join, resolve } from "node:path";
@@ -24,7 +29,10 @@ const build = resolve(process.argv[2] ?? "build");
 const BIN = join(build, "quillora");
 const GEN = join(build, "bench/gen_large_project");
 const ROUNDS = Number(process.env.SAVE_PATH_ROUNDS ?? 3);
+const OPEN_ONLY = process.env.SAVE_PATH_ONLY === "open";
 const STEADY_MS = 20000;
+const SWITCHES = 5;
+const SETTLE_MS = 3000;
 
 const work = mkdtempSync("/tmp/quillora-save-path.");
 const books = {
@@ -32,7 +40,19 @@ const books = {
   big: { dir: join(work, "full"), args: [] },
 };
 for (const book of Object.values(books)) execFileSync(GEN, ["--out", book.dir, ...book.args], { stdio: "ignore" });
-const projectIdOf = (dir) => JSON.parse(readFileSync(join(dir, "project.json"), "utf8")).id;
+// The library entry the page keeps of a folder project after a session in
+// it: the outline and the records, without the texts and snapshots that the
+// folder holds.
+function storedEntryOf(dir) {
+  const state = JSON.parse(readFileSync(join(dir, "project.json"), "utf8"));
+  return {
+    ...state,
+    documents: state.documents.map((doc) => ({ ...doc, content: "" })),
+    snapshots: [],
+    textsInFolder: true,
+    dirPath: dir,
+  };
+}
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
@@ -46,17 +66,20 @@ async function open(book) {
   await driver.cmd("POST", "/timeouts", { script: 120000 });
   await waitFor(() => driver.run(() => document.querySelector(".app-shell") !== null), { what: "the workspace" });
   await driver.run(
-    (root, id, dir) => {
+    (root, entry) => {
       localStorage.setItem("scrivetaidwel.data.root", root);
       localStorage.setItem("scrivetaidwel.data.root.confirmed", "true");
       localStorage.setItem("scrivetaidwel.onboarding.completed", "true");
-      const project = { id, title: "", dirPath: dir, updatedAt: "2000-01-01T00:00:00.000Z", binder: [], documents: [], selectedItemId: null };
-      localStorage.setItem("scrivetaidwel.mvp.library", JSON.stringify({ activeProjectId: id, projects: [project] }));
+      const project = JSON.parse(entry);
+      localStorage.setItem("scrivetaidwel.mvp.library", JSON.stringify({ activeProjectId: project.id, projects: [project] }));
     },
     work,
-    projectIdOf(book.dir),
-    book.dir,
+    JSON.stringify(storedEntryOf(book.dir)),
   );
+  // The program's own start (the first page, the accessibility bus) is left
+  // to finish first: a reload asked for meanwhile waits for it, and that wait
+  // is no part of opening a book.
+  await new Promise((go) => setTimeout(go, SETTLE_MS));
   await driver.cmd("POST", "/refresh", {});
   // From the start of the page until the chapter and the book's count are drawn.
   const opened = await driver.runAsync(
@@ -181,12 +204,22 @@ async function steadyTyping({ driver, editor }, ms) {
   return { stall, burstGap };
 }
 
-async function switchChapter({ driver }) {
+// Chapters in the middle of the book, each a few rows after the last.
+async function switchChapters({ driver }) {
+  const times = [];
+  for (let i = 0; i < SWITCHES; i++) {
+    times.push(await switchChapter(driver, i));
+    await new Promise((go) => setTimeout(go, 300));
+  }
+  return times;
+}
+
+async function switchChapter(driver, step) {
   return driver.runAsync(
-    () =>
+    (step) =>
       new Promise((done) => {
         const rows = [...document.querySelectorAll(".binder-row.type-chapter:not(.active)")];
-        const row = rows[Math.floor(rows.length / 2)];
+        const row = rows[Math.floor(rows.length / 2) + step * 7];
         if (!row) return done(-1);
         const before = document.querySelector(".editor-pane .ProseMirror")?.textContent.slice(0, 200);
         const t0 = performance.now();
@@ -199,6 +232,7 @@ async function switchChapter({ driver }) {
         };
         poll();
       }),
+    step,
   );
 }
 
@@ -213,6 +247,12 @@ try {
       if (process.env.SAVE_PATH_BOOK && process.env.SAVE_PATH_BOOK !== name) continue;
       const session = await open(book);
       try {
+        if (OPEN_ONLY) {
+          const switched = name === "big" ? await switchChapters(session) : null;
+          if (switched?.includes(-1)) throw new Error("a chapter switch did not show the chapter");
+          results[name].push({ opened: session.opened, switched });
+          continue;
+        }
         await listen(session.driver);
         // The first save after opening writes the whole folder: not measured.
         await typeAndSave(session, "起笔");
@@ -220,7 +260,7 @@ try {
         for (let i = 0; i < 3; i++) saves.push(await typeAndSave(session, "又写下一句话。"));
         const paint = await keysToPaint(session, 20);
         const steady = await steadyTyping(session, STEADY_MS);
-        const switched = name === "big" ? await switchChapter(session) : null;
+        const switched = name === "big" ? await switchChapters(session) : null;
         if (saves.includes(-1) || (await saveState(session.driver)).includes("error")) throw new Error(`a save failed in the ${name} book`);
         const storage = await session.driver.run(() => window.__probe.storage);
         const stringify = await session.driver.run(() => Math.max(0, ...window.__probe.slowStringify));
@@ -242,14 +282,25 @@ for (const name of ["small", "big"]) {
   const label = name === "big" ? "full book (3,095,631 characters)" : "one-chapter book";
   console.log(`${label}, medians of ${ROUNDS} runs:`);
   console.log(`  open (page start to chapter and word count drawn): ${fmt(pick(name, "opened"))}`);
+  if (OPEN_ONLY) continue;
   console.log(`  key to paint: ${pick(name, "paint").toFixed(1)} ms`);
   console.log(`  last key to "✓ 已保存至物理文件": ${fmt(pick(name, "save"))}`);
   console.log(`  20 s of typing with autosave: longest page stall while saving ${fmt(pick(name, "stall"))}, longest gap between keys of a burst ${fmt(pick(name, "burstGap"))}`);
   console.log(`    (each run: ${results[name].map((r) => `${r.stall.toFixed(0)}/${r.burstGap.toFixed(0)}`).join(", ")} ms)`);
   console.log(`  longest single write of local storage: ${fmt(pick(name, "storage"))}; longest JSON.stringify in the page: ${fmt(pick(name, "stringify"))}`);
 }
+if (results.big.length > 0) {
+  const switches = results.big.flatMap((r) => r.switched);
+  console.log(
+    `switch chapter in the full book: median ${fmt(median(switches))}, slowest ${fmt(Math.max(...switches))} ` +
+      `(each round: ${results.big.map((r) => r.switched.map((v) => v.toFixed(0)).join("/")).join(", ")} ms; target at most 150 ms)`,
+  );
+}
 if (results.small.length === 0 || results.big.length === 0) process.exit(0);
-console.log(`switch chapter in the full book: ${fmt(pick("big", "switched"))} (each run: ${results.big.map((r) => r.switched.toFixed(0)).join(", ")} ms; target at most 150 ms)`);
+if (OPEN_ONLY) {
+  console.log(`open the full book: ${fmt(pick("big", "opened"))} (target at most 2 s)`);
+  process.exit(0);
+}
 const ratio = (key) => (pick("big", key) / pick("small", key)).toFixed(2);
 console.log(`full book against one-chapter book: key to paint ${ratio("paint")}x (target at most 1.2x), last key to saved ${ratio("save")}x (target at most 1.2x)`);
 console.log(`open the full book: ${fmt(pick("big", "opened"))} (target at most 2 s); longest stall while typing with autosave: ${fmt(Math.max(pick("big", "stall"), pick("big", "burstGap")))} (target at most 50 ms)`);

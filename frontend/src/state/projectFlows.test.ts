@@ -16,6 +16,7 @@ import {
   addImportedProject,
   confirmCreateProject,
   importSampleProject,
+  loadActiveProjectEarly,
   moveActiveProjectToDataRoot,
   openFolderProject,
   openProjectRemoval,
@@ -164,6 +165,37 @@ describe("switching projects", () => {
       expect(stored.activeProjectId).toBe(active().id);
       expect(stored.projects.map((p) => p.id)).toEqual(store.getState().library.projects.map((p) => p.id));
     });
+  });
+});
+
+describe("starting the page", () => {
+  // The library stores folder projects without their texts: only the
+  // folder's answer can show the chapter.
+  it.each([
+    { folder: "answers", fails: false, text: NEW_TEXT, alerts: 0 },
+    { folder: "fails", fails: true, text: "", alerts: 1 },
+  ])("reads the active book once, from the load sent before the workspace starts, when the folder $folder", async ({ fails, text, alerts }) => {
+    saveLibrary({ activeProjectId: A.id, projects: [A, B] }, () => false);
+    localStorage.setItem(STORAGE_KEYS.dataRoot, ROOT);
+    localStorage.setItem(STORAGE_KEYS.dataRootConfirmed, "true");
+    backEnd = installFakeBackEnd([{ ...A, documents: [{ ...A.documents[0], content: NEW_TEXT }] }, B]);
+    port = installFakePort();
+    backEnd.held.add("load_project");
+    if (fails) backEnd.failing.add("load_project");
+    store = createWorkspaceStore();
+    backEnd.activeProject = () => store.getState().library.activeProjectId;
+
+    loadActiveProjectEarly(store);
+    await settle();
+    expect(backEnd.names()).toEqual(["load_project"]);
+    stop = startWorkspace(store);
+    await settle();
+    backEnd.release();
+    await settle();
+
+    expect(backEnd.calls.filter((c) => c.name === "load_project").map((c) => c.args.dirPath)).toEqual([A.dirPath]);
+    expect(textOf(active())).toBe(text);
+    expect(port.shown).toHaveLength(alerts);
   });
 });
 

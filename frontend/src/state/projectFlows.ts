@@ -178,6 +178,30 @@ export async function switchProject(store: WorkspaceStore, projectId: string): P
 }
 
 /**
+ * The load of the active folder project started before the workspace was
+ * first drawn, waiting for the reload on activation to take it.
+ */
+const earlyLoads = new WeakMap<WorkspaceStore, { dirPath: string; loaded: Promise<ProjectState | null> }>();
+
+/**
+ * Starts reading the active folder project at once, so that the folder's
+ * answer is on its way while the page draws its first picture; the reload
+ * on activation then takes this answer instead of asking again.
+ */
+export function loadActiveProjectEarly(store: WorkspaceStore): void {
+  const project = activeProjectOf(store.getState().library);
+  if (!isDesktopHost() || !isFolderProject(project.dirPath) || freshFromFolder.has(project)) return;
+  earlyLoads.set(store, { dirPath: project.dirPath, loaded: loadProject(project.dirPath) });
+}
+
+/** The early load of `dirPath` when one is waiting (it is taken once), else a new load. */
+function loadForActivation(store: WorkspaceStore, dirPath: string): Promise<ProjectState | null> {
+  const early = earlyLoads.get(store);
+  earlyLoads.delete(store);
+  return early && early.dirPath === dirPath ? early.loaded : loadProject(dirPath);
+}
+
+/**
  * Reload of a folder project from its folder when it becomes active. A
  * library copy holding edits the folder never received (a failed or
  * unfinished save) is kept, and saved again instead of being replaced;
@@ -188,7 +212,7 @@ export async function reloadOnActivation(store: WorkspaceStore, projectId: strin
   if (!project || !isDesktopHost() || !isFolderProject(project.dirPath)) return;
   if (freshFromFolder.has(project)) return;
   const dirPath = project.dirPath;
-  const loaded = await loadProject(dirPath);
+  const loaded = await loadForActivation(store, dirPath);
   if (!loaded) return;
   store.saver.noteFolderState(dirPath, loaded);
   const library = store.getState().library;

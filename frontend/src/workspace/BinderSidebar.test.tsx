@@ -1,7 +1,7 @@
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeEach, describe, expect, it } from "vitest";
-import { BinderSidebar, type BinderSidebarProps } from "./BinderSidebar";
+import { BinderSidebar, FIRST_FRAME_ROWS, type BinderSidebarProps } from "./BinderSidebar";
 import { binderItem, projectOf } from "../model/binderFixtures";
 import type { BinderItem, BinderType, ProjectState } from "../model/records";
 
@@ -142,6 +142,47 @@ describe("binder rows", () => {
     click(row("v"));
     render({ ...p, project: project(binder, null, "other") });
     expect(rowIds()).toHaveLength(6);
+  });
+});
+
+describe("a long outline", () => {
+  const chapters = (n: number) => Array.from({ length: n }, (_, i) => item(`c${i + 1}`, "chapter", "v", i + 1));
+  const long = [item("v", "volume", null, 1), ...chapters(200)];
+  // The rest follows a frame and a task later, which a loaded machine may
+  // hold back: wait for it, a frame at a time, for up to two seconds.
+  const allDrawn = async (count: number) => {
+    for (let waited = 0; rows().length !== count && waited < 2000; waited += 20) {
+      await act(() => new Promise<void>((done) => setTimeout(done, 20)));
+    }
+    return rows().length;
+  };
+
+  it("draws its first screenful at once and every row from the task after that frame, in order", async () => {
+    render(props(project(long)));
+    expect(rowIds()).toEqual(["v", ...chapters(FIRST_FRAME_ROWS - 1).map((c) => c.id)]);
+    await allDrawn(201);
+    expect(rowIds()).toEqual(long.map((i) => i.id));
+  });
+
+  it("keeps every row through edits once drawn, and starts over for another project", async () => {
+    render(props(project(long)));
+    expect(await allDrawn(201)).toBe(201);
+    const grown = [...long, item("c201", "chapter", "v", 201)];
+    render(props(project(grown, "c201")));
+    expect(rows()).toHaveLength(202);
+    expect(row("c201").className).toContain("active");
+
+    render(props(project(long, null, "other")));
+    expect(rows()).toHaveLength(FIRST_FRAME_ROWS);
+    expect(await allDrawn(201)).toBe(201);
+  });
+
+  it("that a placeholder outline turns into under the same project draws at once what fits", async () => {
+    render(props(project([])));
+    await act(() => new Promise<void>((done) => setTimeout(done, 50)));
+    render(props(project(long)));
+    expect(rows()).toHaveLength(FIRST_FRAME_ROWS);
+    expect(await allDrawn(201)).toBe(201);
   });
 });
 

@@ -9,9 +9,17 @@ import { binderDepth, expandPathTo, placeContextMenu, visibleRows } from "../mod
 import { grouped } from "../model/labels";
 import { SAMPLE_PROJECT_ID } from "../model/sampleProject";
 import type { BinderItem, ProjectLibrary, ProjectState } from "../model/records";
+import { useAfterFirstFrame } from "../state/useAfterFirstFrame";
 import "./binderSidebar.css";
 
 const TODAY_GOAL = 2000;
+
+/**
+ * Rows drawn in the first frame that shows a long outline: more than a tall
+ * window's sidebar holds. A 500-chapter book's rows, each with its icons,
+ * would otherwise hold back the picture of the chapter and the counts.
+ */
+export const FIRST_FRAME_ROWS = 80;
 
 export interface BinderSidebarProps extends BinderMenuActions {
   library: ProjectLibrary;
@@ -79,6 +87,10 @@ export function BinderSidebar(props: BinderSidebarProps) {
   }, [menu]);
 
   const rows = useMemo(() => visibleRows(filteredBinder, binder, collapsed), [filteredBinder, binder, collapsed]);
+  // The rest of a long outline follows from the task after its first frame,
+  // once per project shown (and again only should it grow long once more).
+  const allRows = useAfterFirstFrame(`${project.id}:${rows.length > FIRST_FRAME_ROWS}`);
+  const shownRows = allRows ? rows : rows.slice(0, FIRST_FRAME_ROWS);
   const parents = useMemo(() => new Set(binder.map((item) => item.parentId).filter(Boolean)), [binder]);
   const hasDisclosure = (item: BinderItem) => (item.type === "volume" || item.type === "scene") && parents.has(item.id);
 
@@ -219,7 +231,7 @@ export function BinderSidebar(props: BinderSidebarProps) {
           </div>
         </header>
         <ul className="binder-tree">
-          {rows.map((item) => (
+          {shownRows.map((item) => (
             <BinderRow
               key={item.id}
               id={item.id}

@@ -17,6 +17,7 @@ import "../editor/manuscriptPane.css";
 import "../editor/findReplaceBar.css";
 import "./layout.css";
 import { editorFontStack } from "../model/workspaceModel";
+import { loadActiveProjectEarly } from "../state/projectFlows";
 import { startWorkspace } from "../state/startWorkspace";
 import { WorkspaceStoreProvider, useWorkspace } from "../state/useWorkspace";
 import { createWorkspaceStore } from "../state/workspaceStore";
@@ -32,7 +33,12 @@ import { InspectorSlot } from "../views/inspector/InspectorSlot";
 import { installDiagnosticsCapture } from "../views/diagnostics/diagnosticsLog";
 
 export function WorkspaceApp() {
-  const [store] = useState(createWorkspaceStore);
+  const [store] = useState(() => {
+    const created = createWorkspaceStore();
+    // The active book is read while the workspace draws for the first time.
+    loadActiveProjectEarly(created);
+    return created;
+  });
   useEffect(() => installDiagnosticsCapture(), []);
   useEffect(() => startWorkspace(store), [store]);
   useEffect(() => startUpdateCheck(store), [store]);
