@@ -11,7 +11,11 @@
 // A folder save sends only what changed since the project's last state
 // that reached its folder (a save or a load), and the whole state only when
 // there is none known or the back end no longer holds it. A failed save
-// keeps its changes pending: they go with the next one.
+// keeps its changes pending: they go with the next one. A save with nothing
+// new writes nothing: a project the library shows just as its folder gave
+// it (with the page's own keys kept) is not sent back, and an unchanged
+// library is not written to local storage again, so an idle book costs no
+// work every 30 s.
 //
 // A failed folder save stamps the project's library copy later than the
 // state it sent and writes the library to local storage at once, so that
@@ -57,8 +61,15 @@ export class SaveController {
   private periodicTimer: ReturnType<typeof setInterval> | null = null;
   private queue: Promise<boolean> = Promise.resolve(true);
   private suspended = false;
-  /** The last state known to be in a folder: the base of the next change set. */
-  private folderState: { dirPath: string; state: ProjectState } | null = null;
+  /**
+   * The last state known to be in a folder: the base of the next change set.
+   * `shown` is the library's value made from it (a loaded state with the
+   * folder and the page's own keys kept): while that value is unedited there
+   * is nothing to write.
+   */
+  private folderState: { dirPath: string; state: ProjectState; shown: ProjectState } | null = null;
+  /** The library value local storage holds: an unchanged library is not written again. */
+  private storedLibrary: ProjectLibrary | null = null;
   private env: SaveEnv;
 
   constructor(env: SaveEnv) {
@@ -123,14 +134,16 @@ export class SaveController {
 
   /** Writes the library to local storage now (library-level operations). */
   writeLibraryNow(): boolean {
-    const stored = this.env.writeLibrary(this.env.getLibrary());
-    this.noteStorage(stored);
-    return stored;
+    return this.writeLibrary(this.env.getLibrary());
   }
 
-  /** A folder now holds exactly `state` (it was loaded from there or written there whole). */
-  noteFolderState(dirPath: string, state: ProjectState): void {
-    this.folderState = { dirPath, state };
+  /**
+   * A folder now holds exactly `state` (it was loaded from there or written
+   * there whole); `shown` is the library's value of it, when that is not
+   * `state` itself.
+   */
+  noteFolderState(dirPath: string, state: ProjectState, shown: ProjectState = state): void {
+    this.folderState = { dirPath, state, shown };
   }
 
   /** Stops every save until `resume`; resolves once no save is running. */
@@ -163,8 +176,7 @@ export class SaveController {
     if (this.suspended) return false;
     const editsAtStart = this.edits;
     const library = this.env.getLibrary();
-    const stored = this.env.writeLibrary(library);
-    this.noteStorage(stored);
+    const stored = library === this.storedLibrary || this.writeLibrary(library);
     const project = activeProjectOf(library);
     const folder = this.env.isDesktopHost() && this.env.isFolderProject(project.dirPath);
     // A local project has no other copy: refused storage is a failed save.
@@ -199,11 +211,13 @@ export class SaveController {
   private async saveToFolder(dirPath: string, project: ProjectState): Promise<boolean> {
     const known = this.folderState;
     if (known && known.dirPath === dirPath && known.state.id === project.id) {
-      if (known.state === project) return true;
+      if (known.state === project || known.shown === project) return true;
+      this.folderWriteSent();
       const outcome = await this.env.saveProjectChanges(dirPath, projectChanges(known.state, project));
       if (outcome === "saved") this.noteFolderState(dirPath, project);
       if (outcome !== "no-base") return outcome === "saved";
     }
+    this.folderWriteSent();
     const ok = await this.env.saveProject(dirPath, project);
     if (ok) this.noteFolderState(dirPath, project);
     return ok;
@@ -211,7 +225,20 @@ export class SaveController {
 
   private keepLibraryCopyNewest(sent: ProjectState): void {
     this.env.setLibrary(markNewerThanSent(this.env.getLibrary(), sent));
-    this.noteStorage(this.env.writeLibrary(this.env.getLibrary()));
+    this.writeLibrary(this.env.getLibrary());
+  }
+
+  // Which folder projects local storage keeps with their texts follows the
+  // outcome of folder saves: after one, the library is written again.
+  private folderWriteSent(): void {
+    this.storedLibrary = null;
+  }
+
+  private writeLibrary(library: ProjectLibrary): boolean {
+    const stored = this.env.writeLibrary(library);
+    this.storedLibrary = stored ? library : null;
+    this.noteStorage(stored);
+    return stored;
   }
 
   private restartDebounce(): void {
