@@ -293,13 +293,8 @@ describe("restoring a backup", () => {
     expect(store.getState().save.status).toBe("idle");
     expect(store.getState().dialogs.backupsOpen).toBe(false);
     expect(port.shown).toEqual([question, "✓ 成功！项目已还原至备份版本：\n[2026-03-02 09:00:00]"]);
-    // The restored book as the folder gave it is not sent back; saves run
-    // again after the next edit, and carry the restored text.
+    // Saves run again afterwards, and carry the restored text.
     await vi.advanceTimersByTimeAsync(30_000);
-    expect(backEnd.savesTo(A.dirPath!)).toEqual([]);
-    store.updateActiveProject((p) => ({ ...p, title: p.title + "·续" }));
-    store.saver.markEdited();
-    await vi.advanceTimersByTimeAsync(500);
     const saves = backEnd.savesTo(A.dirPath!);
     expect(saves.length).toBeGreaterThan(0);
     for (const saved of saves) expect(textOf(saved)).toBe(RESTORED);

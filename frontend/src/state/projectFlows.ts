@@ -45,14 +45,14 @@ const freshFromFolder = new WeakSet<ProjectState>();
 function takeLoaded(store: WorkspaceStore, library: ProjectLibrary, loaded: ProjectState, dirPath: string): ProjectLibrary {
   const next = replaceWithLoaded(library, loaded, dirPath);
   const shown = next.projects.find((p) => p.id === loaded.id);
-  store.saver.noteFolderState(dirPath, loaded, shown);
+  store.saver.noteFolderState(dirPath, loaded);
   if (shown) freshFromFolder.add(shown);
   return next;
 }
 
 /** The folder holds `state` now: the base of the next change set, and no reload needed to show it. */
 export function noteFolderState(store: WorkspaceStore, dirPath: string, state: ProjectState, shown: ProjectState): void {
-  store.saver.noteFolderState(dirPath, state, shown);
+  store.saver.noteFolderState(dirPath, state);
   freshFromFolder.add(shown);
 }
 

@@ -11,11 +11,9 @@
 // A folder save sends only what changed since the project's last state
 // that reached its folder (a save or a load), and the whole state only when
 // there is none known or the back end no longer holds it. A failed save
-// keeps its changes pending: they go with the next one. A save with nothing
-// new writes nothing: a project the library shows just as its folder gave
-// it (with the page's own keys kept) is not sent back, and an unchanged
+// keeps its changes pending: they go with the next one. An unchanged
 // library is not written to local storage again, so an idle book costs no
-// work every 30 s.
+// such work every 30 s.
 //
 // A failed folder save stamps the project's library copy later than the
 // state it sent and writes the library to local storage at once, so that
@@ -61,13 +59,8 @@ export class SaveController {
   private periodicTimer: ReturnType<typeof setInterval> | null = null;
   private queue: Promise<boolean> = Promise.resolve(true);
   private suspended = false;
-  /**
-   * The last state known to be in a folder: the base of the next change set.
-   * `shown` is the library's value made from it (a loaded state with the
-   * folder and the page's own keys kept): while that value is unedited there
-   * is nothing to write.
-   */
-  private folderState: { dirPath: string; state: ProjectState; shown: ProjectState } | null = null;
+  /** The last state known to be in a folder: the base of the next change set. */
+  private folderState: { dirPath: string; state: ProjectState } | null = null;
   /** The library value local storage holds: an unchanged library is not written again. */
   private storedLibrary: ProjectLibrary | null = null;
   private env: SaveEnv;
@@ -137,13 +130,9 @@ export class SaveController {
     return this.writeLibrary(this.env.getLibrary());
   }
 
-  /**
-   * A folder now holds exactly `state` (it was loaded from there or written
-   * there whole); `shown` is the library's value of it, when that is not
-   * `state` itself.
-   */
-  noteFolderState(dirPath: string, state: ProjectState, shown: ProjectState = state): void {
-    this.folderState = { dirPath, state, shown };
+  /** A folder now holds exactly `state` (it was loaded from there or written there whole). */
+  noteFolderState(dirPath: string, state: ProjectState): void {
+    this.folderState = { dirPath, state };
   }
 
   /** Stops every save until `resume`; resolves once no save is running. */
@@ -211,7 +200,7 @@ export class SaveController {
   private async saveToFolder(dirPath: string, project: ProjectState): Promise<boolean> {
     const known = this.folderState;
     if (known && known.dirPath === dirPath && known.state.id === project.id) {
-      if (known.state === project || known.shown === project) return true;
+      if (known.state === project) return true;
       this.folderWriteSent();
       const outcome = await this.env.saveProjectChanges(dirPath, projectChanges(known.state, project));
       if (outcome === "saved") this.noteFolderState(dirPath, project);
