@@ -314,6 +314,42 @@ describe("back to top", () => {
         await page.waitForFunction(() => !document.querySelector(".back-to-top")?.classList.contains("is-visible"));
       },
     ));
+
+  // Each scroller made a short box of its own, then scrolled past 300 px.
+  // The plain mode's text area replaces the rich editor's element: it is
+  // heard without a reload or a wait for any timer.
+  const scrollers = [
+    { name: "the pane's scroll area", selector: ".manuscript-scroll", mode: "✍️ 富文本" },
+    { name: "the rich editor's element", selector: ".ProseMirror", mode: "✍️ 富文本" },
+    { name: "the plain text area that replaced it", selector: "textarea.manuscript-editor", mode: "🔤 纯文本" },
+  ];
+  it("shows for a scroll of the pane's area or of the editing element, also one that replaced another", () =>
+    withPage(
+      project({ items: [item("c1", "长章")], documents: [document("c1", Array.from({ length: 120 }, (_, i) => "第" + i + "段。").join("\n\n"))] }),
+      async (app) => {
+        const { page } = app;
+        await app.editor.waitFor();
+        const visible = () => page.evaluate(() => document.querySelector(".back-to-top").classList.contains("is-visible"));
+        // Within a few frames of the scroll, not after a polling interval.
+        const shown = (on) =>
+          page.waitForFunction((want) => document.querySelector(".back-to-top").classList.contains("is-visible") === want, on, { timeout: 500 });
+        for (const { name, selector, mode } of scrollers) {
+          await page.getByRole("button", { name: mode }).click();
+          const box = page.locator(selector);
+          const style = await box.evaluate((el) => {
+            const before = el.style.cssText;
+            Object.assign(el.style, { flex: "none", height: "200px", minHeight: "0", overflow: "auto" });
+            return before;
+          });
+          assert.equal(await visible(), false, name);
+          await box.evaluate((el) => (el.scrollTop = 1000));
+          await shown(true);
+          await box.evaluate((el) => (el.scrollTop = 0));
+          await shown(false);
+          await box.evaluate((el, before) => (el.style.cssText = before), style);
+        }
+      },
+    ));
 });
 
 describe("input methods", () => {

@@ -10,7 +10,6 @@ import { STORAGE_KEYS, readText, writeText } from "../host/storageKeys";
 import "./manuscriptPane.css";
 
 const BACK_TO_TOP_THRESHOLD = 300;
-const EDITING_ELEMENT_CHECK_MS = 1000;
 
 export type ManuscriptPaneHandle = RichTextEditorHandle;
 
@@ -99,30 +98,20 @@ export const ManuscriptPane = forwardRef<ManuscriptPaneHandle, ManuscriptPanePro
     writeText(STORAGE_KEYS.editorMode, next);
   };
 
-  // Back to top: the window, the scroll area or the editing element.
+  // Back to top: the window, the scroll area or the editing element. Scroll
+  // events do not bubble, but a capturing listener on the scroll area hears
+  // those of every element inside it, so an editing element that replaced
+  // another (a new editor, the plain mode) is heard without attaching to it.
   useEffect(() => {
     const area = scrollAreaRef.current;
-    let editing: Element | null = null;
-    const offsets = () =>
-      Math.max(window.scrollY, area?.scrollTop ?? 0, editing?.scrollTop ?? 0);
-    const check = () => setShowBackToTop(offsets() > BACK_TO_TOP_THRESHOLD);
     const editingElement = () => area?.querySelector(".ProseMirror, textarea.manuscript-editor") ?? null;
-    const attach = () => {
-      const next = editingElement();
-      if (next === editing) return;
-      editing?.removeEventListener("scroll", check);
-      editing = next;
-      editing?.addEventListener("scroll", check, { passive: true });
-    };
-    attach();
+    const offsets = () => Math.max(window.scrollY, area?.scrollTop ?? 0, editingElement()?.scrollTop ?? 0);
+    const check = () => setShowBackToTop(offsets() > BACK_TO_TOP_THRESHOLD);
     window.addEventListener("scroll", check, { passive: true });
-    area?.addEventListener("scroll", check, { passive: true });
-    const timer = window.setInterval(attach, EDITING_ELEMENT_CHECK_MS);
+    area?.addEventListener("scroll", check, { passive: true, capture: true });
     return () => {
-      window.clearInterval(timer);
       window.removeEventListener("scroll", check);
-      area?.removeEventListener("scroll", check);
-      editing?.removeEventListener("scroll", check);
+      area?.removeEventListener("scroll", check, { capture: true });
     };
   }, []);
 

@@ -325,6 +325,27 @@ describe("save controller", () => {
       expect(saver.state.status).toBe("saved");
     });
 
+    it("an idle library is not stored again by the periodic save, but is after a folder save", async () => {
+      const { saver, calls, stored, change, folderHolds, library } = setup();
+      folderHolds(library().projects[0]);
+      saver.noteFolderState("/novels/a", library().projects[0]);
+      await vi.advanceTimersByTimeAsync(90000);
+      expect(calls).toHaveLength(0);
+      expect(stored).toHaveLength(1);
+      change(typeInto("改"));
+      await vi.advanceTimersByTimeAsync(500);
+      expect(calls).toHaveLength(1);
+      calls[0].finish(true);
+      await settle();
+      expect(stored).toHaveLength(2);
+      // Once more after a folder save (which copies keep their texts follows its outcome), then quiet.
+      await vi.advanceTimersByTimeAsync(30000);
+      expect(stored).toHaveLength(3);
+      await vi.advanceTimersByTimeAsync(60000);
+      expect(stored).toHaveLength(3);
+      expect(calls).toHaveLength(1);
+    });
+
     it("a periodic save with nothing changed since the folder's state sends nothing", async () => {
       const { saver, calls, library } = setup();
       saver.noteFolderState("/novels/a", library().projects[0]);

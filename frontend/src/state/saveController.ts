@@ -11,7 +11,9 @@
 // A folder save sends only what changed since the project's last state
 // that reached its folder (a save or a load), and the whole state only when
 // there is none known or the back end no longer holds it. A failed save
-// keeps its changes pending: they go with the next one.
+// keeps its changes pending: they go with the next one. An unchanged
+// library is not written to local storage again, so an idle book costs no
+// such work every 30 s.
 //
 // A failed folder save stamps the project's library copy later than the
 // state it sent and writes the library to local storage at once, so that
@@ -73,6 +75,8 @@ export class SaveController {
   private suspended = false;
   /** The last state known to be in a folder: the base of the next change set. */
   private folderState: { dirPath: string; state: ProjectState } | null = null;
+  /** The library value local storage holds: an unchanged library is not written again. */
+  private storedLibrary: ProjectLibrary | null = null;
   private env: SaveEnv;
 
   constructor(env: SaveEnv) {
@@ -138,9 +142,7 @@ export class SaveController {
 
   /** Writes the library to local storage now (library-level operations). */
   writeLibraryNow(): boolean {
-    const stored = this.env.writeLibrary(this.env.getLibrary());
-    this.noteStorage(stored);
-    return stored;
+    return this.writeLibrary(this.env.getLibrary());
   }
 
   /** A folder now holds exactly `state` (it was loaded from there or written there whole). */
@@ -183,12 +185,15 @@ export class SaveController {
     const library = this.env.getLibrary();
     const project = activeProjectOf(library);
     const folder = this.env.isDesktopHost() && this.env.isFolderProject(project.dirPath);
-    // A folder's retry with nothing changed since the failure sends the same
-    // project again; local storage already holds it (a long book takes a
-    // while to write).
+    // A library already stored as it is (an idle periodic save, a retry with
+    // nothing changed since the failure) is not written again: a long book
+    // takes a while to write.
+    // A folder's retry with nothing changed since the failure: the library
+    // stored at the failure already says the folder is behind.
     const again = kind === "retry" && folder && library === this.failedLibrary;
-    const stored = again ? !this.snapshot.storageRefused : this.env.writeLibrary(library);
-    this.noteStorage(stored);
+    const stored = again
+      ? !this.snapshot.storageRefused
+      : library === this.storedLibrary || this.writeLibrary(library);
     // A local project has no other copy: refused storage is a failed save.
     const ok = folder ? await this.saveToFolder(project.dirPath as string, project) : stored;
     // A restore started meanwhile owns the status and the project now.
@@ -225,10 +230,12 @@ export class SaveController {
     const known = this.folderState;
     if (known && known.dirPath === dirPath && known.state.id === project.id) {
       if (known.state === project) return true;
+      this.folderWriteSent();
       const outcome = await this.env.saveProjectChanges(dirPath, projectChanges(known.state, project), this.hearFailure);
       if (outcome === "saved") this.noteFolderState(dirPath, project);
       if (outcome !== "no-base") return outcome === "saved";
     }
+    this.folderWriteSent();
     const ok = await this.env.saveProject(dirPath, project, this.hearFailure);
     if (ok) this.noteFolderState(dirPath, project);
     return ok;
@@ -252,7 +259,20 @@ export class SaveController {
 
   private keepLibraryCopyNewest(sent: ProjectState): void {
     this.env.setLibrary(markNewerThanSent(this.env.getLibrary(), sent));
-    this.noteStorage(this.env.writeLibrary(this.env.getLibrary()));
+    this.writeLibrary(this.env.getLibrary());
+  }
+
+  // Which folder projects local storage keeps with their texts follows the
+  // outcome of folder saves: after one, the library is written again.
+  private folderWriteSent(): void {
+    this.storedLibrary = null;
+  }
+
+  private writeLibrary(library: ProjectLibrary): boolean {
+    const stored = this.env.writeLibrary(library);
+    this.storedLibrary = stored ? library : null;
+    this.noteStorage(stored);
+    return stored;
   }
 
   private restartDebounce(): void {

@@ -2,7 +2,8 @@
 // the punctuation check and a preview of the first chapter on the right; the
 // export in the footer. Everything shown is computed only while the dialog is
 // open: the preview at once, the counts and the check chapter by chapter in
-// slices behind it, and the compiled book itself when an export runs.
+// slices behind it, and the compiled book itself when an export needs it
+// (the text formats; the print and Word documents take the counts shown).
 import { useEffect, useMemo, useRef, useState } from "react";
 import { Download } from "lucide-react";
 import type { BinderItem, DocumentRecord, ProjectState } from "../../model/records";
@@ -18,7 +19,7 @@ import {
 import type { ExportFormat } from "./exportDocuments";
 import { exportBook } from "./exportBook";
 import { exportReportInSlices, type ExportReport } from "./exportReport";
-import { computeExportStats, type BlankLinesRule, type PunctuationAudit } from "./textTools";
+import type { BlankLinesRule, PunctuationAudit } from "./textTools";
 import "./publishing.css";
 
 export interface ExportCenterDialogProps {
@@ -120,15 +121,13 @@ function OpenExportCenter({ onClose, project, documents, binder }: ExportCenterD
     setBusy(true);
     setError("");
     setMessage("");
-    const compiled = compileBook(entries, layout, fixed);
-    const stats = report?.stats ?? computeExportStats(compiled);
     const outcome = await exportBook({
       format,
       mode,
       book: { title: project.title, author: project.author },
       dirPath: project.dirPath,
-      compiled,
-      stats,
+      compile: () => compileBook(entries, layout, fixed),
+      stats: report?.stats ?? null,
       entries,
       autoFix: autoFixPunct,
       paragraphIndent,

@@ -14,15 +14,17 @@ import {
   type BookInfo,
   type ExportFormat,
 } from "./exportDocuments";
-import type { ExportStats } from "./textTools";
+import { computeExportStats, type ExportStats } from "./textTools";
 
 export interface ExportJob {
   format: ExportFormat;
   mode: "all" | "range";
   book: BookInfo;
   dirPath: string | undefined;
-  compiled: string;
-  stats: ExportStats;
+  /** Makes the compiled book: only the text formats need it, or the counts while the dialog has none yet. */
+  compile: () => string;
+  /** The counts of the compiled book, when the dialog has made them already. */
+  stats: ExportStats | null;
   entries: ExportEntry[];
   autoFix: boolean;
   paragraphIndent: boolean;
@@ -39,16 +41,33 @@ function download(text: string, type: string, fileName: string): void {
   downloadBlob(new Blob([text], { type: type + ";charset=utf-8" }), fileName);
 }
 
-function printOf(job: ExportJob): string {
+function printOf(job: ExportJob, stats: ExportStats): string {
   return printDocument({
     book: job.book,
-    stats: job.stats,
+    stats,
     entries: job.entries,
     autoFix: job.autoFix,
     paragraphIndent: job.paragraphIndent,
     fixed: job.fixed,
     date: formatLocalDate(new Date()),
   });
+}
+
+// On screen the print window lays out only the chapters in view: closing the
+// document lays it out at once, and a whole long book (3 million characters)
+// took the desktop window 25 s before its print dialog could open. The rule
+// is a style sheet of the window's own, beside the written document, and
+// only for the screen: printing lays out every chapter as written.
+const SCREEN_ONLY_IN_VIEW = "@media screen { .chapter { content-visibility: auto; contain-intrinsic-size: auto 3000px; } }";
+
+function layOutOnlyInView(popup: Window): void {
+  try {
+    const sheet = new (popup as Window & { CSSStyleSheet: typeof CSSStyleSheet }).CSSStyleSheet();
+    sheet.replaceSync(SCREEN_ONLY_IN_VIEW);
+    popup.document.adoptedStyleSheets = [sheet];
+  } catch {
+    // A window without such sheets lays the whole book out: slower, the same print.
+  }
 }
 
 // The print window gets the book and nothing of the page: the desktop
@@ -59,6 +78,7 @@ function openPrintWindow(html: string): boolean {
   if (!popup) return false;
   popup.document.open();
   popup.document.write(html);
+  layOutOnlyInView(popup);
   popup.document.close();
   popup.opener = null;
   // The desktop window's print() holds the print window's page until the
@@ -70,25 +90,28 @@ function openPrintWindow(html: string): boolean {
 
 async function runExport(job: ExportJob): Promise<ExportOutcome> {
   const base = exportBaseName(job.book.title, job.mode);
+  let made: string | null = null;
+  const compiled = () => (made ??= job.compile());
+  const stats = () => job.stats ?? computeExportStats(compiled());
   switch (job.format) {
     case "txt":
     case "markdown": {
       const fileName = base + (job.format === "txt" ? ".txt" : ".md");
       if (isDesktopHost() && isFolderProject(job.dirPath)) {
-        if (!(await exportTxt(job.dirPath, fileName, job.compiled))) return { error: DESKTOP_WRITE_FAILED };
+        if (!(await exportTxt(job.dirPath, fileName, compiled()))) return { error: DESKTOP_WRITE_FAILED };
         return { message: "💾 导出成功！已将手稿完美写入本地 exports 目录：\n" + job.dirPath + "/exports/" + fileName };
       }
-      download(job.compiled, job.format === "txt" ? "text/plain" : "text/markdown", fileName);
+      download(compiled(), job.format === "txt" ? "text/plain" : "text/markdown", fileName);
       return { message: "💾 编译导出打包完成！浏览器已开始极速下载纯文本小说。" };
     }
     case "pdf":
-      if (!openPrintWindow(printOf(job))) return { error: POPUP_BLOCKED };
+      if (!openPrintWindow(printOf(job, stats()))) return { error: POPUP_BLOCKED };
       return { message: "💾 专业 PDF 稿件排版已生成并送往打印机！请在浏览器弹窗中另存为 PDF 文件。" };
     case "docx":
-      download(wordDocument(job.book, printOf(job)), "application/msword", base + ".doc");
+      download(wordDocument(job.book, printOf(job, stats())), "application/msword", base + ".doc");
       return { message: "💾 微软 Word 投稿标准 DOC 稿件已生成！首行缩进及 2.0 倍行距已适配完成并下载。" };
     case "epub":
-      download(epubText(job.book, job.stats, job.compiled, formatLocalDateTime(new Date())), "text/plain", base + ".epub.txt");
+      download(epubText(job.book, stats(), compiled(), formatLocalDateTime(new Date())), "text/plain", base + ".epub.txt");
       return { message: "💾 电子书自出版 EPUB 正文编译汇编成功！已将 EPUB 标准汇编包保存为 TXT 格式。" };
   }
 }

@@ -50,6 +50,37 @@ describe("fixPunctuation", () => {
   ])("%j", (text, fixed) => {
     expect(fixPunctuation(text)).toBe(fixed);
   });
+
+  // The rule as the writer is told it: twelve replacements in this order,
+  // each over the text the one before left.
+  const CJK = "\\u4e00-\\u9fa5";
+  const LONE_DOT = "(?<!\\.)\\.(?!\\.)";
+  const steps = [[",", "，"], [LONE_DOT, "。"], ["\\?", "？"], ["!", "！"], [":", "："], [";", "；"]].flatMap(([mark, wide]) => [
+    [new RegExp(`(?<=[${CJK}])${mark}`, "g"), wide] as const,
+    [new RegExp(`${mark}(?=[${CJK}])`, "g"), wide] as const,
+  ]);
+  const twelveSteps = (text: string) => steps.reduce((out, [pattern, wide]) => out.replace(pattern, wide), text);
+
+  it("gives what the twelve replacements in order give, for every mix of marks, dots, CJK and other characters", () => {
+    // Every string of up to four of these, then longer random ones.
+    const alphabet = ["中", "a", ",", ".", "?", "!", ":", ";", "。", " ", "\u9fa5", "\u9fa6", "\u4dff"];
+    const strings: string[] = [""];
+    for (let length = 1, last = [""]; length <= 4; length++) {
+      last = last.flatMap((s) => alphabet.map((c) => s + c));
+      strings.push(...last);
+    }
+    let seed = 7;
+    for (let n = 0; n < 3000; n++) {
+      let s = "";
+      for (let i = (n % 40) + 5; i > 0; i--) {
+        seed = (Math.imul(seed, 1103515245) + 12345) & 0x7fffffff;
+        s += alphabet[seed % alphabet.length];
+      }
+      strings.push(s);
+    }
+    const differing = strings.filter((s) => fixPunctuation(s) !== twelveSteps(s));
+    expect(differing).toEqual([]);
+  });
 });
 
 describe("formatParagraphs", () => {

@@ -45,22 +45,26 @@ export function auditPunctuation(text: string): PunctuationAudit {
   };
 }
 
-// ASCII mark (as a pattern) to its full-width form, in the order applied.
-const FIXES: [string, string][] = [
-  [",", "，"],
-  [LONE_DOT, "。"],
-  ["\\?", "？"],
-  ["!", "！"],
-  [":", "："],
-  [";", "；"],
-];
-const FIX_STEPS: [RegExp, string][] = FIXES.flatMap(([mark, wide]): [RegExp, string][] => [
-  [new RegExp(`(?<=[${CJK}])${mark}`, "g"), wide],
-  [new RegExp(`${mark}(?=[${CJK}])`, "g"), wide],
-]);
+// The fix is twelve replacements in order: for `,` `.` `?` `!` `:` `;`,
+// the mark after a CJK character, then the mark before one, becomes its
+// full-width form (a `.` only when lone). No replacement makes or removes a
+// CJK character or a lone `.` beside another mark, so the twelve come to one
+// pass that looks at each mark's two neighbours in the text as given. (In
+// the desktop window's script engine, the twelve passes with lookbehind took
+// 1.6 s over a 3-million-character book.)
+const FULL_WIDTH: Record<string, string> = { ",": "，", ".": "。", "?": "？", "!": "！", ":": "：", ";": "；" };
+const ASCII_MARK = /[,.?!:;]/g;
+const DOT = 0x2e;
+const isCjk = (code: number) => code >= 0x4e00 && code <= 0x9fa5;
 
 export function fixPunctuation(text: string): string {
-  return FIX_STEPS.reduce((out, [pattern, wide]) => out.replace(pattern, wide), text);
+  return text.replace(ASCII_MARK, (mark: string, at: number) => {
+    const before = text.charCodeAt(at - 1);
+    const after = text.charCodeAt(at + 1);
+    if (!isCjk(before) && !isCjk(after)) return mark;
+    if (mark === "." && (before === DOT || after === DOT)) return mark;
+    return FULL_WIDTH[mark];
+  });
 }
 
 const PARAGRAPH_JOINS: Record<string, string> = { single: "\n\n", double: "\n\n\n", none: "\n" };
