@@ -1,6 +1,8 @@
 // The project library in local storage: read once at start, written on
 // every save. Folder projects are kept there without their texts: their
 // folders hold them, and a long book alone is more than local storage takes.
+// For the same reason a save that only carries text typed into such a
+// project leaves local storage as it is (see `LibraryWriter`).
 import type { ProjectLibrary, ProjectState } from "../model/records";
 import {
   demoLibrary,
@@ -9,6 +11,8 @@ import {
   parseLegacyProject,
   parseLibrary,
   storedProjectsById,
+  storedWithTexts,
+  typedProjects,
 } from "../model/library";
 import type { RefusedWrite } from "../model/storageWarning";
 import { STORAGE_KEYS, readText, writeText } from "./storageKeys";
@@ -62,6 +66,47 @@ export function saveLibrary(library: ProjectLibrary, keepFolderTexts: (project: 
   const fallback = keepStoredProjects(whole, storedProjectsById(readText(STORAGE_KEYS.library)));
   const listStored = writeText(STORAGE_KEYS.library, JSON.stringify(fallback.library));
   return { stored: false, listStored, leftOut: fallback.leftOut };
+}
+
+/**
+ * Writes the library through `saveLibrary`, remembering what it stored.
+ * A library that differs from the one last stored only in texts typed into
+ * folder projects kept without their texts (now and then) is not written
+ * again: what local storage would gain is the projects' times and daily
+ * counts, which their folders keep as well and a reload takes from there,
+ * while the write itself costs the page the whole library's JSON on every
+ * save of a long book. Should the folder save fail, the caller writes the
+ * library again with that project's texts (`keepFolderTexts` then holds),
+ * which is a change this writer never skips.
+ */
+export class LibraryWriter {
+  private last: { library: ProjectLibrary; withoutTexts: ReadonlySet<string> } | null = null;
+  private readonly keepFolderTexts: (project: ProjectState) => boolean;
+
+  constructor(keepFolderTexts: (project: ProjectState) => boolean) {
+    this.keepFolderTexts = keepFolderTexts;
+  }
+
+  write(library: ProjectLibrary): LibraryWrite {
+    if (this.holds(library)) return { stored: true };
+    const write = saveLibrary(library, this.keepFolderTexts);
+    this.last = write.stored ? { library, withoutTexts: this.storedWithoutTexts(library) } : null;
+    return write;
+  }
+
+  private holds(library: ProjectLibrary): boolean {
+    if (!this.last) return false;
+    const { withoutTexts } = this.last;
+    const typed = typedProjects(this.last.library, library);
+    return (
+      typed !== null &&
+      typed.every((p) => !p.textsInFolder && withoutTexts.has(p.id) && !storedWithTexts(p, this.keepFolderTexts))
+    );
+  }
+
+  private storedWithoutTexts(library: ProjectLibrary): Set<string> {
+    return new Set(library.projects.filter((p) => !storedWithTexts(p, this.keepFolderTexts)).map((p) => p.id));
+  }
 }
 
 /** The marker of the library's third reset, set once at start; nothing reads it. */

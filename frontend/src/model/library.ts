@@ -169,10 +169,52 @@ export function libraryForStorage(
 ): ProjectLibrary {
   return {
     ...library,
-    projects: library.projects.map((p) =>
-      !isFolderProject(p.dirPath) || (!p.textsInFolder && keepFolderTexts(p)) ? p : withoutFolderTexts(p),
-    ),
+    projects: library.projects.map((p) => (storedWithTexts(p, keepFolderTexts) ? p : withoutFolderTexts(p))),
   };
+}
+
+/** Whether `libraryForStorage` keeps the project with its texts. */
+export function storedWithTexts(project: ProjectState, keepFolderTexts: (project: ProjectState) => boolean): boolean {
+  return !isFolderProject(project.dirPath) || (!project.textsInFolder && keepFolderTexts(project));
+}
+
+/** What typing into a chapter changes in a project besides its documents' texts and times. */
+const TYPING_MEMBERS: ReadonlySet<string> = new Set(["documents", "updatedAt", "dailyWordCounts"]);
+const TYPED_DOCUMENT_MEMBERS: ReadonlySet<string> = new Set(["content", "updatedAt"]);
+
+/** True when the two records differ at most in the members listed (compared by identity). */
+function differOnlyIn(a: object, b: object, members: ReadonlySet<string>): boolean {
+  const x = a as Record<string, unknown>;
+  const y = b as Record<string, unknown>;
+  for (const key of Object.keys(x)) if (!members.has(key) && x[key] !== y[key]) return false;
+  for (const key of Object.keys(y)) if (!members.has(key) && !(key in x) && y[key] !== undefined) return false;
+  return true;
+}
+
+/**
+ * The projects of `next` that differ from those of `before` only as typing
+ * changes them: their documents' texts and times, their own time and the
+ * daily counts. Null when anything else differs: the active project, the
+ * project list, any other member, a document added, removed or moved.
+ * Records are never changed in place, so unchanged ones are the same objects.
+ */
+export function typedProjects(before: ProjectLibrary, next: ProjectLibrary): ProjectState[] | null {
+  if (before.activeProjectId !== next.activeProjectId || before.projects.length !== next.projects.length) return null;
+  const typed: ProjectState[] = [];
+  for (let i = 0; i < next.projects.length; i++) {
+    const was = before.projects[i];
+    const now = next.projects[i];
+    if (was === now) continue;
+    if (was.id !== now.id || !differOnlyIn(was, now, TYPING_MEMBERS)) return null;
+    if (was.documents.length !== now.documents.length) return null;
+    for (let d = 0; d < now.documents.length; d++) {
+      const doc = now.documents[d];
+      const old = was.documents[d];
+      if (doc !== old && !differOnlyIn(old, doc, TYPED_DOCUMENT_MEMBERS)) return null;
+    }
+    typed.push(now);
+  }
+  return typed;
 }
 
 /** The projects of a stored library text by id, as stored; empty when the text cannot be read. */

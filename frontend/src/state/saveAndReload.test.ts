@@ -5,7 +5,7 @@
 // cannot be written leaves a folder whose time equals the page's.
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { binderItem, projectOf, T0 } from "../model/binderFixtures";
-import { setItemText } from "../model/projectEdits";
+import { addChapter, localDateKey, renameItem, setItemText, setItemStatus } from "../model/projectEdits";
 import { saveLibrary } from "../host/libraryStorage";
 import { activeProjectOf } from "../model/library";
 import { STORAGE_KEYS } from "../host/storageKeys";
@@ -199,5 +199,86 @@ describe("a restart with the folder project kept in local storage without its te
     expect(third.chapter().content).toBe(OLD_TEXT);
     third.saver.dispose();
     port.restore();
+  });
+});
+
+describe("local storage while typing into a folder project kept there without its texts", () => {
+  const storedText = () => localStorage.getItem(STORAGE_KEYS.library) ?? "";
+  const type = (page: ReturnType<typeof startPage>, text: string) => {
+    page.store.updateActiveProject((p) => setItemText(p, "c1", text));
+    page.saver.markEdited();
+  };
+  /** A page over the folder, loaded from it, with one save done since. */
+  async function loadedPage() {
+    const { folder, invoke } = fakeFolder();
+    window.__QUILLORA__ = { invoke };
+    const page = startPage();
+    await reloadOnActivation(page.store, book.id);
+    type(page, "第一句。");
+    await vi.advanceTimersByTimeAsync(500);
+    expect(page.saver.state.status).toBe("saved");
+    return { folder, page };
+  }
+
+  it("saves typed text to the folder without rewriting local storage, and a restart finds text and daily count", async () => {
+    const { folder, page } = await loadedPage();
+    const stored = storedText();
+    const savesBefore = folder.saves;
+    type(page, "第一句。第二句话写在这里。");
+    await vi.advanceTimersByTimeAsync(500);
+    type(page, "第一句。第二句话写在这里。第三句。");
+    await vi.advanceTimersByTimeAsync(500);
+    expect(folder.saves).toBe(savesBefore + 2);
+    expect(folder.files.get("doc-c1")).toBe("第一句。第二句话写在这里。第三句。");
+    expect(storedText()).toBe(stored);
+    const typedToday = activeProjectOf(page.store.getState().library).dailyWordCounts?.[localDateKey(new Date())];
+    page.saver.dispose();
+
+    const second = startPage();
+    await reloadOnActivation(second.store, book.id);
+    expect(second.chapter().content).toBe("第一句。第二句话写在这里。第三句。");
+    expect(activeProjectOf(second.store.getState().library).dailyWordCounts?.[localDateKey(new Date())]).toBe(typedToday);
+    second.saver.dispose();
+  });
+
+  it.each([
+    { edit: "a renamed chapter", change: (p: ProjectState) => renameItem(p, "c1", "改过的章名") },
+    { edit: "a chapter's status", change: (p: ProjectState) => setItemStatus(p, "c1", "done") },
+    { edit: "a new chapter", change: (p: ProjectState) => addChapter(p, "c1") },
+    { edit: "typing together with another change", change: (p: ProjectState) => ({ ...setItemText(p, "c1", "又一句。"), title: "新书名" }) },
+  ])("writes local storage for $edit", async ({ change }) => {
+    const { folder, page } = await loadedPage();
+    const stored = storedText();
+    const savesBefore = folder.saves;
+    page.store.updateActiveProject(change);
+    page.saver.markEdited();
+    await vi.advanceTimersByTimeAsync(500);
+    expect(folder.saves).toBe(savesBefore + 1);
+    expect(storedText()).not.toBe(stored);
+    const { dirPath: _, ...shown } = activeProjectOf(page.store.getState().library);
+    const kept = JSON.parse(storedText()).projects[0];
+    expect(kept.binder).toEqual(shown.binder);
+    expect(kept.title).toBe(shown.title);
+    page.saver.dispose();
+  });
+
+  it("a failed folder save after unwritten ones puts the typed text into local storage, and a restart sends it to the folder", async () => {
+    const { folder, page } = await loadedPage();
+    type(page, "第一句。已落盘的第二句。");
+    await vi.advanceTimersByTimeAsync(500);
+    folder.chapterWritesFail = true;
+    type(page, "第一句。已落盘的第二句。没能落盘的第三句。");
+    await vi.advanceTimersByTimeAsync(500);
+    expect(page.saver.state.status).toBe("error");
+    expect(storedText()).toContain("没能落盘的第三句。");
+    page.saver.dispose();
+
+    folder.chapterWritesFail = false;
+    const second = startPage();
+    await reloadOnActivation(second.store, book.id);
+    expect(second.chapter().content).toBe("第一句。已落盘的第二句。没能落盘的第三句。");
+    await vi.advanceTimersByTimeAsync(500);
+    expect(folder.files.get("doc-c1")).toBe("第一句。已落盘的第二句。没能落盘的第三句。");
+    second.saver.dispose();
   });
 });

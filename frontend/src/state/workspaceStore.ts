@@ -13,7 +13,7 @@ import { clampSplitRatio } from "../model/workspaceModel";
 import { isFolderProject } from "../model/paths";
 import type { WorkspaceView } from "../model/view";
 import { isDesktopHost, saveProject, saveProjectChanges } from "../host/bridge";
-import { loadLibrary, markLibraryReset, saveLibrary, type LibraryWrite } from "../host/libraryStorage";
+import { LibraryWriter, loadLibrary, markLibraryReset, type LibraryWrite } from "../host/libraryStorage";
 import { readAiSettings } from "../host/aiSettings";
 import { STORAGE_KEYS, readFlag } from "../host/storageKeys";
 import type { AiSettings } from "../model/aiProviders";
@@ -125,12 +125,13 @@ export function createWorkspaceStore() {
   // keeps their texts too, so a restart still finds what the folder never
   // received.
   const foldersBehind = new Set<string>();
+  // Outside the desktop host no folder can give texts back.
+  const libraryWriter = new LibraryWriter((p) => !isDesktopHost() || foldersBehind.has(p.id));
   const saver: SaveController = new SaveController({
     getLibrary: () => state.library,
     setLibrary,
-    // Outside the desktop host no folder can give texts back.
     writeLibrary: (library) => {
-      const write = saveLibrary(library, (p) => !isDesktopHost() || foldersBehind.has(p.id));
+      const write = libraryWriter.write(library);
       if (JSON.stringify(write) !== JSON.stringify(state.libraryWrite)) set({ libraryWrite: write });
       return write.stored;
     },
