@@ -99,7 +99,9 @@ const char* termination_text(WebKitWebProcessTerminationReason reason) {
 }
 
 void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) noexcept {
-  static_cast<MainWindow*>(data)->reload_after_termination(termination_text(reason));
+  auto* window = static_cast<MainWindow*>(data);
+  if (window->on_page_process_ended) window->on_page_process_ended();
+  window->reload_after_termination(termination_text(reason));
 }
 
 void on_view_close(WebKitWebView*, gpointer data) noexcept {

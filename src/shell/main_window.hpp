@@ -35,6 +35,8 @@ class MainWindow final : public WindowHandle {
   WebKitWebView* view() const { return view_; }
   GtkWidget* widget() const { return window_; }
 
+  // Called when the page's web process has ended, before the page is loaded again.
+  std::function<void()> on_page_process_ended;
   // Called when the page or a WebDriver closes the view itself.
   std::function<void()> on_view_closed;
 

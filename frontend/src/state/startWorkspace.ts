@@ -4,11 +4,14 @@
 // one becomes active (the first display included), the periodic backup and
 // the workspace search.
 import { writeAiSettingsAtStart } from "../host/aiSettings";
-import { storeProviderKey } from "../host/bridge";
+import { noteUnsentEdits, storeProviderKey } from "../host/bridge";
+import { notify } from "../host/notify";
 import { activeProjectOf } from "../model/library";
 import { checkDataRootAtStart } from "./dataRootFlows";
+import { inputSettled } from "./inputSettled";
 import { followPeriodicBackup } from "./periodicBackup";
 import { reloadOnActivation } from "./projectFlows";
+import { lostEditsText } from "./unsentEdits";
 import { watch } from "./watch";
 import { followSearch } from "./workspaceSearch";
 import type { WorkspaceStore } from "./workspaceStore";
@@ -16,9 +19,9 @@ import type { WorkspaceStore } from "./workspaceStore";
 declare global {
   interface Window {
     /**
-     * Called by the desktop shell before it quits (tray "quit"): writes
-     * pending edits and the library, and resolves when every save has
-     * finished. The shell bounds the wait itself.
+     * Called by the desktop shell before it quits (tray "quit"): takes the
+     * keys still on their way, writes pending edits and the library, and
+     * resolves when every save has finished. The shell bounds the wait itself.
      */
     __quilloraFlushBeforeQuit?: () => Promise<void>;
   }
@@ -30,12 +33,17 @@ export function startWorkspace(store: WorkspaceStore): () => void {
   void checkDataRootAtStart(store, () => mounted);
   store.saver.start();
   window.__quilloraFlushBeforeQuit = async () => {
+    await inputSettled();
     await store.saver.flush();
     // A switch or a folder opened leaves no edit to save, yet the next start
     // must list that folder and open the project chosen last.
     store.saver.writeLibraryNow();
   };
   void writeAiSettingsAtStart(store.getState().aiSettings, storeProviderKey);
+  // A page whose web process died may have left edits unsent: name them.
+  void noteUnsentEdits([]).then((lost) => {
+    if (mounted && lost.length > 0) notify(lostEditsText(lost));
+  });
   const stops = [
     watch(
       store,
