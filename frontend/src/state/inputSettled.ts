@@ -1,15 +1,20 @@
-// Keys the shell still delivers after a quit was asked for: once the page has
-// had no key or text input for a short while, everything delivered before
-// the request has been taken into the editor (and its queued update has run).
-const INPUT_EVENTS = ["keydown", "keypress", "beforeinput", "input", "compositionend"] as const;
+// Keys the shell still delivers after a quit was asked for. The window hands
+// the page one key at a time, the next once the page has taken the last, so
+// while keys are queued the page sees input again shortly after it finished
+// with the previous one. Once it has seen none for a while after the last
+// was handled, everything delivered before the request is in the editor
+// (and the editor's queued update has run).
+const INPUT_EVENTS = ["keydown", "keypress", "keyup", "beforeinput", "input", "compositionend"] as const;
 
-/** Resolves after `quietMs` without input, at the latest after `longestMs`. */
-export function inputSettled(quietMs = 50, longestMs = 1000): Promise<void> {
+/** Resolves after `quietMs` without input since the last was handled, at the latest after `longestMs`. */
+export function inputSettled(quietMs = 100, longestMs = 2000): Promise<void> {
   return new Promise((done) => {
     const start = performance.now();
     let last = start;
     const seen = () => {
       last = performance.now();
+      // Stamped again once the event's handling, the editor's included, is over.
+      setTimeout(() => (last = performance.now()), 0);
     };
     for (const kind of INPUT_EVENTS) window.addEventListener(kind, seen, true);
     const check = () => {

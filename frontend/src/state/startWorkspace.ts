@@ -1,6 +1,7 @@
 // What runs beside the page while the workspace is mounted, started in this
 // order: the data-root check, the save timers and the quit hook, the AI
-// settings written once, the reload of the active project whenever another
+// settings written once, the question what an earlier page whose process
+// died left unsaved, the reload of the active project whenever another
 // one becomes active (the first display included), the periodic backup and
 // the workspace search.
 import { writeAiSettingsAtStart } from "../host/aiSettings";
