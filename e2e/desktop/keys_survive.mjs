@@ -137,8 +137,10 @@ const onDisk = (dirPath, words) => {
 
 const ended = (pid, timeout) => waitFor(() => !isRunning(pid), { what: "the program to end", timeout, interval: 20 });
 
-// A marker no chapter holds yet: letters and digits, and Chinese, as typed.
-const marker = (row, attempt) => `${row.key}${attempt}x${Date.now() % 100000}句末。`;
+// A marker no chapter holds yet. Letters and digits only: a character
+// outside the keyboard map makes xdotool remap a key for it, and the window
+// may read the map before the change and drop the character.
+const marker = (row, attempt) => `${row.key}${attempt}x${Date.now() % 100000}end`;
 
 // Each row: how the program ends after the keys. `end` gets the program's
 // pid, its console output and what was typed, and returns "kept" (on disk),
@@ -171,7 +173,7 @@ export const ROWS = [
     name: "a terminate request while the long book is being saved",
     big: true,
     async end({ pid, words, dirPath }) {
-      const before = `前${words}`;
+      const before = `pre${words}`;
       typeKeys(before);
       // Once the back end writes the folder: more keys, then the request.
       await waitFor(() => folderWorkBusy(pid), { what: "the folder save to run", timeout: 60000, interval: 5 });
