@@ -53,7 +53,9 @@ function pageScript({ root, big }) {
       return;
     }
     const pane = () => document.querySelector(".editor-pane .ProseMirror");
+    const waiting = setInterval(() => console.log("KEYS waiting " + (pane()?.textContent.length ?? -1)), 5000);
     await until(() => pane()?.editor && (!big || pane().textContent.length > 1000), "the chapter");
+    clearInterval(waiting);
     pane().editor.commands.focus("end");
     const library = JSON.parse(localStorage.getItem(LIBRARY));
     const project = library.projects.find((p) => p.id === library.activeProjectId);
@@ -76,13 +78,17 @@ function said(output, word) {
 }
 
 async function ready(output) {
-  return waitFor(
-    () => {
-      if (output().includes("KEYS failed")) throw new Error(`the page script failed: ${output()}`);
-      return said(output, "ready");
-    },
-    { what: "the chapter with the caret at its end", timeout: 300000, interval: 50 },
-  );
+  try {
+    return await waitFor(
+      () => {
+        if (output().includes("KEYS failed")) throw new Error("the page script failed");
+        return said(output, "ready");
+      },
+      { what: "the chapter with the caret at its end", timeout: 300000, interval: 50 },
+    );
+  } catch (error) {
+    throw new Error(`${error.message}: ${output().slice(-2000)}`);
+  }
 }
 
 // Real key events: the window takes the X focus, xdotool types.
