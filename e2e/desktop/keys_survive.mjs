@@ -77,17 +77,18 @@ function said(output, word) {
   return JSON.parse(last.slice(last.indexOf(`KEYS ${word} `) + `KEYS ${word} `.length));
 }
 
-async function ready(output) {
+async function ready(pid, output) {
   try {
     return await waitFor(
       () => {
         if (output().includes("KEYS failed")) throw new Error("the page script failed");
+        if (!isRunning(pid)) throw new Error("the program ended before the chapter was shown");
         return said(output, "ready");
       },
       { what: "the chapter with the caret at its end", timeout: 300000, interval: 50 },
     );
   } catch (error) {
-    throw new Error(`${error.message}: ${output().slice(-2000)}`);
+    throw new Error(`${error.message}: ${output()}`);
   }
 }
 
@@ -241,7 +242,7 @@ export async function runRow(row, tries) {
           env,
           timeout: 600000,
           whileRunning: async (pid, output) => {
-            const { dirPath, chapter } = await ready(output);
+            const { dirPath, chapter } = await ready(pid, output);
             outcome = await row.end({ pid, words, dirPath, chapter, output });
           },
         });

@@ -92,11 +92,16 @@ class DesktopApp final : public AppHandle {
   void ask_page_to_flush(std::function<void()> done) {
     if (!main_window_) return done();
     // A page without the function (still loading, or another page) has
-    // nothing to write.
+    // nothing to write. The page first takes the keys the view was given:
+    // some may still wait in the view for the page to take the one before.
     static constexpr const char* kFlush =
-        "if (typeof window.__quilloraFlushBeforeQuit === 'function') await window.__quilloraFlushBeforeQuit();";
-    webkit_web_view_call_async_javascript_function(main_window_->view(), kFlush, -1, nullptr, nullptr, nullptr, nullptr,
-                                                   on_page_flushed, new Pending{std::move(done), alive_});
+        "if (typeof window.__quilloraFlushBeforeQuit === 'function') await window.__quilloraFlushBeforeQuit(keys);";
+    GVariantBuilder args;
+    g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&args, "{sv}", "keys", g_variant_new_uint32(main_window_->keys_given()));
+    webkit_web_view_call_async_javascript_function(main_window_->view(), kFlush, -1, g_variant_builder_end(&args),
+                                                   nullptr, nullptr, nullptr, on_page_flushed,
+                                                   new Pending{std::move(done), alive_});
   }
 
   // A callback that may outlive the application; it runs only while the

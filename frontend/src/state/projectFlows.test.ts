@@ -421,6 +421,24 @@ describe("quitting while keys are still arriving", () => {
     expect(textOf(backEnd.folders.get(A.dirPath!))).toBe(NEW_TEXT);
   });
 
+  it("keys the window was given but the page has not yet taken are waited for, however long the gap", async () => {
+    await startPage([A]);
+    window.dispatchEvent(new KeyboardEvent("keydown", { key: "a" }));
+    typeInto("a");
+    let flushed = false;
+    // The window's view was given three keys; the page has taken one.
+    const quitting = window.__quilloraFlushBeforeQuit!(3).then(() => (flushed = true));
+    await vi.advanceTimersByTimeAsync(400);
+    expect(flushed).toBe(false);
+    for (const text of ["ab", NEW_TEXT]) {
+      window.dispatchEvent(new KeyboardEvent("keydown", { key: "b" }));
+      typeInto(text);
+    }
+    await vi.advanceTimersByTimeAsync(150);
+    await quitting;
+    expect(textOf(backEnd.folders.get(A.dirPath!))).toBe(NEW_TEXT);
+  });
+
   it("a page that keeps receiving keys still answers within two seconds", async () => {
     await startPage([A]);
     let flushed = false;

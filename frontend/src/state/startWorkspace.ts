@@ -9,7 +9,7 @@ import { noteUnsentEdits, storeProviderKey } from "../host/bridge";
 import { notify } from "../host/notify";
 import { activeProjectOf } from "../model/library";
 import { checkDataRootAtStart } from "./dataRootFlows";
-import { inputSettled } from "./inputSettled";
+import { countKeys, inputSettled } from "./inputSettled";
 import { followPeriodicBackup } from "./periodicBackup";
 import { reloadOnActivation } from "./projectFlows";
 import { lostEditsText } from "./unsentEdits";
@@ -20,11 +20,12 @@ import type { WorkspaceStore } from "./workspaceStore";
 declare global {
   interface Window {
     /**
-     * Called by the desktop shell before it quits (tray "quit"): takes the
+     * Called by the desktop shell before it quits (tray "quit") with the
+     * number of keys its view was given since the page loaded: takes the
      * keys still on their way, writes pending edits and the library, and
      * resolves when every save has finished. The shell bounds the wait itself.
      */
-    __quilloraFlushBeforeQuit?: () => Promise<void>;
+    __quilloraFlushBeforeQuit?: (keysGiven?: number) => Promise<void>;
   }
 }
 
@@ -33,8 +34,9 @@ export function startWorkspace(store: WorkspaceStore): () => void {
   let mounted = true;
   void checkDataRootAtStart(store, () => mounted);
   store.saver.start();
-  window.__quilloraFlushBeforeQuit = async () => {
-    await inputSettled();
+  const keys = countKeys();
+  window.__quilloraFlushBeforeQuit = async (keysGiven) => {
+    await inputSettled(keysGiven, keys.taken);
     await store.saver.flush();
     // A switch or a folder opened leaves no edit to save, yet the next start
     // must list that folder and open the project chosen last.
@@ -58,6 +60,7 @@ export function startWorkspace(store: WorkspaceStore): () => void {
     mounted = false;
     for (const stop of stops) stop();
     store.saver.dispose();
+    keys.stop();
     delete window.__quilloraFlushBeforeQuit;
   };
 }
