@@ -49,6 +49,8 @@ function pageScript({ root, big }) {
       }
       localStorage.setItem(LIBRARY, JSON.stringify({ activeProjectId: project.id, projects: [project] }));
       localStorage.setItem("keys.phase", "set up");
+      // A reload asked for while the first load is still going may be dropped.
+      if (document.readyState !== "complete") await new Promise((r) => addEventListener("load", r, { once: true }));
       location.reload();
       return;
     }
