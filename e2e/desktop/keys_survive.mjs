@@ -87,10 +87,10 @@ async function ready(pid, output) {
         if (!isRunning(pid)) throw new Error("the program ended before the chapter was shown");
         return said(output, "ready");
       },
-      { what: "the chapter with the caret at its end", timeout: 300000, interval: 50 },
+      { what: "the chapter with the caret at its end", timeout: 150000, interval: 50 },
     );
   } catch (error) {
-    throw new Error(`${error.message}: ${output()}`);
+    throw Object.assign(new Error(`${error.message}: ${output()}`), { setUp: true });
   }
 }
 
@@ -233,7 +233,10 @@ export async function runRow(row, tries) {
   const counts = { kept: 0, told: 0, lost: 0 };
   const book = row.big ? makeBigBook() : null;
   try {
-    for (let attempt = 0; attempt < tries; attempt += 1) {
+    // A program whose page never got as far as the chapter is started again
+    // once: what is measured begins with the keys.
+    let startedAgain = false;
+    for (let attempt = 0; attempt < tries; ) {
       const { home, env } = freshHome();
       const root = book ? book.root : join(home, "小说");
       const words = marker(row, attempt);
@@ -249,10 +252,17 @@ export async function runRow(row, tries) {
           },
         });
         if (!outcome) throw new Error(`no outcome: ${run.output}`);
+      } catch (error) {
+        if (!error.setUp || startedAgain) throw error;
+        console.log(`starting again: ${error.message.slice(0, 200)}`);
+        startedAgain = true;
+        continue;
       } finally {
         rmSync(home, { recursive: true, force: true });
       }
       counts[outcome] += 1;
+      startedAgain = false;
+      attempt += 1;
     }
   } finally {
     if (book) rmSync(book.root, { recursive: true, force: true });
