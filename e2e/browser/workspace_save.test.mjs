@@ -18,14 +18,14 @@ async function withWorkspace(projects, run, script) {
 const savesTo = (backEnd, dirPath) => backEnd.saves.filter((s) => s.dirPath === dirPath);
 const chapterText = (state) => state.documents[0].content;
 
-test("typing saves once, 500 ms after the last key, as two-space JSON; then saved, then idle", async () => {
+test("typing saves once, 250 ms after the last key, as two-space JSON; then saved, then idle", async () => {
   const a = folderProject("a", "甲", "开头");
   await withWorkspace([a], async ({ page }, backEnd) => {
     await typeInManuscript(page, "雨夜");
     await assert.doesNotReject(saveState(page).getByText("正在安全落盘...").waitFor());
-    await page.clock.runFor(300);
+    await page.clock.runFor(200);
     await page.keyboard.type("来信");
-    await page.clock.runFor(499);
+    await page.clock.runFor(249);
     assert.equal(backEnd.saves.length, 0, "no save while typing goes on");
     await page.clock.runFor(2);
     await saveState(page).getByText("✓ 已保存至物理文件").waitFor();

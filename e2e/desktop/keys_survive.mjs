@@ -90,7 +90,7 @@ async function ready(pid, output) {
       { what: "the chapter with the caret at its end", timeout: 150000, interval: 50 },
     );
   } catch (error) {
-    throw Object.assign(new Error(`${error.message}: ${output()}`), { setUp: true });
+    throw new Error(`${error.message}: ${output()}`);
   }
 }
 
@@ -241,22 +241,31 @@ export async function runRow(row, tries) {
       const root = book ? book.root : join(home, "小说");
       const words = marker(row, attempt);
       let outcome = null;
+      let notShown = null;
       try {
         const run = await runWithPageScript({
           script: pageScript({ root, big: book?.big }),
           env,
           timeout: 600000,
           whileRunning: async (pid, output) => {
-            const { dirPath, chapter } = await ready(pid, output);
-            outcome = await row.end({ pid, words, dirPath, chapter, output });
+            let shown;
+            try {
+              shown = await ready(pid, output);
+            } catch (error) {
+              notShown = error;
+              if (isRunning(pid)) process.kill(pid, "SIGKILL");
+              return;
+            }
+            outcome = await row.end({ pid, words, dirPath: shown.dirPath, chapter: shown.chapter, output });
           },
         });
+        if (notShown) {
+          if (startedAgain) throw notShown;
+          console.log(`starting again: ${notShown.message.slice(0, 200)}`);
+          startedAgain = true;
+          continue;
+        }
         if (!outcome) throw new Error(`no outcome: ${run.output}`);
-      } catch (error) {
-        if (!error.setUp || startedAgain) throw error;
-        console.log(`starting again: ${error.message.slice(0, 200)}`);
-        startedAgain = true;
-        continue;
       } finally {
         rmSync(home, { recursive: true, force: true });
       }
