@@ -145,13 +145,19 @@ test("after a failed save, switching away and back keeps the unsaved edit and sa
 
 test("the page's quit hook writes pending edits before the shell quits", async () => {
   const a = folderProject("a", "甲");
+  // The hook first waits a moment for keys still on their way: the clock runs meanwhile.
+  const quit = async (page) => {
+    const done = page.evaluate(() => window.__quilloraFlushBeforeQuit());
+    await page.clock.runFor(200);
+    await done;
+  };
   await withWorkspace([a], async ({ page }, backEnd) => {
     await typeInManuscript(page, "退出前最后一句");
-    await page.evaluate(() => window.__quilloraFlushBeforeQuit());
+    await quit(page);
     assert.equal(backEnd.saves.length, 1);
     assert.equal(chapterText(backEnd.folders.get(a.dirPath)), "退出前最后一句");
     // Nothing pending: the hook resolves without another save.
-    await page.evaluate(() => window.__quilloraFlushBeforeQuit());
+    await quit(page);
     assert.equal(backEnd.saves.length, 1);
   });
 });
