@@ -45,6 +45,9 @@ struct FakeApp : app::AppHandle {
   bool page_answers_at_once = false;
   std::vector<std::function<void()>> flush_answers;
   std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> timers;
+  // What page_quiet_for answers: by default a page long silent.
+  std::chrono::milliseconds quiet = std::chrono::hours(1);
+  std::chrono::milliseconds page_quiet_for() override { return quiet; }
   app::WindowHandle* window(std::string_view label) override {
     return has_main && label == "main" ? &main : nullptr;
   }
@@ -124,6 +127,35 @@ TEST(TrayMenu, QuitWritesPendingEditsFirstAndNeverWaitsLongerThanTheLimit) {
     EXPECT_EQ(fake.log, flushed_then_exited);
     fake.flush_answers.at(0)();  // a late answer does not end twice
     EXPECT_EQ(fake.exits, std::vector<int>{0});
+  }
+  {
+    SCOPED_TRACE("the page is still handing over a long save when the limit passes");
+    using std::chrono::milliseconds;
+    FakeApp fake;
+    app::on_tray_menu_event(fake, "quit_app");
+    fake.quiet = milliseconds(0);  // folder work running
+    fake.timers.at(0).second();
+    EXPECT_TRUE(fake.exits.empty());
+    fake.quiet = milliseconds(2000);  // the save ended 2 s ago; its follower not yet sent
+    fake.timers.at(1).second();
+    EXPECT_TRUE(fake.exits.empty());
+    EXPECT_EQ(fake.timers.at(2).first, app::kQuitFlushLimit - milliseconds(2000));
+    fake.quiet = app::kQuitFlushLimit;  // silent for the whole limit: the page hangs
+    fake.timers.at(2).second();
+    EXPECT_EQ(fake.log, flushed_then_exited);
+  }
+  {
+    SCOPED_TRACE("a page that never stops sending is not waited for past the longest wait");
+    FakeApp fake;
+    app::on_tray_menu_event(fake, "quit_app");
+    fake.quiet = std::chrono::milliseconds(0);
+    std::chrono::milliseconds waited{0};
+    for (std::size_t i = 0; i < fake.timers.size() && fake.exits.empty(); ++i) {
+      waited += fake.timers[i].first;
+      fake.timers[i].second();
+    }
+    EXPECT_EQ(fake.exits, std::vector<int>{0});
+    EXPECT_EQ(waited, app::kQuitLongestWait);
   }
   {
     SCOPED_TRACE("nothing to write");

@@ -108,6 +108,9 @@ export const fail = (text) => new Failure(text);
 export async function installFakeBridge(context, script) {
   const calls = [];
   await context.exposeBinding("__quilloraFakeInvoke", async (_source, name, args) => {
+    // The shell keeps the page's note of chapters not yet saved, apart from
+    // the calls the tests read; a page started fresh is given back no loss.
+    if (name === "note_unsent_edits" && !Object.hasOwn(script, name)) return { value: [] };
     calls.push([name, args]);
     if (!Object.hasOwn(script, name)) return { error: `Command ${name} not found` };
     const entry = script[name];

@@ -18,14 +18,14 @@ async function withWorkspace(projects, run, script) {
 const savesTo = (backEnd, dirPath) => backEnd.saves.filter((s) => s.dirPath === dirPath);
 const chapterText = (state) => state.documents[0].content;
 
-test("typing saves once, 500 ms after the last key, as two-space JSON; then saved, then idle", async () => {
+test("typing saves once, 250 ms after the last key, as two-space JSON; then saved, then idle", async () => {
   const a = folderProject("a", "甲", "开头");
   await withWorkspace([a], async ({ page }, backEnd) => {
     await typeInManuscript(page, "雨夜");
     await assert.doesNotReject(saveState(page).getByText("正在安全落盘...").waitFor());
-    await page.clock.runFor(300);
+    await page.clock.runFor(200);
     await page.keyboard.type("来信");
-    await page.clock.runFor(499);
+    await page.clock.runFor(249);
     assert.equal(backEnd.saves.length, 0, "no save while typing goes on");
     await page.clock.runFor(2);
     await saveState(page).getByText("✓ 已保存至物理文件").waitFor();
@@ -176,13 +176,19 @@ test("after a failed save, switching away and back keeps the unsaved edit and sa
 
 test("the page's quit hook writes pending edits before the shell quits", async () => {
   const a = folderProject("a", "甲");
+  // The hook first waits a moment for keys still on their way: the clock runs meanwhile.
+  const quit = async (page) => {
+    const done = page.evaluate(() => window.__quilloraFlushBeforeQuit());
+    await page.clock.runFor(200);
+    await done;
+  };
   await withWorkspace([a], async ({ page }, backEnd) => {
     await typeInManuscript(page, "退出前最后一句");
-    await page.evaluate(() => window.__quilloraFlushBeforeQuit());
+    await quit(page);
     assert.equal(backEnd.saves.length, 1);
     assert.equal(chapterText(backEnd.folders.get(a.dirPath)), "退出前最后一句");
     // Nothing pending: the hook resolves without another save.
-    await page.evaluate(() => window.__quilloraFlushBeforeQuit());
+    await quit(page);
     assert.equal(backEnd.saves.length, 1);
   });
 });

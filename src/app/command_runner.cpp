@@ -17,6 +17,10 @@ CommandRunner::~CommandRunner() { finish(); }
 bool CommandRunner::dispatch(const std::string& name, Json args, const Reply& reply) {
   auto call = decode_call(name, std::move(args));
   if (!call) return false;
+  {
+    std::lock_guard lock(mutex_);
+    last_activity_ = std::chrono::steady_clock::now();
+  }
   if (!*call) {
     reply.reject(call->error());
     return true;
@@ -41,6 +45,12 @@ bool CommandRunner::dispatch(const std::string& name, Json args, const Reply& re
   return true;
 }
 
+std::chrono::milliseconds CommandRunner::quiet_for() {
+  std::lock_guard lock(mutex_);
+  if (running_ || !jobs_.empty()) return std::chrono::milliseconds(0);
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - last_activity_);
+}
+
 void CommandRunner::finish() {
   {
     std::lock_guard lock(mutex_);
@@ -60,8 +70,12 @@ void CommandRunner::work() {
       if (jobs_.empty()) return;  // finishing, and nothing left to run
       job = std::move(jobs_.front());
       jobs_.pop_front();
+      running_ = true;
     }
     job();
+    std::lock_guard lock(mutex_);
+    running_ = false;
+    last_activity_ = std::chrono::steady_clock::now();
   }
 }
 

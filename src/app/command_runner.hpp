@@ -6,6 +6,7 @@
 // the main loop, the only thread that may talk to the page. Every other
 // command (the folder pickers, opening a web page, the provider key) runs
 // at once on the calling thread, as dispatch_command does.
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -31,6 +32,11 @@ class CommandRunner {
   // command is answered later, on the main loop.
   bool dispatch(const std::string& name, Json args, const Reply& reply);
 
+  // How long since the page's last call came or the last folder work ended;
+  // zero while folder work is queued or running. Quitting waits while the
+  // page is still handing over its last edits.
+  std::chrono::milliseconds quiet_for();
+
   // For quitting: takes no more work, lets the running call and the calls
   // already queued finish (they hold the writer's last edits), and joins
   // the worker. Answers that arrive after the main loop has ended are
@@ -44,6 +50,8 @@ class CommandRunner {
   std::mutex mutex_;
   std::condition_variable wake_;
   std::deque<std::function<void()>> jobs_;
+  bool running_ = false;
+  std::chrono::steady_clock::time_point last_activity_ = std::chrono::steady_clock::now();
   bool finishing_ = false;
   std::thread worker_;
 };

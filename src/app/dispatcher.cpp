@@ -8,6 +8,7 @@
 
 #include "commands/bodies.hpp"
 #include "commands/project_changes.hpp"
+#include "commands/unsent_edits.hpp"
 #include "platform/panic.hpp"
 
 namespace app {
@@ -98,6 +99,9 @@ const std::vector<Command>& command_table() {
       // the page's local storage.
       {"read_provider_key", {}, [](const CommandArgs&) { return as_reply(read_provider_key()); }, Runs::Here},
       {"store_provider_key", {"key"}, [](const CommandArgs& a) { return as_reply(store_provider_key(a[0])); }, Runs::Here},
+      // Kept by this process, which outlives the page's web process.
+      {"note_unsent_edits", {"chapters"}, [](const CommandArgs& a) { return as_reply(note_unsent_edits(a[0])); },
+       Runs::Here},
   };
   return table;
 }

@@ -18,6 +18,7 @@
 #include "app/setup.hpp"
 #include "app/tray.hpp"
 #include "app/window_events.hpp"
+#include "commands/unsent_edits.hpp"
 #include "platform/panic.hpp"
 #include "platform/startup_log.hpp"
 #include "shell/desktop_app.hpp"
@@ -105,6 +106,9 @@ int run_with_test_page_script(int argc, char** argv, std::string script) {
   hooks.commands = [&commands](const std::string& name, Json args, const Reply& reply) {
     return commands.dispatch(name, std::move(args), reply);
   };
+  hooks.commands_quiet_for = [&commands] { return commands.quiet_for(); };
+  // What the page had not yet handed over is what its reload asks for.
+  hooks.page_process_ended = commands::page_process_ended;
   hooks.setup = [&ctx, &tray](AppHandle& handle) {
     tray = make_system_tray(std::string(g_get_user_runtime_dir()) + "/" + ctx.identifier);
     (void)setup(handle, ctx, *tray);

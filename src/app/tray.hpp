@@ -37,12 +37,16 @@ struct TrayIconEvent {
 
 void on_tray_menu_event(AppHandle& app, std::string_view id);
 
-// How long quitting waits for the page to write pending edits.
+// How long quitting waits for a page that has gone quiet (no command from
+// it, no folder work running) to write pending edits.
 inline constexpr std::chrono::milliseconds kQuitFlushLimit{5000};
+// The longest quitting waits for a page that keeps sending commands.
+inline constexpr std::chrono::milliseconds kQuitLongestWait{60000};
 
 // Quits with exit code 0 once the page has written its pending edits, or
-// after `limit` when it has not finished by then. Returns at once: the main
-// loop keeps running meanwhile, so the page's save calls are answered.
+// when the page has been quiet for `limit` without finishing. Returns at
+// once: the main loop keeps running meanwhile, so the page's save calls are
+// answered.
 void quit_after_flush(AppHandle& app, std::chrono::milliseconds limit = kQuitFlushLimit);
 void on_tray_icon_event(AppHandle& app, const TrayIconEvent& event);
 

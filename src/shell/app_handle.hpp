@@ -32,6 +32,9 @@ class AppHandle {
   // once on the main loop when the page has finished, has failed or has
   // nothing to write; it may run before this returns.
   virtual void flush_page(std::function<void()> done) = 0;
+  // How long the page has been quiet: since its last command came or the
+  // last project folder work ended; zero while such work is queued or runs.
+  virtual std::chrono::milliseconds page_quiet_for() = 0;
   // Runs `action` once on the main loop after `delay`.
   virtual void run_later(std::chrono::milliseconds delay, std::function<void()> action) = 0;
 };

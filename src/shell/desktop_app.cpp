@@ -73,14 +73,15 @@ class DesktopApp final : public AppHandle {
 
   void flush_page(std::function<void()> done) override {
     if (!main_window_) return done();
-    // A page without the function (still loading, or another page) has
-    // nothing to write.
-    static constexpr const char* kFlush =
-        "if (typeof window.__quilloraFlushBeforeQuit === 'function') await window.__quilloraFlushBeforeQuit();";
-    auto* pending = new Pending{std::move(done), alive_};
-    webkit_web_view_call_async_javascript_function(main_window_->view(), kFlush, -1, nullptr, nullptr, nullptr, nullptr,
-                                                   on_page_flushed, pending);
+    // Keys the display server has already sent, and every other event
+    // waiting on the main loop, reach the view before the page is asked:
+    // the round trip brings them in, the low priority lets them be handled.
+    if (GdkDisplay* display = gdk_display_get_default()) gdk_display_sync(display);
+    g_idle_add_full(G_PRIORITY_LOW, on_later, new Pending{[this, done = std::move(done)] { ask_page_to_flush(done); }, alive_},
+                    [](gpointer data) { delete static_cast<Pending*>(data); });
   }
+
+  std::chrono::milliseconds page_quiet_for() override { return hooks_.commands_quiet_for(); }
 
   void run_later(std::chrono::milliseconds delay, std::function<void()> action) override {
     g_timeout_add_full(G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()), on_later, new Pending{std::move(action), alive_},
@@ -88,6 +89,21 @@ class DesktopApp final : public AppHandle {
   }
 
  private:
+  void ask_page_to_flush(std::function<void()> done) {
+    if (!main_window_) return done();
+    // A page without the function (still loading, or another page) has
+    // nothing to write. The page first takes the keys the view was given:
+    // some may still wait in the view for the page to take the one before.
+    static constexpr const char* kFlush =
+        "if (typeof window.__quilloraFlushBeforeQuit === 'function') await window.__quilloraFlushBeforeQuit(keys);";
+    GVariantBuilder args;
+    g_variant_builder_init(&args, G_VARIANT_TYPE("a{sv}"));
+    g_variant_builder_add(&args, "{sv}", "keys", g_variant_new_uint32(main_window_->keys_given()));
+    webkit_web_view_call_async_javascript_function(main_window_->view(), kFlush, -1, g_variant_builder_end(&args),
+                                                   nullptr, nullptr, nullptr, on_page_flushed,
+                                                   new Pending{std::move(done), alive_});
+  }
+
   // A callback that may outlive the application; it runs only while the
   // application is alive.
   struct Pending {
@@ -176,6 +192,7 @@ class DesktopApp final : public AppHandle {
 
     main_window_ = std::make_unique<MainWindow>(gtk_app_, web_context_, content_, ctx_, options_.automation);
     main_window_->on_window_event = [this](WindowEvent event) { return hooks_.window_event(*main_window_, event); };
+    main_window_->on_page_process_ended = hooks_.page_process_ended;
     bridge_->attach(content_, main_window_->view(), ctx_.window.label);
     if (!options_.test_page_script.empty()) {
       add_test_page_script(content_, options_.test_page_script);

@@ -5,6 +5,7 @@
 // view, the bridge and the plug-ins. What the application itself does (its
 // commands, its setup step such as the tray, its window behaviour) comes in
 // as function objects.
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <string>
@@ -27,6 +28,10 @@ struct AppHooks {
   // Another launch of the program handed its arguments and working folder
   // over to this one.
   std::function<void(AppHandle& app, const std::vector<std::string>& args, const std::string& cwd)> second_instance;
+  // How long the page's commands have been quiet (AppHandle::page_quiet_for).
+  std::function<std::chrono::milliseconds()> commands_quiet_for;
+  // The page's web process ended (crashed, killed); the page is reloaded.
+  std::function<void()> page_process_ended;
   // The system asked the program to end (SIGTERM: log-out, shutdown, kill).
   std::function<void(AppHandle& app)> terminate_requested;
 };

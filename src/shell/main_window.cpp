@@ -99,7 +99,18 @@ const char* termination_text(WebKitWebProcessTerminationReason reason) {
 }
 
 void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) noexcept {
-  static_cast<MainWindow*>(data)->reload_after_termination(termination_text(reason));
+  auto* window = static_cast<MainWindow*>(data);
+  if (window->on_page_process_ended) window->on_page_process_ended();
+  window->reload_after_termination(termination_text(reason));
+}
+
+gboolean on_key_press(GtkWidget*, GdkEvent*, gpointer data) noexcept {
+  static_cast<MainWindow*>(data)->count_key();
+  return FALSE;  // the view handles it as ever
+}
+
+void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) noexcept {
+  if (event == WEBKIT_LOAD_COMMITTED) static_cast<MainWindow*>(data)->page_committed();
 }
 
 void on_view_close(WebKitWebView*, gpointer data) noexcept {
@@ -147,6 +158,8 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, WebKitUse
   if (!automation) g_signal_connect(view_, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
   g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
+  g_signal_connect(view_, "key-press-event", G_CALLBACK(on_key_press), this);
+  g_signal_connect(view_, "load-changed", G_CALLBACK(on_load_changed), this);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(view_));
 }
 

@@ -33,8 +33,14 @@ class MainWindow final : public WindowHandle {
   Status hide() override;
 
   WebKitWebView* view() const { return view_; }
+  // Key presses the view has been given since its page was last loaded.
+  unsigned keys_given() const { return keys_given_; }
+  void count_key() { ++keys_given_; }
+  void page_committed() { keys_given_ = 0; }
   GtkWidget* widget() const { return window_; }
 
+  // Called when the page's web process has ended, before the page is loaded again.
+  std::function<void()> on_page_process_ended;
   // Called when the page or a WebDriver closes the view itself.
   std::function<void()> on_view_closed;
 
@@ -50,6 +56,7 @@ class MainWindow final : public WindowHandle {
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   std::string page_uri_;
+  unsigned keys_given_ = 0;
   std::int64_t last_reload_us_ = 0;  // monotonic time of the last reload, 0 before the first
   unsigned delayed_reload_ = 0;      // the pending delayed reload's source, 0 when none
 };

@@ -298,3 +298,17 @@ export async function storeProviderKey(key: string): Promise<boolean> {
     console: "Failed to store the AI provider key in the credential store:",
   });
 }
+
+/**
+ * Tells the back end which chapters hold edits it has not yet received (an
+ * empty list once everything reached the folder). The back end outlives the
+ * page's web process: the answer names the chapters a page whose process
+ * died had left unsent, once, and is otherwise empty.
+ */
+export async function noteUnsentEdits(chapters: string[]): Promise<string[]> {
+  if (!isDesktopHost()) return [];
+  return command<string[]>("note_unsent_edits", { chapters: JSON.stringify(chapters) }, (reply) => asList<string>(reply).filter((t) => typeof t === "string"), {
+    value: [],
+    console: "Failed to note the chapters not yet saved:",
+  });
+}

@@ -69,6 +69,10 @@ export function installFakeBackEnd(projects: ProjectState[], script: Record<stri
     /** The save calls, whole or as changes. */
     saves: () => calls.filter((c) => c.name === "save_project" || c.name === "save_project_changes"),
     names: () => calls.map((c) => c.name),
+    /** The page's notes of chapters not yet in a folder, in order (kept apart from `calls`). */
+    notes: [] as string[][],
+    /** The chapters a page whose process died had left: the answer to the next note, once. */
+    lost: [] as string[],
   };
   const sent: Array<{ dirPath: string; state: ProjectState }> = [];
   const write = (dirPath: string, state: ProjectState) => {
@@ -100,6 +104,10 @@ export function installFakeBackEnd(projects: ProjectState[], script: Record<stri
     return value;
   };
   const invoke = async (name: string, args: Record<string, string>): Promise<unknown> => {
+    if (name === "note_unsent_edits") {
+      backEnd.notes.push(JSON.parse(args.chapters) as string[]);
+      return backEnd.lost.splice(0);
+    }
     calls.push({ name, args, active: backEnd.activeProject() });
     if (name === "save_project") sent.push({ dirPath: args.dirPath, state: JSON.parse(args.stateJson) as ProjectState });
     const base = known.get(args.dirPath);

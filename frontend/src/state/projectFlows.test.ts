@@ -25,6 +25,7 @@ import {
   switchProject,
 } from "./projectFlows";
 import { startWorkspace } from "./startWorkspace";
+import { lostEditsText } from "./unsentEdits";
 import { createWorkspaceStore, type WorkspaceStore } from "./workspaceStore";
 
 const ROOT = "/srv/novels";
@@ -50,11 +51,15 @@ let backEnd: ReturnType<typeof installFakeBackEnd>;
 let port: ReturnType<typeof installFakePort>;
 
 /** The page started over `projects` (the first one active), with a confirmed data root. */
-async function startPage(projects: ProjectState[], options: { script?: Record<string, Answer>; answers?: Parameters<typeof installFakePort>[0] } = {}) {
+async function startPage(
+  projects: ProjectState[],
+  options: { script?: Record<string, Answer>; answers?: Parameters<typeof installFakePort>[0]; lost?: string[] } = {},
+) {
   saveLibrary({ activeProjectId: projects[0].id, projects }, () => true);
   localStorage.setItem(STORAGE_KEYS.dataRoot, ROOT);
   localStorage.setItem(STORAGE_KEYS.dataRootConfirmed, "true");
   backEnd = installFakeBackEnd(projects, options.script);
+  backEnd.lost = options.lost ?? [];
   port = installFakePort(options.answers);
   store = createWorkspaceStore();
   backEnd.activeProject = () => store.getState().library.activeProjectId;
@@ -63,6 +68,12 @@ async function startPage(projects: ProjectState[], options: { script?: Record<st
 }
 
 const settle = () => vi.advanceTimersByTimeAsync(0);
+/** The shell's quit hook, with the page's clock run through its wait for keys still on their way. */
+const quit = async () => {
+  const quitting = window.__quilloraFlushBeforeQuit!();
+  await vi.advanceTimersByTimeAsync(100);
+  await quitting;
+};
 const active = () => activeProjectOf(store.getState().library);
 const textOf = (project: ProjectState | undefined) => project?.documents[0].content;
 const typeInto = (text: string) => store.edit((p) => setItemText(p, p.documents[0].binderItemId, text));
@@ -159,7 +170,7 @@ describe("switching projects", () => {
 
       await run();
       await settle();
-      await window.__quilloraFlushBeforeQuit!();
+      await quit();
 
       const stored = loadLibrary();
       expect(stored.activeProjectId).toBe(active().id);
@@ -414,7 +425,7 @@ describe("quitting", () => {
     let flushed = false;
 
     const quitting = window.__quilloraFlushBeforeQuit!().then(() => (flushed = true));
-    await settle();
+    await vi.advanceTimersByTimeAsync(100);
     expect(backEnd.savesTo(A.dirPath!).map(textOf)).toEqual([NEW_TEXT]);
     expect(flushed).toBe(false);
 
@@ -424,5 +435,83 @@ describe("quitting", () => {
 
     stop();
     expect(window.__quilloraFlushBeforeQuit).toBeUndefined();
+  });
+});
+
+describe("quitting while keys are still arriving", () => {
+  it("an edit from a key that reaches the page after the quit was asked is written before the page answers", async () => {
+    await startPage([A]);
+    let flushed = false;
+    const quitting = window.__quilloraFlushBeforeQuit!().then(() => (flushed = true));
+    await vi.advanceTimersByTimeAsync(30);
+    window.dispatchEvent(new KeyboardEvent("keydown", { key: "x" }));
+    typeInto(NEW_TEXT);
+    await vi.advanceTimersByTimeAsync(30);
+    expect(flushed).toBe(false);
+    await vi.advanceTimersByTimeAsync(100);
+    await quitting;
+    expect(textOf(backEnd.folders.get(A.dirPath!))).toBe(NEW_TEXT);
+  });
+
+  it("keys the window was given but the page has not yet taken are waited for, however long the gap", async () => {
+    await startPage([A]);
+    window.dispatchEvent(new KeyboardEvent("keydown", { key: "a" }));
+    typeInto("a");
+    let flushed = false;
+    // The window's view was given three keys; the page has taken one.
+    const quitting = window.__quilloraFlushBeforeQuit!(3).then(() => (flushed = true));
+    await vi.advanceTimersByTimeAsync(400);
+    expect(flushed).toBe(false);
+    for (const text of ["ab", NEW_TEXT]) {
+      window.dispatchEvent(new KeyboardEvent("keydown", { key: "b" }));
+      typeInto(text);
+    }
+    await vi.advanceTimersByTimeAsync(150);
+    await quitting;
+    expect(textOf(backEnd.folders.get(A.dirPath!))).toBe(NEW_TEXT);
+  });
+
+  it("a page that keeps receiving keys still answers within two seconds", async () => {
+    await startPage([A]);
+    let flushed = false;
+    const quitting = window.__quilloraFlushBeforeQuit!().then(() => (flushed = true));
+    for (let t = 0; t < 2400 && !flushed; t += 20) {
+      window.dispatchEvent(new KeyboardEvent("keydown", { key: "x" }));
+      await vi.advanceTimersByTimeAsync(20);
+    }
+    await quitting;
+    expect(flushed).toBe(true);
+  });
+});
+
+describe("edits not yet in the folder, told to the back end that outlives the page", () => {
+  it("names the chapter once per burst, clears it once the folder has every edit, keeps it after a failed save", async () => {
+    await startPage([A]);
+    const chapter = active().binder[0].title;
+    // The start asks what an earlier page left.
+    expect(backEnd.notes).toEqual([[]]);
+    for (const text of ["一", "一二", "一二三"]) typeInto(text);
+    await settle();
+    expect(backEnd.notes).toEqual([[], [chapter]]);
+    await vi.advanceTimersByTimeAsync(300);
+    expect(textOf(backEnd.folders.get(A.dirPath!))).toBe("一二三");
+    expect(backEnd.notes).toEqual([[], [chapter], []]);
+
+    backEnd.failing.add("save_project");
+    typeInto("写不进去");
+    await vi.advanceTimersByTimeAsync(300);
+    expect(store.getState().save.status).toBe("error");
+    expect(backEnd.notes.at(-1)).toEqual([chapter]);
+    backEnd.failing.clear();
+    typeInto("又写进去了");
+    await vi.advanceTimersByTimeAsync(300);
+    expect(backEnd.notes.at(-1)).toEqual([]);
+    expect(port.shown).toEqual([]);
+  });
+
+  it("a page started after its web process died names the chapters to check", async () => {
+    await startPage([A], { lost: ["第一章", "第二章"] });
+    expect(port.shown).toEqual([lostEditsText(["第一章", "第二章"])]);
+    expect(port.shown[0]).toBe("编辑页面意外退出并已重新载入。章节“第一章”、“第二章”在退出前约 1 秒内输入的文字可能未保存，请检查。");
   });
 });

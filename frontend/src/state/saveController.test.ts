@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ProjectLibrary, ProjectState, SaveStatus } from "../model/records";
 import { demoProject } from "../model/projects";
-import { SaveController } from "./saveController";
+import { DEBOUNCE_MS, MAX_WAIT_MS, SaveController } from "./saveController";
 import { applyChanges } from "./fakeBackEnd";
 import type { ChangesOutcome } from "../host/bridge";
 
@@ -83,12 +83,12 @@ describe("save controller", () => {
   beforeEach(() => vi.useFakeTimers());
   afterEach(() => vi.useRealTimers());
 
-  it("saves once, 500 ms after the last edit, then turns saved and idle", async () => {
+  it("saves once, 250 ms after the last edit of a short burst, then turns saved and idle", async () => {
     const { saver, calls, statuses, edit } = setup();
     edit("a");
-    await vi.advanceTimersByTimeAsync(400);
+    await vi.advanceTimersByTimeAsync(200);
     edit("ab");
-    await vi.advanceTimersByTimeAsync(499);
+    await vi.advanceTimersByTimeAsync(DEBOUNCE_MS - 1);
     expect(calls).toHaveLength(0);
     await vi.advanceTimersByTimeAsync(1);
     expect(calls).toHaveLength(1);
@@ -103,6 +103,39 @@ describe("save controller", () => {
     expect(saver.state.status).toBe("saved");
     await vi.advanceTimersByTimeAsync(1);
     expect(statuses).toEqual(["saving", "saved", "idle"]);
+    // Idle: only the periodic save's interval is left ticking.
+    expect(vi.getTimerCount()).toBe(1);
+  });
+
+  // Keys every `gap` ms for 5 s, each save answering `answerMs` after it
+  // was sent: no key waits longer than the max-wait (or a running save) to
+  // leave the page, though the quiet time after the last key never comes.
+  it.each([
+    { name: "steady typing, quick saves", gap: 100, answerMs: 50 },
+    { name: "keys just inside the quiet time", gap: DEBOUNCE_MS - 10, answerMs: 50 },
+    { name: "saves slower than the bound", gap: 100, answerMs: 1500 },
+  ])("continuous typing leaves the page at least once a second: $name", async ({ gap, answerMs }) => {
+    const { calls, edit } = setup();
+    const typed: { key: string; at: number }[] = [];
+    const sentAt: number[] = [];
+    let answered = 0;
+    for (let t = 0; t < 5000; t += gap) {
+      typed.push({ key: `k${t}`, at: Date.now() });
+      edit(`k${t}`);
+      await vi.advanceTimersByTimeAsync(gap);
+      while (sentAt.length < calls.length) sentAt.push(Date.now());
+      while (answered < calls.length && Date.now() - sentAt[answered] >= answerMs) calls[answered++].finish(true);
+      await settle();
+    }
+    const carriedBy = (index: number) => calls.findIndex((c) => typed.findIndex((k) => k.key === c.state.title) >= index);
+    let longest = 0;
+    typed.forEach(({ at }, index) => {
+      const call = carriedBy(index);
+      if (call >= 0) longest = Math.max(longest, sentAt[call] - at);
+    });
+    expect(carriedBy(0)).toBe(0);
+    // Answers and sends are seen a step (`gap`) late.
+    expect(longest).toBeLessThanOrEqual(Math.max(MAX_WAIT_MS, answerMs + gap) + gap);
   });
 
   it("an edit during an in-flight save keeps saving and is written by a second save", async () => {

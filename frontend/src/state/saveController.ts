@@ -1,6 +1,8 @@
-// The save status machine and its timers: the debounced save 500 ms after
-// the last edit, saved -> idle after 2 s, the periodic save every 30 s of
-// quiet, and the immediate save (Ctrl/Cmd+S).
+// The save status machine and its timers: the debounced save 250 ms after
+// the last edit, and at the latest 1 s after the first edit not yet sent
+// (continuous typing never leaves a quiet 250 ms), saved -> idle after 2 s,
+// the periodic save every 30 s of quiet, and the immediate save (Ctrl/Cmd+S).
+// Only the periodic save ticks while nothing is pending.
 //
 // Saves run one at a time, in order, so a folder never receives an older
 // state after a newer one. An edit made while a save is in flight keeps the
@@ -27,7 +29,8 @@ import { activeProjectOf, markNewerThanSent } from "../model/library";
 import { projectChanges, type ProjectChanges } from "../model/projectChanges";
 import type { ChangesOutcome } from "../host/bridge";
 
-export const DEBOUNCE_MS = 500;
+export const DEBOUNCE_MS = 250;
+export const MAX_WAIT_MS = 1000;
 export const SAVED_TO_IDLE_MS = 2000;
 export const PERIODIC_MS = 30000;
 export const RETRY_FIRST_MS = 2000;
@@ -63,6 +66,9 @@ export class SaveController {
   private snapshot: SaveSnapshot;
   private edits = 0;
   private debounceTimer: ReturnType<typeof setTimeout> | null = null;
+  private maxWaitTimer: ReturnType<typeof setTimeout> | null = null;
+  /** A scheduled save is queued and has not started: it will take the newest library. */
+  private saveWaiting = false;
   private idleTimer: ReturnType<typeof setTimeout> | null = null;
   private periodicTimer: ReturnType<typeof setInterval> | null = null;
   private retryTimer: ReturnType<typeof setTimeout> | null = null;
@@ -106,7 +112,7 @@ export class SaveController {
     if (this.snapshot.status === "saving" && this.debounceTimer !== null) this.restartDebounce();
   }
 
-  /** An edit: status "saving", the debounced save 500 ms after the last one. */
+  /** An edit: status "saving", the debounced save after the last one, at the latest the max-wait save. */
   markEdited(): void {
     this.edits += 1;
     this.clearIdle();
@@ -170,8 +176,19 @@ export class SaveController {
     if (this.snapshot.storageRefused === stored) this.update({ storageRefused: !stored });
   }
 
+  /** The debounced or max-wait save: one queued behind a running save is enough. */
+  private saveSoon(): void {
+    this.clearDebounce();
+    if (this.saveWaiting) return;
+    this.saveWaiting = true;
+    void this.enqueue("debounced");
+  }
+
   private enqueue(kind: SaveKind): Promise<boolean> {
-    const run = this.queue.then(() => this.save(kind));
+    const run = this.queue.then(() => {
+      if (kind === "debounced") this.saveWaiting = false;
+      return this.save(kind);
+    });
     this.queue = run.catch(() => false);
     return run;
   }
@@ -276,11 +293,15 @@ export class SaveController {
   }
 
   private restartDebounce(): void {
-    this.clearDebounce();
+    if (this.debounceTimer !== null) clearTimeout(this.debounceTimer);
     this.debounceTimer = setTimeout(() => {
       this.debounceTimer = null;
-      void this.enqueue("debounced");
+      this.saveSoon();
     }, DEBOUNCE_MS);
+    this.maxWaitTimer ??= setTimeout(() => {
+      this.maxWaitTimer = null;
+      this.saveSoon();
+    }, MAX_WAIT_MS);
   }
 
   private restartPeriodic(): void {
@@ -290,9 +311,12 @@ export class SaveController {
     }, PERIODIC_MS);
   }
 
+  /** Nothing is waiting to be sent: neither timer runs. */
   private clearDebounce(): void {
     if (this.debounceTimer !== null) clearTimeout(this.debounceTimer);
+    if (this.maxWaitTimer !== null) clearTimeout(this.maxWaitTimer);
     this.debounceTimer = null;
+    this.maxWaitTimer = null;
   }
 
   private clearRetry(): void {

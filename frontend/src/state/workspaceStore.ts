@@ -12,7 +12,7 @@ import { initialSplitState, placeSelectedItem, type SplitState } from "../model/
 import { clampSplitRatio } from "../model/workspaceModel";
 import { isFolderProject } from "../model/paths";
 import type { WorkspaceView } from "../model/view";
-import { isDesktopHost, saveProject, saveProjectChanges } from "../host/bridge";
+import { isDesktopHost, noteUnsentEdits, saveProject, saveProjectChanges } from "../host/bridge";
 import { LibraryWriter, loadLibrary, markLibraryReset, type LibraryWrite } from "../host/libraryStorage";
 import { readAiSettings } from "../host/aiSettings";
 import { STORAGE_KEYS, readFlag } from "../host/storageKeys";
@@ -21,6 +21,7 @@ import * as prefs from "../host/preferences";
 import type { EditorPrefs, ZenTheme } from "../host/preferences";
 import type { UpdateInfo } from "../model/updateInfo";
 import { SaveController, type SaveSnapshot } from "./saveController";
+import { editedChapters, UnsentEdits } from "./unsentEdits";
 import { initialDataRootState, type DataRootState } from "./dataRootFlows";
 
 export type ProjectNameMode = "create" | "rename";
@@ -127,6 +128,7 @@ export function createWorkspaceStore() {
   const foldersBehind = new Set<string>();
   // Outside the desktop host no folder can give texts back.
   const libraryWriter = new LibraryWriter((p) => !isDesktopHost() || foldersBehind.has(p.id));
+  const unsent = new UnsentEdits((chapters) => void noteUnsentEdits(chapters));
   const saver: SaveController = new SaveController({
     getLibrary: () => state.library,
     setLibrary,
@@ -156,6 +158,8 @@ export function createWorkspaceStore() {
       return outcome;
     },
     onChange: (save) => {
+      // "saved" and "idle": nothing is waiting to reach the folder.
+      if (save.status !== "saving" && save.status !== "error") unsent.allSaved();
       if (!sameSave(save, state.save)) set({ save });
     },
   });
@@ -212,8 +216,10 @@ export function createWorkspaceStore() {
     updateActiveProject,
     /** An edit by the writer: the change, then the debounced save. */
     edit: (change: ProjectChange) => {
+      const before = activeProjectOf(state.library);
       updateActiveProject(change);
       saver.markEdited();
+      unsent.edited(editedChapters(before, activeProjectOf(state.library)));
     },
     /** Selects a binder item and places it in a pane. */
     selectBinderItem,
