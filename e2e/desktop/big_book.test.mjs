@@ -5,10 +5,11 @@
 // writer's library.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { existsSync, readdirSync, readFileSync, rmSync } from "node:fs";
+import { existsSync, readFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { waitFor } from "./webdriver.mjs";
 import { freshHome } from "./workspace.mjs";
+import { webProcessesOf } from "./processes.mjs";
 import { makeBigBook, runWithPageScript, RUNNER_STARTUP_LOG, SCRIPT_DONE, soakUnderWebDriver, soakWithoutAutomation } from "./soak.mjs";
 
 const TYPED = "窗外的雨停了，她合上了日记。";
@@ -49,29 +50,7 @@ test("a big book survives switches and load/save round trips", { timeout: 900000
   }
 });
 
-// The page's web processes: WebKitWebProcess below the program (inside its
-// sandbox's own processes). Under a WebDriver a dead page ends the session,
-// so this is tried without one.
-function webProcessesOf(pid) {
-  const parent = new Map();
-  const names = new Map();
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      parent.set(Number(entry), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
-      names.set(Number(entry), readFileSync(`/proc/${entry}/cmdline`, "utf8"));
-    } catch {
-      // ended meanwhile
-    }
-  }
-  const below = (p) => {
-    for (let up = parent.get(p); up; up = parent.get(up)) if (up === pid) return true;
-    return false;
-  };
-  return [...names].filter(([p, cmd]) => cmd.includes("WebKitWebProcess") && below(p)).map(([p]) => p);
-}
-
+// Under a WebDriver a dead page ends the session, so this is tried without one.
 test("when the page's web process dies, the page comes back with what was typed", { timeout: 180000 }, async () => {
   const { home, env } = freshHome();
   const root = join(home, "小说");

@@ -7,13 +7,14 @@
 // program runs with a page script of the test's own that sets the project
 // up, puts the caret at the end of the chapter and says so on the console.
 import { execFileSync } from "node:child_process";
-import { readdirSync, readFileSync, rmSync } from "node:fs";
+import { readFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { waitFor } from "./webdriver.mjs";
 import { freshHome, markdownFiles } from "./workspace.mjs";
 import { findWindows } from "./x11.mjs";
 import { isRunning, makeBigBook, runWithPageScript } from "./soak.mjs";
+import { folderWorkBusy, webProcessesOf } from "./processes.mjs";
 
 const xdotool = (...args) => execFileSync("xdotool", args.map(String), { encoding: "utf8" });
 
@@ -102,41 +103,6 @@ function typeKeys(text) {
   xdotool("type", "--delay", 25, text);
 }
 
-// The page's web processes: WebKitWebProcess below the program.
-export function webProcessesOf(pid) {
-  const parent = new Map();
-  const names = new Map();
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      parent.set(Number(entry), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
-      names.set(Number(entry), readFileSync(`/proc/${entry}/cmdline`, "utf8"));
-    } catch {
-      // ended meanwhile
-    }
-  }
-  const below = (p) => {
-    for (let up = parent.get(p); up; up = parent.get(up)) if (up === pid) return true;
-    return false;
-  };
-  return [...names].filter(([p, cmd]) => cmd.includes("WebKitWebProcess") && below(p)).map(([p]) => p);
-}
-
-// The thread that does the program's project folder work is running or
-// waiting for the disk.
-function folderWorkBusy(pid) {
-  for (const task of readdirSync(`/proc/${pid}/task`)) {
-    try {
-      if (readFileSync(`/proc/${pid}/task/${task}/comm`, "utf8").trim() !== "folder-work") continue;
-      const stat = readFileSync(`/proc/${pid}/task/${task}/stat`, "utf8");
-      return /^[RD]$/.test(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[0]);
-    } catch {
-      // the thread is gone
-    }
-  }
-  return false;
-}
 
 const onDisk = (dirPath, words) => {
   const found = markdownFiles(dirPath).some((f) => readFileSync(f, "utf8").includes(words));

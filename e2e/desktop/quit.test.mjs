@@ -3,12 +3,13 @@
 // terminate request takes the same path.
 import { test } from "node:test";
 import assert from "node:assert/strict";
-import { readdirSync, readFileSync, rmSync } from "node:fs";
+import { readFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { waitFor } from "./webdriver.mjs";
 import { confirmDataRoot, createProject, dataRootDialog, filesUnder, freshHome, markdownFiles, startProgram, typeIntoChapter } from "./workspace.mjs";
 import { makeBigBook } from "./soak.mjs";
+import { folderWorkBusy } from "./processes.mjs";
 
 const TEXT = "临走前写下的最后一句。";
 
@@ -73,21 +74,6 @@ test("a page that never finishes writing does not keep the program from ending",
     rmSync(home, { recursive: true, force: true });
   }
 });
-
-// The thread that does the program's project folder work is busy: running
-// or waiting for the disk.
-function folderWorkBusy(pid) {
-  for (const task of readdirSync(`/proc/${pid}/task`)) {
-    try {
-      if (readFileSync(`/proc/${pid}/task/${task}/comm`, "utf8").trim() !== "folder-work") continue;
-      const stat = readFileSync(`/proc/${pid}/task/${task}/stat`, "utf8");
-      return /^[RD]$/.test(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[0]);
-    } catch {
-      // the thread is gone
-    }
-  }
-  return false;
-}
 
 test("a terminate request while the long book is being saved writes every edit and ends", { timeout: 600000 }, async () => {
   const book = makeBigBook();
