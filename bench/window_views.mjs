@@ -9,15 +9,12 @@
 //     until the counts of the whole book (made in slices behind it) are shown;
 //   - split screen on, twice (turned off in between);
 //   - "添加故事线" on the timeline, the first and a second;
-<<<<<<< HEAD
 //   - find of "的" in the open chapter (the session's first marks), then
 //     whole-book find of "的": from the term entered (bar open, whole book
 //     on) until the counter shows the first matches, then until every
 //     chapter has been searched (three rounds, each with the other case
 //     option, so that no round finds the counts of the one before).
-=======
 //   - the fast consistency check of a chapter, six clicks.
->>>>>>> idle-pdf
 import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { join, resolve } from "node:path";
