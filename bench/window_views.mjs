@@ -5,16 +5,16 @@
 //
 // Each is timed in the page from the click until what it shows is there,
 // with the longest gap between two frames meanwhile:
-//   - the export centre: until the dialog and its preview are shown, then
-//     until the counts of the whole book (made in slices behind it) are shown;
-//   - split screen on, twice (turned off in between);
-//   - "添加故事线" on the timeline, the first and a second;
+//   - the fast consistency check of a chapter, six clicks;
 //   - find of "的" in the open chapter (the session's first marks), then
 //     whole-book find of "的": from the term entered (bar open, whole book
 //     on) until the counter shows the first matches, then until every
 //     chapter has been searched (three rounds, each with the other case
-//     option, so that no round finds the counts of the one before).
-//   - the fast consistency check of a chapter, six clicks.
+//     option, so that no round finds the counts of the one before);
+//   - the export centre: until the dialog and its preview are shown, then
+//     until the counts of the whole book (made in slices behind it) are shown;
+//   - split screen on, twice (turned off in between);
+//   - "添加故事线" on the timeline, the first and a second.
 import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { join, resolve } from "node:path";
@@ -58,6 +58,28 @@ async function timed(name, fn) {
   console.log(`${name}: ${ms.toFixed(0)} ms (longest frame meanwhile ${longest.toFixed(0)} ms)`);
 }
 const pause = (ms) => new Promise((r) => setTimeout(r, ms));
+// First, while the writing view is as opened: the fast consistency check ("极速体检") of the 250th chapter (about
+// 6,000 characters) against the book's 300 entities, six clicks, each
+// until the result line and every card it counts are shown.
+await driver.run(() => document.querySelector(".view-switch > button").click());
+await driver.run(() => [...document.querySelectorAll(".binder-row")].find((row) => row.textContent.includes("第250章 "))?.click());
+await waitFor(() => driver.run(() => document.querySelector(".manuscript-title")?.value.startsWith("第250章 ")), { what: "the 250th chapter" });
+await waitFor(() => driver.run(() => !!document.querySelector('[role="tab"][title="一致性与修订任务校对"]')), { what: "the consistency tab" });
+await driver.run(() => document.querySelector('[role="tab"][title="一致性与修订任务校对"]').click());
+await pause(3000);
+for (let n = 1; n <= 6; n++) {
+  await timed(`极速体检, click ${n}`, () =>
+    window.__measure(
+      () => [...document.querySelectorAll(".consistency-checks button")].find((b) => b.textContent === "🔍 极速体检").click(),
+      () => {
+        const found = /发现 (\d+) 个潜在冲突/.exec(document.querySelector(".consistency-success")?.textContent ?? "");
+        return found !== null && document.querySelectorAll(".issue-card").length === Number(found[1]);
+      },
+    ),
+  );
+  await pause(1000);
+}
+console.log(`  (${await driver.run(() => document.querySelectorAll(".issue-card").length)} cards shown)`);
 // Whole-book find: the bar opened by its key and the whole book chosen
 // first, then the term typed, as a writer would after the first time.
 await driver.run(() => window.dispatchEvent(new KeyboardEvent("keydown", { key: "f", ctrlKey: true })));
@@ -107,27 +129,6 @@ for (const name of ["timeline: first 添加故事线", "timeline: second 添加�
   await timed(name, () => { const n = document.querySelectorAll(".timeline-thread-head").length; window.__measure(() => document.querySelector(".timeline-add-thread").click(), () => document.querySelectorAll(".timeline-thread-head").length === n + 1); });
   await pause(3000);
 }
-// The fast consistency check ("极速体检") of the 250th chapter (about
-// 6,000 characters) against the book's 300 entities, six clicks, each
-// until the result line and every card it counts are shown.
-await driver.run(() => document.querySelector(".view-switch > button").click());
-await driver.run(() => [...document.querySelectorAll(".binder-row")].find((row) => row.textContent.includes("第250章 "))?.click());
-await waitFor(() => driver.run(() => document.querySelector(".manuscript-title")?.value.startsWith("第250章 ")), { what: "the 250th chapter" });
-await driver.run(() => document.querySelector('[role="tab"][title="一致性与修订任务校对"]').click());
-await pause(3000);
-for (let n = 1; n <= 6; n++) {
-  await timed(`极速体检, click ${n}`, () =>
-    window.__measure(
-      () => [...document.querySelectorAll(".consistency-checks button")].find((b) => b.textContent === "🔍 极速体检").click(),
-      () => {
-        const found = /发现 (\d+) 个潜在冲突/.exec(document.querySelector(".consistency-success")?.textContent ?? "");
-        return found !== null && document.querySelectorAll(".issue-card").length === Number(found[1]);
-      },
-    ),
-  );
-  await pause(1000);
-}
-console.log(`  (${await driver.run(() => document.querySelectorAll(".issue-card").length)} cards shown)`);
 await driver.stop();
 rmSync(work, { recursive: true, force: true });
 process.exit(0);
