@@ -168,9 +168,10 @@ TEST(SaveProjectChanges, AfterALoadStartFromTheLoadedState) {
 
   Json doc = loaded["documents"][0];
   doc["content"] = "改过的一章";
+  // The page keeps the loaded state with the folder's path, and sends no
+  // path: the folder's project.json still gets it.
   auto applied = cmd::save_project_changes(
-      by_changes.str(), app::dump_compact(changes_from(loaded, {{"updatedAt", "T2"}, {"dirPath", by_changes.str()}},
-                                                       {{"documents", {doc, 1, 2, 3}}})));
+      by_changes.str(), app::dump_compact(changes_from(loaded, {{"updatedAt", "T2"}}, {{"documents", {doc, 1, 2, 3}}})));
   ASSERT_TRUE(applied.has_value()) << applied.error();
   EXPECT_TRUE(*applied);
 
@@ -213,6 +214,52 @@ TEST(SaveProjectChanges, WritesNothingUnlessTheyStartFromTheFolderState) {
   ASSERT_TRUE(forgotten.has_value());
   EXPECT_FALSE(*forgotten);
   EXPECT_EQ(folder_contents(t.path()), saved);
+}
+
+// When each file of the folder was last written, by path.
+std::map<std::string, stdfs::file_time_type> write_times(const stdfs::path& dir) {
+  std::map<std::string, stdfs::file_time_type> out;
+  for (auto& entry : stdfs::recursive_directory_iterator(dir))
+    if (entry.is_regular_file()) out[stdfs::relative(entry.path(), dir).string()] = entry.last_write_time();
+  return out;
+}
+
+TEST(SaveProjectChanges, ChangingNothingWritesNothingAndKeepsTheBase) {
+  // An unedited book's periodic save, right after opening it and after a
+  // save; a base the folder does not hold is still refused.
+  for (const bool loaded_first : {true, false}) {
+    SCOPED_TRACE(loaded_first ? "after a load" : "after a save");
+    TempDir t;
+    Json base = base_state();
+    ASSERT_TRUE(cmd::save_project(t.str(), app::dump_compact(base)).has_value());
+    if (loaded_first) {
+      app::Reply reply{[&](const Json& v) { base = *app::parse_json(v.get<std::string>()); }, [](const std::string&) {}};
+      ASSERT_TRUE(app::dispatch_command("load_project", {{"dirPath", t.str()}}, reply));
+    }
+    const auto contents = folder_contents(t.path());
+    const auto times = write_times(t.path());
+
+    Json stale = changes_from(base, Json::object(), Json::object());
+    stale["base"]["updatedAt"] = "T0";
+    for (const auto& [changes, expected] : {std::pair{changes_from(base, Json::object(), Json::object()), true},
+                                           std::pair{Json{{"base", {{"id", "p"}, {"updatedAt", "T1"}}}}, true},
+                                           std::pair{stale, false}}) {
+      SCOPED_TRACE(app::dump_compact(changes));
+      auto r = cmd::save_project_changes(t.str(), app::dump_compact(changes));
+      ASSERT_TRUE(r.has_value()) << r.error();
+      EXPECT_EQ(*r, expected);
+      EXPECT_EQ(write_times(t.path()), times);
+      EXPECT_EQ(folder_contents(t.path()), contents);
+    }
+    // The base is kept: the next edit applies to it.
+    Json doc = base["documents"][0];
+    doc["content"] = "随后的一句";
+    auto edited = cmd::save_project_changes(
+        t.str(), app::dump_compact(changes_from(base, {{"updatedAt", "T2"}}, {{"documents", {doc, 1, 2, 3}}})));
+    ASSERT_TRUE(edited.has_value()) << edited.error();
+    EXPECT_TRUE(*edited);
+    EXPECT_EQ(read_file(t.path() / "manuscript" / "卷_1_第一卷" / "章_1_起.md"), "随后的一句");
+  }
 }
 
 TEST(SaveProjectChanges, AFailedSaveKeepsItsBaseSoTheSameChangesCanBeSentAgain) {

@@ -74,12 +74,13 @@ const std::vector<Command>& command_table() {
       // alone starts from (commands/project_changes).
       {"load_project", {"dirPath"},
        [](const CommandArgs& a) {
-         auto loaded = load_project(a[0]);
-         if (loaded)
-           remember_loaded_state(a[0], *loaded);
-         else
+         auto loaded = load_project_with_base(a[0]);
+         if (!loaded) {
            forget_saved_state(a[0]);
-         return as_reply(std::move(loaded));
+           return as_reply(Result<std::string>(fail(loaded.error())));
+         }
+         remember_loaded_state(a[0], loaded->state_json, std::move(loaded->base));
+         return as_reply(Result<std::string>(std::move(loaded->state_json)));
        }},
       {"save_project", {"dirPath", "stateJson"}, [](const CommandArgs& a) { return as_reply(save_project(a[0], a[1])); }},
       {"save_project_changes", {"dirPath", "changesJson"},

@@ -29,6 +29,13 @@ Result<std::string> create_project(const std::string& dir_path, const std::strin
 
 // Loading and saving (commands/project_load.cpp, commands/project_save.cpp).
 Result<std::string> load_project(const std::string& dir_path);
+// A load's JSON text with its {"id", "updatedAt"}, the base a later change
+// set names (read without parsing the whole text again).
+struct LoadedProject {
+  std::string state_json;
+  Json base;
+};
+Result<LoadedProject> load_project_with_base(const std::string& dir_path);
 Status save_project(const std::string& dir_path, const std::string& state_json);
 
 // Export, search, backups (commands/export.cpp, search.cpp, backup.cpp).

@@ -26,13 +26,19 @@ std::string folder_key(const std::string& dir_path) {
 }
 
 // A folder's state as this run last read or wrote it. A loaded state stays
-// the text the load returned until a change set needs it parsed.
+// the text the load returned until a change set needs it parsed; its id and
+// updatedAt are kept apart, so that a change set changing nothing is
+// answered without parsing a long book. The page keeps a loaded state with
+// the folder path it was loaded from, which the folder itself does not
+// store: the parsed state takes that path too.
 // `written` holds when a save of this state wrote the folder's rows and
 // files and nothing failed since: then only what differs needs writing.
 // After a load (the folder may hold rows or files another version or
 // program left) or a failed save, the next save writes everything.
 struct KnownState {
   std::string loaded_text;
+  Json loaded_base;
+  std::string loaded_from;
   std::optional<Json> state;
   bool written = false;
   std::uint64_t used = 0;
@@ -69,11 +75,21 @@ Json member_or_null(const Json& record, std::string_view key) {
   return value ? *value : Json();
 }
 
+// `base` is a whole state or just its {"id", "updatedAt"}.
 bool starts_from(const Json& base, const Json& changes) {
   const Json* from = json_member(changes, "base");
   if (!from || !from->is_object()) return false;
   return member_or_null(*from, "id") == member_or_null(base, "id") &&
          member_or_null(*from, "updatedAt") == member_or_null(base, "updatedAt");
+}
+
+// A well-formed change set that sets, unsets and lists nothing.
+bool changes_nothing(const Json& changes) {
+  const auto empty = [&](const char* key, bool object) {
+    const Json* value = json_member(changes, key);
+    return !value || ((object ? value->is_object() : value->is_array()) && value->empty());
+  };
+  return changes.is_object() && empty("set", true) && empty("unset", false) && empty("lists", true);
 }
 
 // The new list from positions in the base's list and new elements.
@@ -126,16 +142,16 @@ std::optional<Json> apply_project_changes(const Json& base, Json changes) {
   return state;
 }
 
-void remember_loaded_state(const std::string& dir_path, const std::string& state_json) {
+void remember_loaded_state(const std::string& dir_path, const std::string& state_json, Json base) {
   auto& known = known_states();
   std::lock_guard lock(known.mutex);
-  known.keep(dir_path, KnownState{state_json, std::nullopt, false});
+  known.keep(dir_path, KnownState{state_json, std::move(base), dir_path, std::nullopt, false});
 }
 
 void remember_saved_state(const std::string& dir_path, Json state) {
   auto& known = known_states();
   std::lock_guard lock(known.mutex);
-  known.keep(dir_path, KnownState{{}, std::move(state), true});
+  known.keep(dir_path, KnownState{{}, Json(), {}, std::move(state), true});
 }
 
 void forget_saved_state(const std::string& dir_path) {
@@ -163,9 +179,14 @@ Result<bool> save_project_changes(const std::string& dir_path, const std::string
   auto found = known.by_folder.find(folder_key(dir_path));
   if (found == known.by_folder.end()) return false;
   KnownState& base = found->second;
+  // The folder already holds the state this set would give: an unedited
+  // book's periodic save writes nothing (a first save after a load would
+  // otherwise rewrite the whole book).
+  if (changes_nothing(*changes) && starts_from(base.state ? *base.state : base.loaded_base, *changes)) return true;
   if (!base.state) {
     base.state = parse_json(base.loaded_text);
     base.loaded_text = {};
+    if (base.state && base.state->is_object()) (*base.state)["dirPath"] = base.loaded_from;
     if (!base.state) {
       known.by_folder.erase(found);
       return false;

@@ -21,7 +21,8 @@
 
 namespace app::commands {
 
-// save_project_changes: true when the changes were applied and written;
+// save_project_changes: true when the changes were applied and written, or
+// change nothing in the folder's known state (then nothing is written);
 // false, with nothing written, when the folder's known state is not their
 // base (none known in this run, another state saved or loaded since, or a
 // position the base does not have): the page then sends the whole state
@@ -34,7 +35,8 @@ Result<bool> save_project_changes(const std::string& dir_path, const std::string
 // read or write whole folders: a load gives the state it returned, a
 // successful whole save the state it wrote; a failed save, a restore or a
 // new project in the folder leave none known.
-void remember_loaded_state(const std::string& dir_path, const std::string& state_json);
+// `base` is the loaded state's {"id", "updatedAt"}.
+void remember_loaded_state(const std::string& dir_path, const std::string& state_json, Json base);
 void remember_saved_state(const std::string& dir_path, Json state);
 void forget_saved_state(const std::string& dir_path);
 

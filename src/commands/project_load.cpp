@@ -426,7 +426,7 @@ void append_page_value(std::string& out, const std::map<std::string, Json, std::
   append_json(out, it->second);
 }
 
-Result<std::string> load_project(const std::string& dir_path) {
+Result<LoadedProject> load_project_with_base(const std::string& dir_path) {
   auto log = logger(kProjectLog);
   log->info("尝试加载项目，物理目录: {}", dir_path);
 
@@ -476,7 +476,18 @@ Result<std::string> load_project(const std::string& dir_path) {
   out += '}';
 
   log->info("项目加载完成！共计加载大纲节点: {} 个", binder->size());
-  return out;
+  // The two members as they read back from the text written above.
+  std::string base_json;
+  append_member(base_json, "{\"id\":", project.id);
+  append_member(base_json, ",\"updatedAt\":", project.updated_at);
+  base_json += '}';
+  return LoadedProject{std::move(out), parse_json(base_json).value_or(Json())};
+}
+
+Result<std::string> load_project(const std::string& dir_path) {
+  auto loaded = load_project_with_base(dir_path);
+  if (!loaded) return fail(loaded.error());
+  return std::move(loaded->state_json);
 }
 
 }  // namespace app::commands

@@ -81,7 +81,10 @@ export const FRONT_END_KEYS = [
 function folderValue(key: (typeof FRONT_END_KEYS)[number], value: unknown): unknown {
   if (value === undefined || value === null) return undefined;
   const isObject = (v: unknown) => v !== null && typeof v === "object" && !Array.isArray(v);
-  if (key === "timelineThreads") return Array.isArray(value) ? value.filter(isObject) : undefined;
+  // A sound list is kept as the same value: the folder's own members stay
+  // unchanged for the change sets that start from them.
+  if (key === "timelineThreads")
+    return Array.isArray(value) ? (value.every(isObject) ? value : value.filter(isObject)) : undefined;
   if (key === "dailyWordCounts") return isObject(value) ? value : undefined;
   return typeof value === "string" ? value : undefined;
 }
@@ -102,6 +105,17 @@ export function mergeLoaded(loaded: ProjectState, dirPath: string, previous: Pro
     else Object.assign(merged, { [key]: value });
   }
   return merged;
+}
+
+/**
+ * What a folder holds as the page keeps it: the loaded state merged with no
+ * library copy. The base of the change sets saved into that folder; it
+ * shares every member with `mergeLoaded` of the same state, so a book left
+ * as it was opened sends an empty change set, and one whose folder lacked a
+ * page member the library copy had sends that member.
+ */
+export function folderBase(loaded: ProjectState, dirPath: string): ProjectState {
+  return mergeLoaded(loaded, dirPath, undefined);
 }
 
 /** Replaces the project with the loaded state's id (matched by id, never by position). */

@@ -94,7 +94,8 @@ export function installFakeBackEnd(projects: ProjectState[], script: Record<stri
     if (name === "load_project") {
       const state = folders.get(args.dirPath);
       if (!state) throw "缺少 project.sqlite";
-      known.set(args.dirPath, JSON.parse(JSON.stringify(state)) as ProjectState);
+      // Kept, as the page keeps it, with the folder it was loaded from.
+      known.set(args.dirPath, { ...(JSON.parse(JSON.stringify(state)) as ProjectState), dirPath: args.dirPath });
       return JSON.stringify(state);
     }
     if (!Object.hasOwn(script, name)) throw `Command ${name} not found`;

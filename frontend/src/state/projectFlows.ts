@@ -26,7 +26,7 @@ import { ask, confirm, notify } from "../host/notify";
 import { isBrowserPlaceholderPath, isFolderProject, isPathWithin } from "../model/paths";
 import { createProjectTemplate } from "../model/projects";
 import { SAMPLE_PROJECT_ID, buildSampleProject } from "../model/sampleProject";
-import { activeProjectOf, libraryCopyIsNewer, mergeLoaded, replaceWithLoaded } from "../model/library";
+import { activeProjectOf, folderBase, libraryCopyIsNewer, mergeLoaded, replaceWithLoaded } from "../model/library";
 import { requestProjectRemoval } from "../model/projectRemoval";
 import { downloadBlob } from "../host/download";
 import { resolveDataRoot } from "./dataRootFlows";
@@ -45,7 +45,7 @@ const freshFromFolder = new WeakSet<ProjectState>();
 function takeLoaded(store: WorkspaceStore, library: ProjectLibrary, loaded: ProjectState, dirPath: string): ProjectLibrary {
   const next = replaceWithLoaded(library, loaded, dirPath);
   const shown = next.projects.find((p) => p.id === loaded.id);
-  store.saver.noteFolderState(dirPath, loaded);
+  store.saver.noteFolderState(dirPath, folderBase(loaded, dirPath));
   if (shown) freshFromFolder.add(shown);
   return next;
 }
@@ -156,7 +156,7 @@ export async function openFolderProject(store: WorkspaceStore): Promise<void> {
     let matched = false;
     const take = (previous: ProjectState | undefined) => {
       const merged = mergeLoaded(loaded, folder, previous);
-      noteFolderState(store, folder, loaded, merged);
+      noteFolderState(store, folder, folderBase(loaded, folder), merged);
       return merged;
     };
     const projects = library.projects.map((p) => {
@@ -214,7 +214,7 @@ export async function reloadOnActivation(store: WorkspaceStore, projectId: strin
   const dirPath = project.dirPath;
   const loaded = await loadForActivation(store, dirPath);
   if (!loaded) return;
-  store.saver.noteFolderState(dirPath, loaded);
+  store.saver.noteFolderState(dirPath, folderBase(loaded, dirPath));
   const library = store.getState().library;
   const copy = library.projects.find((p) => p.id === loaded.id);
   if (copy && !copy.textsInFolder && libraryCopyIsNewer(copy, loaded)) {

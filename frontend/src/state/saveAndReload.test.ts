@@ -59,7 +59,7 @@ function fakeFolder() {
     if (name === "load_project") {
       if (folder.unreadable) throw "打开项目数据库失败：unable to open database file";
       const { database } = folder;
-      known = { ...database, documents: database.documents.map((d) => ({ ...d, content: folder.files.get(d.id) ?? "" })) };
+      known = { ...database, dirPath: args.dirPath, documents: database.documents.map((d) => ({ ...d, content: folder.files.get(d.id) ?? "" })) };
       return JSON.stringify({ ...database, documents: database.documents.map((d) => ({ ...d, content: folder.files.get(d.id) ?? "" })) });
     }
     throw `Command ${name} not found`;
@@ -280,5 +280,36 @@ describe("local storage while typing into a folder project kept there without it
     await vi.advanceTimersByTimeAsync(500);
     expect(folder.files.get("doc-c1")).toBe("第一句。已落盘的第二句。没能落盘的第三句。");
     second.saver.dispose();
+  });
+});
+
+describe("the first periodic save after opening a folder book", () => {
+  const thread = { id: "t1", name: "主线", color: "#cc0000" };
+  const pageMembers = { globalOutline: "大纲", worldRules: "世界规则", mainPlotline: "主线梗概", timelineThreads: [thread], dailyWordCounts: { "2026-02-28": 300 } };
+  it.each([
+    { folderHas: "every page member the library copy has", lacks: [], sends: {} },
+    { folderHas: "no world notes, which the library copy has", lacks: ["worldRules"], sends: { worldRules: "世界规则" } },
+  ])("when the folder holds $folderHas", async ({ lacks, sends }) => {
+    const { folder, invoke } = fakeFolder();
+    const inFolder: Record<string, unknown> = { ...folder.database, ...pageMembers };
+    for (const key of lacks) delete inFolder[key];
+    folder.database = inFolder as unknown as ProjectState;
+    saveLibrary({ activeProjectId: book.id, projects: [{ ...book, ...pageMembers }] }, () => true);
+    const sent: ProjectChanges[] = [];
+    window.__QUILLORA__ = {
+      invoke: (name: string, args: Record<string, string>) => {
+        if (name === "save_project_changes") sent.push(JSON.parse(args.changesJson) as ProjectChanges);
+        return invoke(name, args);
+      },
+    };
+    const page = startPage();
+    await reloadOnActivation(page.store, book.id);
+    await vi.advanceTimersByTimeAsync(31_000);
+    // Only what the folder lacks is sent: a book left as it was opened
+    // sends a change set with nothing to write.
+    expect(sent).toEqual([{ base: { id: book.id, updatedAt: book.updatedAt }, set: sends, unset: [], lists: {} }]);
+    await vi.advanceTimersByTimeAsync(30_000);
+    expect(sent).toHaveLength(1);
+    page.saver.dispose();
   });
 });
