@@ -10,7 +10,8 @@
 //     autosave run): the longest stall of the page in the pauses (a 10 ms
 //     heartbeat) and the longest gap between two keys of a burst (keys held
 //     up before they reach the page, in the window or the web process);
-//   - one edited chapter saved: from the last key to "✓ 已保存至物理文件";
+//   - one edited chapter saved: from the last key to "✓ 已保存至物理文件"
+//     (the first save after opening, which writes the whole folder, apart);
 //   - switching chapter: a click on another chapter's row until its text is
 //     shown and drawn, for several chapters in turn (the first one right
 //     after the typing).
@@ -254,8 +255,8 @@ try {
           continue;
         }
         await listen(session.driver);
-        // The first save after opening writes the whole folder: not measured.
-        await typeAndSave(session, "起笔");
+        // The first save after opening writes the whole folder: shown apart.
+        const first = await typeAndSave(session, "起笔");
         const saves = [];
         for (let i = 0; i < 3; i++) saves.push(await typeAndSave(session, "又写下一句话。"));
         const paint = await keysToPaint(session, 20);
@@ -265,7 +266,7 @@ try {
         const storage = await session.driver.run(() => window.__probe.storage);
         const stringify = await session.driver.run(() => Math.max(0, ...window.__probe.slowStringify));
         if (process.env.SAVE_PATH_DEBUG) console.log(name, "slow JSON.stringify calls (ms):", await session.driver.run(() => window.__probe.slowStringify));
-        results[name].push({ opened: session.opened, paint, save: median(saves), ...steady, switched, storage, stringify });
+        results[name].push({ opened: session.opened, paint, first, save: median(saves), ...steady, switched, storage, stringify });
       } finally {
         await close(session);
       }
@@ -284,7 +285,7 @@ for (const name of ["small", "big"]) {
   console.log(`  open (page start to chapter and word count drawn): ${fmt(pick(name, "opened"))}`);
   if (OPEN_ONLY) continue;
   console.log(`  key to paint: ${pick(name, "paint").toFixed(1)} ms`);
-  console.log(`  last key to "✓ 已保存至物理文件": ${fmt(pick(name, "save"))}`);
+  console.log(`  last key to "✓ 已保存至物理文件": ${fmt(pick(name, "save"))} (the first save after opening: ${fmt(pick(name, "first"))})`);
   console.log(`  20 s of typing with autosave: longest page stall while saving ${fmt(pick(name, "stall"))}, longest gap between keys of a burst ${fmt(pick(name, "burstGap"))}`);
   console.log(`    (each run: ${results[name].map((r) => `${r.stall.toFixed(0)}/${r.burstGap.toFixed(0)}`).join(", ")} ms)`);
   console.log(`  longest single write of local storage: ${fmt(pick(name, "storage"))}; longest JSON.stringify in the page: ${fmt(pick(name, "stringify"))}`);
@@ -302,6 +303,6 @@ if (OPEN_ONLY) {
   process.exit(0);
 }
 const ratio = (key) => (pick("big", key) / pick("small", key)).toFixed(2);
-console.log(`full book against one-chapter book: key to paint ${ratio("paint")}x (target at most 1.2x), last key to saved ${ratio("save")}x (target at most 1.2x)`);
+console.log(`full book against one-chapter book: key to paint ${ratio("paint")}x (target at most 1.2x), last key to saved ${ratio("save")}x (target at most 1.2x), the first save after opening ${ratio("first")}x`);
 console.log(`open the full book: ${fmt(pick("big", "opened"))} (target at most 2 s); longest stall while typing with autosave: ${fmt(Math.max(pick("big", "stall"), pick("big", "burstGap")))} (target at most 50 ms)`);
 process.exit(0);
