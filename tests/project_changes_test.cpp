@@ -284,6 +284,31 @@ TEST(SaveProjectChanges, AFailedSaveKeepsItsBaseSoTheSameChangesCanBeSentAgain) 
   EXPECT_EQ(read_file(chapter), "重试后写入");
 }
 
+TEST(SaveProjectChanges, AfterAFailedSaveChangingNothingStillWritesTheFolderWhole) {
+  TempDir t;
+  const Json base = base_state();
+  ASSERT_TRUE(cmd::save_project(t.str(), app::dump_compact(base)).has_value());
+  Json first = base["documents"][0], second = base["documents"][1];
+  first["content"] = "写了一半";
+  second["content"] = "写不进去";
+  const stdfs::path chapter = t.path() / "manuscript" / "卷_1_第一卷" / "章_2_承.md";
+  stdfs::remove(chapter);
+  stdfs::create_directories(chapter / "x");
+  ASSERT_FALSE(cmd::save_project_changes(t.str(), app::dump_compact(changes_from(base, {{"updatedAt", "T2"}},
+                                                                                 {{"documents", {first, second, 2, 3}}})))
+                   .has_value());
+  ASSERT_EQ(read_file(t.path() / "manuscript" / "卷_1_第一卷" / "章_1_起.md"), "写了一半");
+
+  // The failed save wrote the first chapter's new text; the base is sent
+  // back unchanged, and the folder is made whole again.
+  stdfs::remove_all(chapter);
+  auto r = cmd::save_project_changes(t.str(), app::dump_compact(changes_from(base, Json::object(), Json::object())));
+  ASSERT_TRUE(r.has_value()) << r.error();
+  EXPECT_TRUE(*r);
+  EXPECT_EQ(read_file(chapter), "二章正文");
+  EXPECT_EQ(read_file(t.path() / "manuscript" / "卷_1_第一卷" / "章_1_起.md"), "一章正文");
+}
+
 TEST(SaveProjectChanges, BadChangeSetsAreErrorsOrRefusals) {
   TempDir t;
   auto missing = cmd::save_project_changes((t.path() / "gone").string(), "{}");

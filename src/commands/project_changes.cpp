@@ -181,8 +181,11 @@ Result<bool> save_project_changes(const std::string& dir_path, const std::string
   KnownState& base = found->second;
   // The folder already holds the state this set would give: an unedited
   // book's periodic save writes nothing (a first save after a load would
-  // otherwise rewrite the whole book).
-  if (changes_nothing(*changes) && starts_from(base.state ? *base.state : base.loaded_base, *changes)) return true;
+  // otherwise rewrite the whole book). Not after a failed save (a parsed
+  // state not written), which may have left files of the newer state.
+  const bool intact = base.written || !base.state;
+  if (intact && changes_nothing(*changes) && starts_from(base.state ? *base.state : base.loaded_base, *changes))
+    return true;
   if (!base.state) {
     base.state = parse_json(base.loaded_text);
     base.loaded_text = {};
