@@ -258,3 +258,23 @@ test("the selection bubble is gone once the rename prompt closes", async () => {
     { promptAnswers: ["起锚之章"] },
   );
 });
+
+test("typing into a chapter brings its row's count, its unit's and volume's, and the totals up to date", async () => {
+  await withBook(async ({ page }) => {
+    const badge = (title) => row(page, title).locator(".word-badge");
+    assert.equal(await badge("第一章 起锚").textContent(), "4字");
+    const editor = page.locator(".editor-pane .ProseMirror");
+    await editor.click();
+    await page.keyboard.press("Control+End");
+    await page.keyboard.type("灯塔亮了");
+    // The sidebar takes typed text in a render after the key's frame: it follows, and stays in step.
+    await page.locator(".today-words", { hasText: "当前章节 8 字，项目累计 17 字" }).waitFor({ timeout: 5000 });
+    assert.deepEqual(
+      await Promise.all(["第一卷 启程", "第一单元 出港", "第一章 起锚", "第二章 风起"].map((title) => badge(title).textContent())),
+      ["8字", "8字", "8字", "0字"],
+    );
+    // A selection is not held back behind the typing.
+    await row(page, "第三章 深处").click();
+    assert.equal(await activeTitle(page), "第三章 深处");
+  });
+});

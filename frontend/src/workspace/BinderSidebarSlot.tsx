@@ -1,7 +1,7 @@
 // The binder sidebar on the store: the library and the active project with
 // their word counts, and the project and outline operations behind its
 // buttons and its context menu.
-import { useMemo } from "react";
+import { useDeferredValue, useMemo } from "react";
 import { activeItemOf, documentOf, filteredBinder, itemWordCounts, totalWords } from "../model/derived";
 import * as edits from "../model/projectEdits";
 import {
@@ -19,7 +19,8 @@ import {
 } from "../state/projectFlows";
 import { useWorkspace, useWorkspaceStore } from "../state/useWorkspace";
 import type { WorkspaceStore } from "../state/workspaceStore";
-import { activeProjectOf } from "../model/library";
+import { activeProjectOf, typedProjects } from "../model/library";
+import type { ProjectLibrary } from "../model/records";
 import type { BinderMenuActions } from "./BinderContextMenu";
 import { BinderSidebar } from "./BinderSidebar";
 
@@ -39,9 +40,22 @@ function outlineActions(store: WorkspaceStore): Required<BinderMenuActions> & { 
   };
 }
 
+/**
+ * The library the sidebar shows. Each key typed changes the library; the
+ * sidebar (a long book's outline with every item's count) takes a key's
+ * text in a render of its own after the key's frame, so the key's own render
+ * leaves it as it was. Any other change (a selection, an outline edit, a
+ * switch) shows at once.
+ */
+function useSidebarLibrary(): ProjectLibrary {
+  const library = useWorkspace((s) => s.library);
+  const deferred = useDeferredValue(library);
+  return deferred !== library && typedProjects(deferred, library) !== null ? deferred : library;
+}
+
 export function BinderSidebarSlot() {
   const store = useWorkspaceStore();
-  const library = useWorkspace((s) => s.library);
+  const library = useSidebarLibrary();
   const query = useWorkspace((s) => s.query);
   const project = activeProjectOf(library);
   const { documentWords } = store;
@@ -58,25 +72,28 @@ export function BinderSidebarSlot() {
   const binderShown = useMemo(() => filteredBinder(project, query), [project, query]);
   const actions = useMemo(() => outlineActions(store), [store]);
 
-  return (
-    <BinderSidebar
-      library={library}
-      project={project}
-      filteredBinder={binderShown}
-      itemWordCounts={wordCounts}
-      selectedWords={selectedWords}
-      totalWords={projectWords}
-      onSwitchProject={(id) => void switchProject(store, id)}
-      onRenameProject={() => openProjectNameDialog(store, "rename")}
-      onDeleteProject={(id) => openProjectRemoval(store, id)}
-      onAddProject={() => openProjectNameDialog(store, "create")}
-      onOpenDirectory={() => void openFolderProject(store)}
-      onCreateDirectoryProject={() => void createProjectInChosenFolder(store)}
-      onImportSampleProject={() => void importSampleProject(store)}
-      onShowBackups={() => void showBackups(store)}
-      onSelectItem={store.selectBinderItem}
-      onImportNovelClick={() => store.updateDialogs({ importOpen: true })}
-      {...actions}
-    />
+  return useMemo(
+    () => (
+      <BinderSidebar
+        library={library}
+        project={project}
+        filteredBinder={binderShown}
+        itemWordCounts={wordCounts}
+        selectedWords={selectedWords}
+        totalWords={projectWords}
+        onSwitchProject={(id) => void switchProject(store, id)}
+        onRenameProject={() => openProjectNameDialog(store, "rename")}
+        onDeleteProject={(id) => openProjectRemoval(store, id)}
+        onAddProject={() => openProjectNameDialog(store, "create")}
+        onOpenDirectory={() => void openFolderProject(store)}
+        onCreateDirectoryProject={() => void createProjectInChosenFolder(store)}
+        onImportSampleProject={() => void importSampleProject(store)}
+        onShowBackups={() => void showBackups(store)}
+        onSelectItem={store.selectBinderItem}
+        onImportNovelClick={() => store.updateDialogs({ importOpen: true })}
+        {...actions}
+      />
+    ),
+    [store, library, project, binderShown, wordCounts, selectedWords, projectWords, actions],
   );
 }
