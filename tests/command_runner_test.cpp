@@ -70,3 +70,43 @@ TEST(CommandRunner, FolderWorkRunsInOrderOffTheCallingThreadAndIsAnsweredOnTheLo
   EXPECT_EQ(answers, (std::vector<std::string>{answers[0], "whole null", "changes true"}));
   EXPECT_EQ(read_file(t.path() / "manuscript" / "章_1_章.md"), "一二");
 }
+
+TEST(CommandRunner, ASavesProjectJsonFollowsItsAnswerAndPrecedesTheNextCommand) {
+  TempDir t;
+  const auto copy_time = [](const std::filesystem::path& file) {
+    auto copy = app::parse_json(read_file(file));
+    return copy ? copy->value("updatedAt", std::string()) : std::string("none");
+  };
+  const std::string state = R"({"id":"p","updatedAt":"T1","binder":[{"id":"c","type":"chapter","title":"章"}],)"
+                            R"("documents":[{"id":"d","binderItemId":"c","content":"一"}]})";
+  const std::string changes = R"({"base":{"id":"p","updatedAt":"T1"},"set":{"updatedAt":"T2"},)"
+                              R"("lists":{"documents":[{"id":"d","binderItemId":"c","content":"一二"}]}})";
+  HandTurnedLoop loop;
+  std::vector<std::string> copy_when_answered;
+  std::vector<std::string> answers;
+  const auto reply = [&](std::string name) {
+    return app::Reply{[&answers, name](const Json&) { answers.push_back(name); },
+                      [&answers, name](const std::string& e) { answers.push_back(name + " failed: " + e); }};
+  };
+  {
+    app::CommandRunner runner([&](std::function<void()> action) {
+      copy_when_answered.push_back(copy_time(t.path() / "project.json"));
+      loop.post(std::move(action));
+    });
+    ASSERT_TRUE(runner.dispatch("save_project", {{"dirPath", t.str()}, {"stateJson", state}}, reply("whole")));
+    ASSERT_TRUE(runner.dispatch("save_project_changes", {{"dirPath", t.str()}, {"changesJson", changes}}, reply("changes")));
+    ASSERT_TRUE(runner.dispatch("backup_project", {{"dirPath", t.str()}}, reply("backup")));
+    runner.finish();
+  }
+  loop.run();
+  EXPECT_EQ(answers, (std::vector<std::string>{"whole", "changes", "backup"}));
+  // Each save answers before its copy is written; the next command finds it written.
+  EXPECT_EQ(copy_when_answered, (std::vector<std::string>{"none", "T1", "T2"}));
+  EXPECT_EQ(copy_time(t.path() / "project.json"), "T2");
+  int backups = 0;
+  for (auto& entry : std::filesystem::directory_iterator(t.path() / "backups")) {
+    EXPECT_EQ(copy_time(entry.path() / "project.json"), "T2") << entry.path();
+    ++backups;
+  }
+  EXPECT_GT(backups, 0);
+}

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/dispatcher.hpp"
+#include "commands/after_answer.hpp"
 
 namespace app {
 
@@ -33,8 +34,12 @@ bool CommandRunner::dispatch(const std::string& name, Json args, const Reply& re
   // reply handle, which belongs to that thread.
   auto held = std::make_shared<Reply>(reply);
   auto job = [this, decoded = std::move(**call), held]() mutable {
+    // What the command leaves for after its answer runs once the answer is
+    // on its way, before the next command.
+    commands::AfterAnswer later;
     auto result = std::make_shared<Result<Json>>(run_call(decoded));
     to_main_loop_([held = std::move(held), result] { answer(*held, *result); });
+    later.run();
   };
   {
     std::lock_guard lock(mutex_);

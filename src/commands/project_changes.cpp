@@ -39,7 +39,7 @@ struct KnownState {
   std::string loaded_text;
   Json loaded_base;
   std::string loaded_from;
-  std::optional<Json> state;
+  std::shared_ptr<const Json> state;
   bool written = false;
   std::uint64_t used = 0;
 };
@@ -145,10 +145,10 @@ std::optional<Json> apply_project_changes(const Json& base, Json changes) {
 void remember_loaded_state(const std::string& dir_path, const std::string& state_json, Json base) {
   auto& known = known_states();
   std::lock_guard lock(known.mutex);
-  known.keep(dir_path, KnownState{state_json, std::move(base), dir_path, std::nullopt, false});
+  known.keep(dir_path, KnownState{state_json, std::move(base), dir_path, nullptr, false});
 }
 
-void remember_saved_state(const std::string& dir_path, Json state) {
+void remember_saved_state(const std::string& dir_path, std::shared_ptr<const Json> state) {
   auto& known = known_states();
   std::lock_guard lock(known.mutex);
   known.keep(dir_path, KnownState{{}, Json(), {}, std::move(state), true});
@@ -187,17 +187,18 @@ Result<bool> save_project_changes(const std::string& dir_path, const std::string
   if (intact && changes_nothing(*changes) && starts_from(base.state ? *base.state : base.loaded_base, *changes))
     return true;
   if (!base.state) {
-    base.state = parse_json(base.loaded_text);
+    auto parsed = parse_json(base.loaded_text);
     base.loaded_text = {};
-    if (base.state && base.state->is_object()) (*base.state)["dirPath"] = base.loaded_from;
-    if (!base.state) {
+    if (!parsed) {
       known.by_folder.erase(found);
       return false;
     }
+    if (parsed->is_object()) (*parsed)["dirPath"] = base.loaded_from;
+    base.state = std::make_shared<const Json>(std::move(*parsed));
   }
   auto next = apply_project_changes(*base.state, std::move(*changes));
   if (!next) return false;
-  const Json& before = *base.state;
+  const std::shared_ptr<const Json> before = base.state;
   const bool written = base.written;
   // The base stays as it is until the new state is in the folder.
   base.written = false;
@@ -205,9 +206,11 @@ Result<bool> save_project_changes(const std::string& dir_path, const std::string
 
   auto db = db::open_project_db(dir_path);
   if (!db) return fail(db.error());
-  auto st = written ? write_project_changes(dir_path, *db, before, *next) : write_project(dir_path, *db, *next);
+  auto st = written ? write_project_changes(dir_path, *db, *before, *next) : write_project(dir_path, *db, *next);
   if (!st) return fail(st.error());
-  remember_saved_state(dir_path, std::move(*next));
+  auto kept = std::make_shared<const Json>(std::move(*next));
+  write_project_json_after_answer(dir_path, kept);
+  remember_saved_state(dir_path, std::move(kept));
   return true;
 }
 

@@ -14,6 +14,7 @@
 //            either as a number (the element at that position of the base's
 //            array, unchanged) or as the element itself.
 // A member in none of these keeps its base value.
+#include <memory>
 #include <string>
 
 #include "util/json.hpp"
@@ -37,7 +38,7 @@ Result<bool> save_project_changes(const std::string& dir_path, const std::string
 // new project in the folder leave none known.
 // `base` is the loaded state's {"id", "updatedAt"}.
 void remember_loaded_state(const std::string& dir_path, const std::string& state_json, Json base);
-void remember_saved_state(const std::string& dir_path, Json state);
+void remember_saved_state(const std::string& dir_path, std::shared_ptr<const Json> state);
 void forget_saved_state(const std::string& dir_path);
 
 // The change set's state applied to `base`: the resulting state, or nothing

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "commands/bodies.hpp"
+#include "commands/after_answer.hpp"
 #include "commands/project_changes.hpp"
 #include "commands/project_store.hpp"
 #include "commands/table_rows.hpp"
@@ -709,10 +710,6 @@ Status write_project(const std::string& dir_path, const db::ProjectDb& db, const
   if (auto st = write_manuscripts(dir_path, state, index); !st) return st;
   remove_replaced_files(dir_path, state, index, recorded);
 
-  // Neither reported nor logged when it fails: the database and the
-  // manuscript files already hold the project.
-  (void)fs::write_file_replacing(std::filesystem::path(dir_path) / "project.json", project_json_text(state));
-
   log->info("项目物理与 SQLite 数据库数据同步保存成功！");
   return {};
 }
@@ -726,7 +723,6 @@ Status write_project_changes(const std::string& dir_path, const db::ProjectDb& d
   const fs::BinderIndex index(array_or_empty(state, "binder"));
   if (auto st = write_changed_manuscripts(dir_path, base, state, index); !st) return st;
   remove_replaced_files(dir_path, state, index, recorded);
-  (void)fs::write_file_replacing(std::filesystem::path(dir_path) / "project.json", project_json_text(state));
 
   log->info("项目物理与 SQLite 数据库数据同步保存成功！");
   return {};
@@ -751,11 +747,24 @@ Status save_project(const std::string& dir_path, const std::string& state_json) 
   auto st = write_project(dir_path, *db, *state);
   // The folder now holds this state: the next save may send only what
   // changed since. After a failure the folder is in no known state.
-  if (st)
-    remember_saved_state(dir_path, std::move(*state));
-  else
+  if (st) {
+    auto kept = std::make_shared<const Json>(std::move(*state));
+    write_project_json_after_answer(dir_path, kept);
+    remember_saved_state(dir_path, std::move(kept));
+  } else {
     forget_saved_state(dir_path);
+  }
   return st;
+}
+
+void write_project_json_after_answer(const std::string& dir_path, std::shared_ptr<const Json> state) {
+  after_answer([path = std::filesystem::path(dir_path) / "project.json", state = std::move(state)] {
+    try {
+      (void)fs::write_file_replacing(path, project_json_text(*state));
+    } catch (const std::exception&) {
+      // As a failed write: the project is saved without its copy.
+    }
+  });
 }
 
 }  // namespace app::commands

@@ -1,6 +1,7 @@
 #pragma once
 // Pieces of writing a whole project that the save body and project creation
 // share: the database rows of a ProjectState and the project.json text.
+#include <memory>
 #include <string>
 
 #include "db/repository.hpp"
@@ -37,13 +38,19 @@ Result<Json> parse_state(const std::string& state_json);
 
 // The second half of a save, once the folder exists, its database is open
 // and the state is parsed: one transaction for every row, then the
-// manuscript files, the files replaced by renamed ones, and project.json.
+// manuscript files and the files replaced by renamed ones. project.json
+// follows through write_project_json_after_answer once this succeeded.
 Status write_project(const std::string& dir_path, const db::ProjectDb& db, const Json& state);
 
 // The same result when the folder holds what a save of `base` left: only
-// the rows and manuscript files that differ are written (project.json is
-// written whole).
+// the rows and manuscript files that differ are written.
 Status write_project_changes(const std::string& dir_path, const db::ProjectDb& db, const Json& base,
                              const Json& state);
+
+// The last step of a successful save: project.json, whole, from `state`,
+// after the save's answer (see after_answer.hpp). A long book's copy is as
+// large as its snapshots; the database and the manuscript files already
+// hold the project, so a failure is neither reported nor logged.
+void write_project_json_after_answer(const std::string& dir_path, std::shared_ptr<const Json> state);
 
 }  // namespace app::commands
