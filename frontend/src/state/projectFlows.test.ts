@@ -259,6 +259,12 @@ describe("moving the active project into the data root", () => {
     expect(store.getState().save.status).toBe("idle");
     // The library is stored at once, with the new folder.
     expect(JSON.parse(localStorage.getItem(STORAGE_KEYS.library)!).projects[0].dirPath).toBe(copyPath);
+  
+    // The copy is taken as its folder holds it: its first periodic save has nothing to write.
+    backEnd.calls.length = 0;
+    await vi.advanceTimersByTimeAsync(30_000);
+    const sent = backEnd.calls.filter((c) => c.name === "save_project_changes").map((c) => JSON.parse(c.args.changesJson));
+    expect(sent.map(({ set, unset, lists }) => ({ set, unset, lists }))).toEqual([{ set: {}, unset: [], lists: {} }]);
   });
 
   it("copies nothing when the save before the copy fails, and shows the error", async () => {

@@ -56,6 +56,13 @@ export function noteFolderState(store: WorkspaceStore, dirPath: string, state: P
   freshFromFolder.add(shown);
 }
 
+/** A loaded state as the library shows it, merged with the copy it replaces, noted as what its folder holds. */
+function shownFromFolder(store: WorkspaceStore, loaded: ProjectState, dirPath: string, previous: ProjectState | undefined): ProjectState {
+  const shown = mergeLoaded(loaded, dirPath, previous);
+  noteFolderState(store, dirPath, folderBase(loaded, dirPath), shown);
+  return shown;
+}
+
 /** Writes the library at once (library-level operations). */
 function storeNow(store: WorkspaceStore): void {
   store.saver.writeLibraryNow();
@@ -154,11 +161,7 @@ export async function openFolderProject(store: WorkspaceStore): Promise<void> {
   if (!loaded) return;
   await activate(store, (library) => {
     let matched = false;
-    const take = (previous: ProjectState | undefined) => {
-      const merged = mergeLoaded(loaded, folder, previous);
-      noteFolderState(store, folder, folderBase(loaded, folder), merged);
-      return merged;
-    };
+    const take = (previous: ProjectState | undefined) => shownFromFolder(store, loaded, folder, previous);
     const projects = library.projects.map((p) => {
       if (p.id !== loaded.id && p.dirPath !== folder) return p;
       matched = true;
@@ -276,11 +279,7 @@ export async function moveActiveProjectToDataRoot(store: WorkspaceStore): Promis
     const loaded = await loadProject(copyPath);
     if (!loaded) return store.saver.setOperationStatus("error");
     const library = store.getState().library;
-    const take = (p: ProjectState) => {
-      const merged = mergeLoaded(loaded, copyPath, p);
-      noteFolderState(store, copyPath, loaded, merged);
-      return merged;
-    };
+    const take = (p: ProjectState) => shownFromFolder(store, loaded, copyPath, p);
     store.setLibrary({
       activeProjectId: loaded.id,
       projects: library.projects.map((p) => (p.id === project.id ? take(p) : p)),
