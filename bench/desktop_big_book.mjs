@@ -23,6 +23,7 @@
 import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync } from "node:fs";
 import { join, resolve } from "node:path";
+import { processTree } from "../e2e/desktop/processes.mjs";
 import { Driver, waitFor } from "../e2e/desktop/webdriver.mjs";
 
 const build = resolve(process.argv[2] ?? "build");
@@ -211,25 +212,8 @@ async function paste({ driver }, text) {
 // process among them), in ms: what typing costs the machine, whatever else
 // runs on it.
 function cpuMs(rootPid) {
-  const parent = new Map();
-  const ticks = new Map();
-  for (const name of readdirSync("/proc")) {
-    if (!/^\d+$/.test(name)) continue;
-    try {
-      const stat = readFileSync(`/proc/${name}/stat`, "utf8");
-      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-      parent.set(Number(name), Number(fields[1]));
-      ticks.set(Number(name), Number(fields[11]) + Number(fields[12]));
-    } catch {
-      // the process ended meanwhile
-    }
-  }
-  const inTree = (pid) => {
-    for (let p = pid; p > 1; p = parent.get(p) ?? 0) if (p === rootPid) return true;
-    return false;
-  };
   let total = 0;
-  for (const [pid, t] of ticks) if (inTree(pid)) total += t;
+  for (const { ticks } of processTree(rootPid).values()) total += ticks;
   return total * 10; // USER_HZ is 100 on Linux
 }
 

@@ -12,13 +12,11 @@
 // HTML to stored text and counting its words, against counting the whole book;
 // the same chapter with the writer's `&`, `*`, `=` and `<` in it; a plain-mode
 // keystroke in it; and a local search of the whole book.
-import { mkdirSync, writeFileSync } from "node:fs";
-import path from "node:path";
-import { buildEditorPage } from "../e2e/browser/editorPage.mjs";
-import { REPO, serveDist, sharedBrowser } from "../e2e/browser/harness.mjs";
+import { writeFileSync } from "node:fs";
+import { openEditorPageOnFile } from "../e2e/browser/editorPage.mjs";
+import { sharedBrowser } from "../e2e/browser/harness.mjs";
 
 const KEYSTROKES = 200;
-const HARNESS_DIST = path.join(REPO, "frontend/dist-harness");
 
 // The project of the store's benchmark, in the same shape: 10 volumes x 5
 // units x 10 chapters of about 6,000 characters (3 million in all), two
@@ -89,20 +87,9 @@ const summary = (values) => {
   return { p50: percentile(sorted, 50), p95: percentile(sorted, 95), max: sorted[sorted.length - 1] };
 };
 
-buildEditorPage();
 const project = benchProject();
 const manuscriptChars = project.documents.reduce((sum, d) => sum + d.content.length, 0);
-mkdirSync(HARNESS_DIST, { recursive: true });
-writeFileSync(path.join(HARNESS_DIST, "bench-project.json"), JSON.stringify(project));
-
-const server = await serveDist(HARNESS_DIST);
-const browser = await sharedBrowser();
-const context = await browser.newContext({ viewport: { width: 1280, height: 820 }, locale: "zh-CN" });
-const page = await context.newPage();
-const errors = [];
-page.on("pageerror", (e) => errors.push(String(e)));
-await page.goto(server.url + "?project=bench-project.json");
-await page.locator(".ProseMirror").waitFor({ timeout: 60_000 });
+const { page, errors, close } = await openEditorPageOnFile((file) => writeFileSync(file, JSON.stringify(project)));
 await page.locator(".ProseMirror").click();
 await page.keyboard.press("Control+End");
 
@@ -188,7 +175,6 @@ console.log(
 );
 if (errors.length) console.log("page errors:", errors);
 
-await context.close();
-await server.close();
-await browser.close();
+await close();
+await (await sharedBrowser()).close();
 process.exit(0);

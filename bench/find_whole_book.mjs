@@ -12,25 +12,14 @@
 import { execFileSync } from "node:child_process";
 import { copyFileSync, mkdtempSync, rmSync } from "node:fs";
 import path from "node:path";
-import { buildEditorPage } from "../e2e/browser/editorPage.mjs";
-import { REPO, serveDist, sharedBrowser } from "../e2e/browser/harness.mjs";
+import { openEditorPageOnFile } from "../e2e/browser/editorPage.mjs";
+import { sharedBrowser } from "../e2e/browser/harness.mjs";
 
 const build = path.resolve(process.argv[2] ?? "build");
-const HARNESS_DIST = path.join(REPO, "frontend/dist-harness");
 const work = mkdtempSync("/tmp/quillora-find.");
 const jsonFile = path.join(work, "book.json");
 execFileSync(path.join(build, "bench/gen_large_project"), ["--out", path.join(work, "book"), "--json", jsonFile], { stdio: "ignore" });
-buildEditorPage();
-copyFileSync(jsonFile, path.join(HARNESS_DIST, "find-book.json"));
-
-const server = await serveDist(HARNESS_DIST);
-const browser = await sharedBrowser();
-const context = await browser.newContext({ viewport: { width: 1280, height: 820 }, locale: "zh-CN" });
-const page = await context.newPage();
-const errors = [];
-page.on("pageerror", (e) => errors.push(String(e)));
-await page.goto(server.url + "?project=find-book.json");
-await page.locator(".ProseMirror").waitFor({ timeout: 120_000 });
+const { page, errors, close } = await openEditorPageOnFile((file) => copyFileSync(jsonFile, file), { timeout: 120_000 });
 await page.getByTestId("toggle-find").click();
 await page.getByTitle("整本书全局检索范围 (Global Search)").click();
 await page.evaluate(() => {
@@ -78,9 +67,7 @@ console.log(
     `all ${median(rounds.map((r) => r.all)).toFixed(0)} ms, longest frame ${median(rounds.map((r) => r.longest)).toFixed(0)} ms`,
 );
 if (errors.length) console.log("page errors:", errors);
-await context.close();
-await server.close();
-await browser.close();
+await close();
+await (await sharedBrowser()).close();
 rmSync(work, { recursive: true, force: true });
-rmSync(path.join(HARNESS_DIST, "find-book.json"), { force: true });
 process.exit(0);

@@ -6,7 +6,7 @@
 // of one core in both.
 //
 //   e2e/with-desktop node bench/window_idle_cpu.mjs BUILD_DIR
-import { readdirSync, readFileSync, rmSync } from "node:fs";
+import { rmSync } from "node:fs";
 import { join, resolve } from "node:path";
 
 const build = resolve(process.argv[2] ?? "build");
@@ -14,6 +14,7 @@ process.env.QUILLORA_BIN ??= join(build, "quillora");
 const { waitFor } = await import("../e2e/desktop/webdriver.mjs");
 const { dataRootDialog, freshHome, startProgram } = await import("../e2e/desktop/workspace.mjs");
 const { makeBigBook } = await import("../e2e/desktop/soak.mjs");
+const { processTree } = await import("../e2e/desktop/processes.mjs");
 
 const MEASURE_S = Number(process.env.IDLE_SECONDS ?? 30);
 // Time for what a state starts with (loading, the first-run pulse, the
@@ -23,44 +24,20 @@ const TICKS_PER_S = 100; // the kernel's USER_HZ
 
 const sleep = (s) => new Promise((r) => setTimeout(r, s * 1000));
 
-// CPU ticks (user + system) of `pid` and every process below it, by pid.
-const names = new Map();
-function treeTicks(pid) {
-  const parent = new Map();
-  const ticks = new Map();
-  for (const entry of readdirSync("/proc")) {
-    if (!/^\d+$/.test(entry)) continue;
-    try {
-      const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
-      parent.set(Number(entry), Number(fields[1]));
-      ticks.set(Number(entry), Number(fields[11]) + Number(fields[12]));
-      names.set(Number(entry), stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")")));
-    } catch {
-      // ended meanwhile
-    }
-  }
-  const below = (p) => {
-    for (let at = p; at; at = parent.get(at)) if (at === pid) return true;
-    return false;
-  };
-  return new Map([...ticks].filter(([p]) => below(p)));
-}
-
-// Percent of one core over MEASURE_S seconds, summed over the tree; a
-// process that started meanwhile counts from zero.
+// Percent of one core over MEASURE_S seconds, summed over the program's
+// process tree; a process that started meanwhile counts from zero.
 async function idlePercent(pid) {
-  const before = treeTicks(pid);
+  const before = processTree(pid);
   const started = process.hrtime.bigint();
   await sleep(MEASURE_S);
-  const after = treeTicks(pid);
+  const after = processTree(pid);
   const seconds = Number(process.hrtime.bigint() - started) / 1e9;
   let used = 0;
   const byName = new Map();
-  for (const [p, t] of after) {
-    const ticks = t - (before.get(p) ?? 0);
+  for (const [p, { name, ticks: now }] of after) {
+    const ticks = now - (before.get(p)?.ticks ?? 0);
     used += ticks;
-    byName.set(names.get(p), (byName.get(names.get(p)) ?? 0) + ticks);
+    byName.set(name, (byName.get(name) ?? 0) + ticks);
   }
   const share = (ticks) => ((ticks / TICKS_PER_S / seconds) * 100).toFixed(2);
   const parts = [...byName].filter(([, t]) => t > 0).sort((a, b) => b[1] - a[1]).map(([n, t]) => `${n} ${share(t)} %`);

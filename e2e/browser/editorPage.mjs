@@ -1,6 +1,7 @@
 // The editor's test page (frontend/editor-harness): the manuscript pane and
 // the find bar over one project kept in local storage. Built on first use.
 import { execFileSync } from "node:child_process";
+import { rmSync } from "node:fs";
 import path from "node:path";
 import { REPO, pageEnds, serveDist, sharedBrowser } from "./harness.mjs";
 
@@ -39,6 +40,36 @@ export function project({ items, documents, entities = [], selected }) {
   return {
     id: "p", title: "测试", author: "作者", targetWordCount: 100000, updatedAt: stamp,
     selectedItemId: selected ?? items[0].id, binder: items, documents, snapshots: [], storyEntities: entities,
+  };
+}
+
+/**
+ * Opens the page over a book too large for local storage, which `place(file)`
+ * writes as a file beside the page before it loads (the benchmarks' books).
+ * `close` ends the page and removes the file.
+ */
+export async function openEditorPageOnFile(place, { timeout = 60_000 } = {}) {
+  buildEditorPage();
+  const name = "bench-project.json";
+  const file = path.join(HARNESS_DIST, name);
+  place(file);
+  const server = await serveDist(HARNESS_DIST);
+  const browser = await sharedBrowser();
+  const context = await browser.newContext({ viewport: { width: 1280, height: 820 }, locale: "zh-CN" });
+  const page = await context.newPage();
+  const errors = [];
+  page.on("pageerror", (error) => errors.push(String(error)));
+  await page.goto(`${server.url}?project=${name}`);
+  await page.locator(".ProseMirror").waitFor({ timeout });
+  const ends = pageEnds(page, context, server);
+  return {
+    page,
+    errors,
+    ...ends,
+    close: async () => {
+      await ends.close();
+      rmSync(file, { force: true });
+    },
   };
 }
 

@@ -1,26 +1,42 @@
-// What the tests read of the program's processes from /proc.
+// What the tests and benchmarks read of the program's processes from /proc.
 import { readdirSync, readFileSync } from "node:fs";
 
-// The page's web processes: WebKitWebProcess below the program (inside its
-// sandbox's own processes).
-export function webProcessesOf(pid) {
-  const parent = new Map();
-  const names = new Map();
+// `pid` and every process below it, now: by pid, its name and its CPU
+// ticks so far (user + system, in the kernel's USER_HZ).
+export function processTree(pid) {
+  const all = new Map();
   for (const entry of readdirSync("/proc")) {
     if (!/^\d+$/.test(entry)) continue;
     try {
       const stat = readFileSync(`/proc/${entry}/stat`, "utf8");
-      parent.set(Number(entry), Number(stat.slice(stat.lastIndexOf(")") + 2).split(" ")[1]));
-      names.set(Number(entry), readFileSync(`/proc/${entry}/cmdline`, "utf8"));
+      const fields = stat.slice(stat.lastIndexOf(")") + 2).split(" ");
+      all.set(Number(entry), {
+        parent: Number(fields[1]),
+        name: stat.slice(stat.indexOf("(") + 1, stat.lastIndexOf(")")),
+        ticks: Number(fields[11]) + Number(fields[12]),
+      });
     } catch {
       // ended meanwhile
     }
   }
-  const below = (p) => {
-    for (let up = parent.get(p); up; up = parent.get(up)) if (up === pid) return true;
+  const inTree = (p) => {
+    for (let at = p; at; at = all.get(at)?.parent) if (at === pid) return true;
     return false;
   };
-  return [...names].filter(([p, cmd]) => cmd.includes("WebKitWebProcess") && below(p)).map(([p]) => p);
+  return new Map([...all].filter(([p]) => inTree(p)));
+}
+
+// The page's web processes: WebKitWebProcess below the program (inside its
+// sandbox's own processes).
+export function webProcessesOf(pid) {
+  const cmdline = (p) => {
+    try {
+      return readFileSync(`/proc/${p}/cmdline`, "utf8");
+    } catch {
+      return ""; // ended meanwhile
+    }
+  };
+  return [...processTree(pid).keys()].filter((p) => p !== pid && cmdline(p).includes("WebKitWebProcess"));
 }
 
 // The thread that does the program's project folder work is running or
