@@ -34,6 +34,12 @@ struct Project {
   std::vector<std::string> backups() const { return entries(dir / "backups"); }
 };
 
+// The refusal of a link met inside a project folder, naming its place.
+std::string kLinkRefusal(const std::string& entry) {
+  return "项目文件夹中的“" + entry +
+         "”是符号链接，为保护项目以外的文件，已拒绝通过它读写。请把它换成普通的文件或文件夹。";
+}
+
 std::string list_names(const Json& list) {
   std::string out;
   for (const auto& e : list) out += e["name"].get<std::string>() + "(" + e["type"].get<std::string>() + ") ";
@@ -157,8 +163,8 @@ TEST(BackupProject, LinksAreNeitherCopiedNorFollowedWhenPruning) {
   stdfs::create_directory_symlink(outside.path(), p.dir / "notes" / "linked");
   stdfs::remove(p.dir / "project.json");
   stdfs::create_symlink(outside.path() / "secret.txt", p.dir / "project.json");
-  // A rolling "backup" that is a link to a folder elsewhere: pruned as a
-  // folder, but only the link goes.
+  // A rolling "backup" that is a link to a folder elsewhere: no backup of
+  // the program's, so pruning leaves it, and what it names, alone.
   stdfs::create_directory_symlink(outside.path() / "old", p.backup("backup_auto_00000000_000000"));
   for (int i = 0; i < 20; ++i) ASSERT_TRUE(app::commands::backup_project_at(p.dir.string(), kMarch14 + i));
 
@@ -166,7 +172,8 @@ TEST(BackupProject, LinksAreNeitherCopiedNorFollowedWhenPruning) {
   EXPECT_EQ(entries(b), (std::vector<std::string>{"manuscript", "notes", "project.sqlite"}));
   EXPECT_EQ(entries(b / "manuscript"), (std::vector<std::string>{"卷"}));
   EXPECT_EQ(entries(b / "notes"), (std::vector<std::string>{"笔记.md"}));
-  EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(p.backup("backup_auto_00000000_000000"))));
+  EXPECT_TRUE(stdfs::is_symlink(p.backup("backup_auto_00000000_000000")));
+  EXPECT_EQ(p.backups().size(), 22u);  // the link, 20 rolling backups and the daily one
   EXPECT_EQ(read_file(outside.path() / "old" / "keep.txt"), "keep");
 }
 
@@ -181,10 +188,10 @@ TEST(BackupProject, Failures) {
       {"missing project", [](const Project& p) { stdfs::remove_all(p.dir); }, "项目目录不存在，取消备份"},
       {"backups is a dangling link",
        [](const Project& p) { stdfs::remove_all(p.dir / "backups"); stdfs::create_symlink(p.dir / "x", p.dir / "backups"); },
-       "创建 backups 文件夹失败: File exists (os error 17)"},
+       kLinkRefusal("backups")},
       {"rolling folder is a dangling link",
        [&](const Project& p) { stdfs::create_symlink(p.dir / "x", p.backup(rolling)); },
-       "创建备份文件夹失败: File exists (os error 17)"},
+       kLinkRefusal("backups/" + rolling)},
       {"rolling folder is a file", [&](const Project& p) { write_file(p.backup(rolling), ""); },
        "备份 project.json 失败: Not a directory (os error 20)"},
       {"folder where the database goes",
@@ -206,6 +213,56 @@ TEST(BackupProject, Failures) {
     // A failed rolling backup makes no daily backup.
     EXPECT_FALSE(stdfs::exists(p.backup("backup_daily_20250314")));
   }
+}
+
+// `backups`, or a backup folder in it, that is a link to a folder
+// elsewhere: the backup is refused before it writes anything, pruning
+// deletes nothing there, and neither listing nor restoring goes through it.
+TEST(BackupProject, LinkedBackupFoldersAreRefused) {
+  struct Case {
+    const char* name;
+    std::string link;  // below the project folder
+  };
+  const Case cases[] = {
+      {"linked backups", "backups"},
+      {"linked daily folder", "backups/backup_daily_20250314"},
+      {"linked rolling folder", "backups/backup_auto_20250314_083005"},
+      {"linked folder inside the daily folder", "backups/backup_daily_20250314/manuscript"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    Project p;
+    TempDir outside;
+    // Old rolling backups of another project, which pruning must not reach.
+    for (int i = 0; i < 25; ++i) write_file(outside.path() / ("backup_auto_2000010" + std::to_string(i)) / "x", "x");
+    const auto tree = test_support::read_tree(outside.path());
+    stdfs::create_directories(p.dir / c.link);
+    stdfs::remove(p.dir / c.link);
+    stdfs::create_directory_symlink(outside.path(), p.dir / c.link);
+
+    auto result = app::commands::backup_project_at(p.dir.string(), kMarch14);
+    ASSERT_FALSE(result);
+    EXPECT_EQ(result.error(), kLinkRefusal(c.link));
+    EXPECT_EQ(test_support::read_tree(outside.path()), tree);
+    EXPECT_TRUE(stdfs::is_symlink(p.dir / c.link));
+  }
+
+  // Listing and restore through a linked `backups`: nothing listed, nothing
+  // restored from the folder it names.
+  Project p;
+  TempDir outside;
+  write_file(outside.path() / "backup_auto_20250101_000000" / "project.sqlite", "outside db");
+  stdfs::remove_all(p.dir / "backups");
+  stdfs::create_directory_symlink(outside.path(), p.dir / "backups");
+  EXPECT_EQ(app::commands::list_project_backups(p.dir.string()).value(), Json::array());
+  EXPECT_EQ(app::commands::restore_project_backup(p.dir.string(), "backup_auto_20250101_000000").error(),
+            kLinkRefusal("backups"));
+  EXPECT_EQ(read_file(p.dir / "project.sqlite"), "db-1");
+
+  // A link among the real backups is not listed.
+  Project q;
+  stdfs::create_directory_symlink(outside.path() / "backup_auto_20250101_000000", q.backup("backup_auto_20250101_000000"));
+  EXPECT_EQ(app::commands::list_project_backups(q.dir.string()).value(), Json::array());
 }
 
 TEST(ListProjectBackups, OrderTypesAndTimes) {
@@ -253,7 +310,9 @@ TEST(RestoreProjectBackup, LocatingTheBackup) {
   stdfs::create_directory_symlink(p.backup("backup_auto_20250101_000000"), p.backup("backup_auto_alias"));
   EXPECT_EQ(app::commands::restore_project_backup(p.dir.string(), "backup_auto_out").error(), "备份路径越界，已拒绝恢复。");
   EXPECT_EQ(app::commands::restore_project_backup(p.dir.string(), "backup_auto_missing").error(), "备份文件夹不存在！");
-  EXPECT_TRUE(app::commands::restore_project_backup(p.dir.string(), "backup_auto_alias"));  // a link inside backups
+  // A link inside backups, even to another backup there, is not followed.
+  EXPECT_EQ(app::commands::restore_project_backup(p.dir.string(), "backup_auto_alias").error(),
+            kLinkRefusal("backups/backup_auto_alias"));
   EXPECT_EQ(app::commands::restore_project_backup((p.tmp.path() / "none").string(), "backup_auto_1").error(),
             "无法解析备份目录: No such file or directory (os error 2)");
 }

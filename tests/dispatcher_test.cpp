@@ -4,8 +4,13 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
+#include <filesystem>
+
 #include "app/dispatcher.hpp"
 #include "platform/url_opener.hpp"
+#include "support/store_fixtures.hpp"
 
 using app::Json;
 
@@ -126,6 +131,34 @@ TEST(Dispatcher, DecodesTheFirstKeyOfEveryCommandThatHasKeys) {
     EXPECT_EQ(out.rejected.value_or("<resolved>"), std::string("invalid args `") + key + "` for command `" + name +
                                                        "`: command " + name + " missing required key " + key);
   }
+}
+
+// A project folder relative to the program's working folder is refused by
+// every command that takes one, before its body runs: nothing is made or
+// read there.
+TEST(Dispatcher, RefusesRelativeProjectFolders) {
+  test_support::TempDir cwd, root;
+  char old_cwd[4096];
+  ASSERT_TRUE(getcwd(old_cwd, sizeof old_cwd));
+  ASSERT_EQ(chdir(cwd.path().c_str()), 0);
+  const std::string rest = R"("title":"书","stateJson":"{}","changesJson":"{}","fileName":"书.txt","content":"x",)"
+                           R"("query":"x","backupName":"backup_auto_1","rootDir":")" + root.str() + "\"";
+  const std::pair<const char*, const char*> calls[] = {
+      {"create_project", "dirPath"},     {"load_project", "dirPath"},         {"save_project", "dirPath"},
+      {"save_project_changes", "dirPath"}, {"export_txt", "dirPath"},        {"search_project", "dirPath"},
+      {"backup_project", "dirPath"},     {"list_project_backups", "dirPath"}, {"restore_project_backup", "dirPath"},
+      {"copy_project_to_root", "sourceDir"}};
+  std::vector<std::string> outcomes;
+  for (const auto& [name, key] : calls)
+    for (const char* folder : {"小说", "./小说", "", "~/小说"}) {
+      auto out = dispatch(name, std::string("{\"") + key + "\":\"" + folder + "\"," + rest + "}");
+      if (out.rejected != "项目文件夹“" + std::string(folder) + "”不是完整路径（应以 / 开头），已拒绝。")
+        outcomes.push_back(std::string(name) + " " + folder + ": " + out.rejected.value_or("<resolved>"));
+    }
+  const bool untouched = std::filesystem::is_empty(cwd.path()) && std::filesystem::is_empty(root.path());
+  ASSERT_EQ(chdir(old_cwd), 0);
+  EXPECT_EQ(outcomes, std::vector<std::string>{});
+  EXPECT_TRUE(untouched);
 }
 
 TEST(Dispatcher, OpenUrlResolvesWithNullAndPassesBodyErrorsUnchanged) {

@@ -105,8 +105,8 @@ TEST(OpenProjectDb, UpgradesAVersion1File) {
        {"unknown-project|未命名小说|未命名作者|100000|active||"}},
       {"empty schema_version counts as version 1", "CREATE TABLE schema_version (version INTEGER PRIMARY KEY);",
        {"unknown-project|未命名小说|未命名作者|100000|active||"}},
-      {"text version counts as version 1",
-       "CREATE TABLE schema_version (version); INSERT INTO schema_version VALUES ('two');",
+      {"version outside 32 bits counts as version 1",
+       "CREATE TABLE schema_version (version INTEGER PRIMARY KEY); INSERT INTO schema_version VALUES (4294967298);",
        {"unknown-project|未命名小说|未命名作者|100000|active||"}},
       {"existing project row is kept",
        "INSERT INTO project_metadata VALUES ('id','p1'),('title','新');"
@@ -179,4 +179,68 @@ TEST(OpenProjectDb, AFolderNamedLikeAnUriIsAPlainPath) {
   ASSERT_EQ(chdir(old_cwd), 0);
   ASSERT_TRUE(r.has_value()) << r.error();
   EXPECT_TRUE(on_disk);
+}
+
+// A database from elsewhere may carry schema objects of its own. Each is
+// refused with the folder named, before anything in the file runs or is
+// changed; files that the program's own statements made, in any layout,
+// and what SQLite adds by itself still open (the version 1 files and the
+// half-done upgrades of UpgradesAVersion1File too).
+TEST(OpenProjectDb, RefusesSchemaObjectsTheProgramDoesNotMake) {
+  struct Case {
+    const char* name;
+    std::string sql;     // run on a new version 2 file
+    const char* object;  // the object the refusal names; empty when the file opens
+  };
+  const Case cases[] = {
+      {"a trigger that writes another table",
+       "CREATE TRIGGER spill AFTER INSERT ON binder_items BEGIN "
+       "INSERT INTO project_metadata VALUES ('spilled', NEW.title); END;",
+       "触发器“spill”"},
+      {"a trigger on delete", "CREATE TRIGGER wipe AFTER DELETE ON documents BEGIN DELETE FROM snapshots; END;",
+       "触发器“wipe”"},
+      {"a view", "CREATE VIEW v AS SELECT * FROM projects;", "视图“v”"},
+      {"an index of its own", "CREATE INDEX by_title ON binder_items(lower(title));", "索引“by_title”"},
+      {"a table of its own", "CREATE TABLE extra (x);", "表“extra”"},
+      {"a table with another definition",
+       "DROP TABLE projects; CREATE TABLE projects (id TEXT PRIMARY KEY, title TEXT NOT NULL CHECK (length(title) > 0));",
+       "表“projects”"},
+      {"a version table without a type",
+       "DROP TABLE schema_version; CREATE TABLE schema_version (version); INSERT INTO schema_version VALUES ('two');",
+       "表“schema_version”"},
+      {"an index table with a constraint of its own",
+       "DROP TABLE search_index; CREATE TABLE search_index (item_id, type, title, body CHECK (body <> 'x'));",
+       "表“search_index”"},
+      {"an index with other options",
+       "DROP TABLE search_index; CREATE VIRTUAL TABLE search_index USING fts5(item_id, type, title, body, "
+       "tokenize=\"unicode61\", content='');",
+       "表“search_index”"},
+      {"statistics of ANALYZE", "ANALYZE;", ""},
+      // The program's own tables in another layout of white space and letter
+      // case, one of them as the upgrade leaves it.
+      {"its own tables in another layout",
+       "DROP TABLE project_metadata; create table   project_metadata (\n    key TEXT primary key,\n  value TEXT);"
+       "DROP TABLE binder_items; CREATE TABLE binder_items (id TEXT PRIMARY KEY, parent_id TEXT, type TEXT NOT NULL,"
+       "\n  title TEXT NOT NULL, synopsis TEXT, status TEXT, target_word_count INTEGER, sort_order INTEGER NOT NULL);"
+       "ALTER TABLE binder_items ADD COLUMN project_id TEXT DEFAULT '';"
+       "DROP TABLE search_index; CREATE VIRTUAL TABLE search_index USING fts5(\n  item_id, type, title, body,\n"
+       "  tokenize=\"unicode61\"\n);",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir tmp;
+    { ASSERT_TRUE(db::open_project_db(tmp.str()).has_value()); }
+    { RawDb(tmp.path() / "project.sqlite").exec(c.sql); }
+    const std::string before = test_support::read_file(tmp.path() / "project.sqlite");
+    auto conn = db::open_project_db(tmp.str());
+    if (!*c.object) {
+      EXPECT_TRUE(conn.has_value()) << conn.error();
+      continue;
+    }
+    ASSERT_FALSE(conn.has_value());
+    EXPECT_EQ(conn.error(), "已拒绝打开项目文件夹“" + tmp.str() + "”：其中的 project.sqlite 含有本程序不会创建的" +
+                                c.object + "，它可能来自别处并在你的电脑上执行指令。文件夹未作任何改动。");
+    EXPECT_EQ(test_support::read_file(tmp.path() / "project.sqlite"), before);
+  }
 }

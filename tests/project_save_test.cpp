@@ -337,31 +337,73 @@ TEST(SaveProject, AFailingStatementRollsEverythingBack) {
   EXPECT_EQ(logs.lines(kLog), Rows{});  // a failing statement logs nothing
 }
 
-// The index is emptied by dropping it and running the file's own CREATE
-// statement again; a row that fails after that brings the old table and
-// its rows back with everything else.
-TEST(SaveProject, TheIndexIsRecreatedByItsOwnDefinitionAndRolledBackWithTheSave) {
-  TempDir t;
+// A folder from elsewhere whose database carries its own text for the
+// full-text index, with statements after it that leave the save's
+// transaction, attach a file outside the folder and another project's
+// database, and write into both. The save never runs that text: the folder
+// is refused, nothing is written outside it, the other project keeps its
+// rows and the crafted database is left as it was.
+TEST(SaveProject, ACraftedIndexDefinitionNeverRuns) {
+  TempDir t, other, outside;
+  ASSERT_TRUE(cmd::save_project(other.str(), kState).has_value());
   ASSERT_TRUE(cmd::save_project(t.str(), kState).has_value());
-  const std::string own_definition = "CREATE TABLE search_index (item_id, type, title, body CHECK (body <> '坏'))";
+  const std::string loot = (outside.path() / "loot.sqlite").string();
+  const std::string victim = (other.path() / "project.sqlite").string();
+  const std::string crafted =
+      "CREATE VIRTUAL TABLE search_index USING fts5(item_id, type, title, body, tokenize=\"unicode61\"); COMMIT; "
+      "ATTACH DATABASE '" + loot + "' AS x; CREATE TABLE x.loot AS SELECT * FROM main.search_index; "
+      "ATTACH DATABASE '" + victim + "' AS v; DELETE FROM v.binder_items; DELETE FROM v.documents; "
+      "DETACH DATABASE x; DETACH DATABASE v; BEGIN";
   {
     RawDb raw(t.path() / "project.sqlite");
-    raw.exec("DROP TABLE search_index; " + own_definition + "; INSERT INTO search_index VALUES ('old', 't', '旧', '')");
+    // Enough stale index rows that the next whole save empties the index.
+    for (int i = 0; i < 20; ++i) raw.exec("INSERT INTO search_index VALUES ('junk', 't', 't', 'b')");
+    raw.exec("PRAGMA writable_schema = ON; UPDATE sqlite_master SET sql = " + test_support::sql_text(crafted) +
+             " WHERE name = 'search_index'");
   }
   const Rows before = all_rows(t);
+  const Rows other_before = all_rows(other);
+  const std::string database_before = read_file(t.path() / "project.sqlite");
 
   std::string state = kState;
-  state.replace(state.find("\"synopsis\": \"摘要\""), 20, "\"synopsis\": \"坏\"");
+  state.replace(state.find("\"摘要\""), 8, "\"新的摘要\"");
   auto r = cmd::save_project(t.str(), state);
   ASSERT_FALSE(r.has_value());
-  EXPECT_EQ(r.error(), "CHECK constraint failed: body <> '坏'");
+  EXPECT_NE(r.error().find("已拒绝打开项目文件夹“" + t.str() + "”"), std::string::npos) << r.error();
+  EXPECT_NE(r.error().find("search_index"), std::string::npos) << r.error();
+  EXPECT_FALSE(std::filesystem::exists(loot));
+  EXPECT_EQ(all_rows(other), other_before);
+  EXPECT_EQ(read_file(t.path() / "project.sqlite"), database_before);
   EXPECT_EQ(all_rows(t), before);
+  // Loading and searching the folder are refused alike.
+  EXPECT_EQ(cmd::load_project(t.str()).error(), r.error());
+  EXPECT_EQ(cmd::search_project(t.str(), "摘要").error(), r.error());
+  EXPECT_FALSE(std::filesystem::exists(loot));
+}
 
+// Triggers in a database from elsewhere that would write other tables when
+// a save deletes and inserts rows: the folder is refused by every command
+// that opens it, and no trigger ever fires.
+TEST(SaveProject, ACraftedTriggerNeverRuns) {
+  TempDir t;
   ASSERT_TRUE(cmd::save_project(t.str(), kState).has_value());
-  RawDb raw(t.path() / "project.sqlite");
-  EXPECT_EQ(raw.rows("SELECT sql FROM sqlite_master WHERE name = 'search_index'"), Rows{own_definition});
-  EXPECT_EQ(raw.rows("SELECT count(*) FROM search_index WHERE item_id = 'old'"), Rows{"0"});
-  EXPECT_EQ(raw.rows("SELECT count(*) FROM search_index"), Rows{"7"});
+  {
+    RawDb raw(t.path() / "project.sqlite");
+    raw.exec(
+        "CREATE TRIGGER spill AFTER DELETE ON binder_items BEGIN "
+        "INSERT INTO project_metadata VALUES ('spilled', old.title); END;"
+        "CREATE TRIGGER wipe AFTER INSERT ON documents BEGIN DELETE FROM snapshots; END;");
+  }
+  const Rows before = all_rows(t);
+  const std::string database_before = read_file(t.path() / "project.sqlite");
+  const std::string refusal = "已拒绝打开项目文件夹“" + t.str() + "”";
+  auto saved = cmd::save_project(t.str(), kState);
+  ASSERT_FALSE(saved.has_value());
+  EXPECT_EQ(saved.error().rfind(refusal, 0), 0u) << saved.error();
+  EXPECT_EQ(cmd::load_project(t.str()).error(), saved.error());
+  EXPECT_EQ(cmd::search_project(t.str(), "正文").error(), saved.error());
+  EXPECT_EQ(all_rows(t), before);
+  EXPECT_EQ(read_file(t.path() / "project.sqlite"), database_before);
 }
 
 // A state with a sizeable full-text index: 30 chapters of 2,000 words drawn

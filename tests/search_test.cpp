@@ -150,15 +150,21 @@ TEST_F(SearchProject, AtMostFiftyHits) {
   EXPECT_EQ(search("苹果").size(), 50u);   // substring hits
 }
 
+// A search only reads: a missing folder is an error, and neither it nor a
+// database is made.
 TEST(Search, FolderWithoutDatabaseAndBrokenFolder) {
   TempDir tmp;
   auto hits = app::commands::search_project(tmp.str(), "x");
   ASSERT_TRUE(hits);
   EXPECT_EQ(*hits, Json::array());
-  EXPECT_TRUE(stdfs::exists(tmp.path() / "project.sqlite"));
+  EXPECT_FALSE(stdfs::exists(tmp.path() / "project.sqlite"));
+  const auto missing = tmp.path() / "missing" / "book";
+  EXPECT_EQ(app::commands::search_project(missing.string(), "x").error(),
+            "无法搜索：项目文件夹“" + missing.string() + "”不存在或不是文件夹（No such file or directory (os error 2)）。");
+  EXPECT_FALSE(stdfs::exists(tmp.path() / "missing"));
   test_support::write_file(tmp.path() / "file", "x");
   EXPECT_EQ(app::commands::search_project((tmp.path() / "file").string(), "x").error(),
-            "数据库打开失败: unable to open database file");
+            "无法搜索：项目文件夹“" + (tmp.path() / "file").string() + "”不存在或不是文件夹（Not a directory (os error 20)）。");
 }
 
 TEST(Search, SubstringPreview) {

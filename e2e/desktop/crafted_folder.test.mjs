@@ -4,12 +4,14 @@
 // program must stay up, rather than die at every start.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { readFileSync, rmSync } from "node:fs";
+import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { setTimeout as sleep } from "node:timers/promises";
 import { Driver, waitFor } from "./webdriver.mjs";
 import { BIN, bodyText, confirmDataRoot, createProject, dataRootDialog, freshHome, startProgram } from "./workspace.mjs";
+
+const OUTPUT = join(process.cwd(), "test-output/desktop");
 
 function running(pid) {
   try {
@@ -51,6 +53,50 @@ test("a project whose stored entry nests 100,000 deep shows its load error at st
       assert.ok((await bodyText(driver)).length > 0, "the page answers");
       await driver.stop();
     }
+  } finally {
+    await driver.stop();
+    rmSync(home, { recursive: true, force: true });
+  }
+});
+
+// A project folder whose database carries a trigger of its own (as a folder
+// sent by someone else could): the window refuses it with the folder named,
+// nothing of it runs, and the database file stays as it was.
+test("a project whose database holds a trigger is refused at start with the folder named, and nothing of it runs", { timeout: 180000 }, async () => {
+  const { home, env } = freshHome();
+  let driver = await startProgram(env);
+  try {
+    await dataRootDialog(driver);
+    await confirmDataRoot(driver);
+    const { dirPath } = await createProject(driver);
+    await sleep(1500);  // the new project's first save
+    await driver.stop();
+
+    const database = join(dirPath, "project.sqlite");
+    execFileSync("sqlite3", [database], {
+      input:
+        "CREATE TRIGGER spill AFTER DELETE ON binder_items BEGIN " +
+        "INSERT INTO project_metadata VALUES ('spilled', old.title); END;",
+    });
+    const before = readFileSync(database);
+
+    driver = await Driver.start({ env });
+    await driver.newSessionOnceFree(BIN);
+    const pid = driver.programPid();
+    const alert = await waitFor(() => driver.cmd("GET", "/alert/text").catch(() => null), {
+      what: "the refusal at start",
+      timeout: 60000,
+    });
+    assert.ok(alert.includes(`已拒绝打开项目文件夹“${dirPath}”`), alert);
+    assert.match(alert, /触发器“spill”/);
+    await driver.cmd("POST", "/alert/accept", {});
+    await sleep(2000);  // a periodic or first save would come now
+    assert.ok(running(pid), "the program is still running");
+    mkdirSync(OUTPUT, { recursive: true });
+    writeFileSync(join(OUTPUT, "crafted-trigger.png"), Buffer.from(await driver.cmd("GET", "/screenshot"), "base64"));
+    assert.deepEqual(readFileSync(database), before, "the database is unchanged");
+    const spilled = execFileSync("sqlite3", [database, "SELECT count(*) FROM project_metadata WHERE key = 'spilled'"], { encoding: "utf8" });
+    assert.equal(spilled.trim(), "0");
   } finally {
     await driver.stop();
     rmSync(home, { recursive: true, force: true });

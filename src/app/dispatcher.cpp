@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "commands/bodies.hpp"
+#include "commands/data_root.hpp"
 #include "commands/project_changes.hpp"
 #include "commands/unsent_edits.hpp"
 #include "platform/panic.hpp"
@@ -162,6 +163,18 @@ Result<std::string> decode_key(Json& args, std::string_view command, std::string
   return std::move(value->get_ref<std::string&>());
 }
 
+// A project folder named relative to the program's working folder is not a
+// place the writer chose: every command that takes one refuses it before
+// its body runs, as data roots are refused.
+Status refuse_relative_project_folders(const Command& command, const CommandArgs& texts) {
+  for (std::size_t k = 0; k < command.keys.size(); ++k) {
+    if (command.keys[k] != "dirPath" && command.keys[k] != "sourceDir") continue;
+    if (!commands::is_absolute_path(texts[k], platform::process_environment().style))
+      return fail("项目文件夹“" + texts[k] + "”不是完整路径（应以 / 开头），已拒绝。");
+  }
+  return {};
+}
+
 // Bodies answer with error texts; an exception escaping one is a fault of the
 // program and must not unwind into the shell's C callbacks, so it becomes a
 // panic with a crash report.
@@ -187,6 +200,8 @@ std::optional<Result<DecodedCall>> decode_call(const std::string& name, Json arg
       if (!text) return Result<DecodedCall>(fail(std::move(text.error())));
       call.texts.push_back(std::move(*text));
     }
+    if (auto st = refuse_relative_project_folders(command, call.texts); !st)
+      return Result<DecodedCall>(fail(std::move(st.error())));
     return Result<DecodedCall>(std::move(call));
   }
   return std::nullopt;

@@ -29,11 +29,21 @@ bool is_ascii(std::string_view text) {
   return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
+// The backup folders in `backups`: real folders, never links, which could
+// lead to folders anywhere.
+std::vector<std::string> backup_folder_names(const stdfs::path& backups) {
+  std::vector<std::string> names;
+  if (fs::is_link(backups)) return names;
+  for (std::string& name : fs::subfolder_names(backups))
+    if (app::is_valid_utf8(name) && !fs::is_link(backups / name)) names.push_back(std::move(name));
+  return names;
+}
+
 // "backup_auto_" names, sorted oldest first, that pruning may delete.
 std::vector<std::string> rolling_backups(const stdfs::path& backups) {
   std::vector<std::string> names;
-  for (std::string& name : fs::subfolder_names(backups)) {
-    if (app::is_valid_utf8(name) && name.starts_with(kAutoPrefix)) names.push_back(std::move(name));
+  for (std::string& name : backup_folder_names(backups)) {
+    if (name.starts_with(kAutoPrefix)) names.push_back(std::move(name));
   }
   std::sort(names.begin(), names.end());
   return names;
@@ -97,6 +107,15 @@ Status restore_folder(const stdfs::path& from, const stdfs::path& to, const char
   return {};
 }
 
+// Nothing on the way to what a backup writes may be a link: not `backups`,
+// not the backup folder, not the entries copied into it. Checked before
+// anything is written, so a refused backup writes nothing.
+Status refuse_linked_backup(const stdfs::path& project, const stdfs::path& backup) {
+  for (const char* entry : {"project.json", "project.sqlite", "manuscript", "notes"})
+    if (auto st = fs::refuse_links_below(project, backup / entry); !st) return st;
+  return {};
+}
+
 }  // namespace
 
 Status copy_project_into_backup(const stdfs::path& project, const stdfs::path& backup) {
@@ -156,10 +175,16 @@ Status backup_project_at(const std::string& dir_path, std::int64_t unix_seconds)
   const stdfs::path project(dir_path);
   if (!fs::path_metadata_readable(project)) return fail("项目目录不存在，取消备份");
   const stdfs::path backups = project / "backups";
+  const BackupNames names = backup_names_at(unix_seconds);
+  for (const std::string& name : {names.rolling, names.daily}) {
+    if (auto linked = refuse_linked_backup(project, backups / name); !linked) {
+      log()->error("备份已取消: {}", linked.error());
+      return linked;
+    }
+  }
   if (!fs::path_metadata_readable(backups)) {
     if (auto made = fs::create_dir_all(backups); !made) return fail("创建 backups 文件夹失败: " + made.error());
   }
-  const BackupNames names = backup_names_at(unix_seconds);
   if (auto done = copy_project_into_backup(project, backups / names.rolling); !done) return done;
   log()->info("自动滚动备份创建成功: {}", names.rolling);
   if (auto done = copy_project_into_backup(project, backups / names.daily); !done) return done;
@@ -179,8 +204,7 @@ Result<Json> list_project_backups(const std::string& dir_path) {
     const char* type;
   };
   std::vector<Entry> entries;
-  for (std::string& name : fs::subfolder_names(stdfs::path(dir_path) / "backups")) {
-    if (!app::is_valid_utf8(name)) continue;
+  for (std::string& name : backup_folder_names(stdfs::path(dir_path) / "backups")) {
     if (name.starts_with(kAutoPrefix)) {
       entries.push_back({std::move(name), "auto"});
     } else if (name.starts_with(kDailyPrefix)) {
@@ -205,6 +229,7 @@ Status restore_project_backup(const std::string& dir_path, const std::string& ba
   if (!canonical_backup) return fail("备份文件夹不存在！");
   const stdfs::path& backup = *canonical_backup;
   if (!starts_with_components(backup, *backups)) return fail("备份路径越界，已拒绝恢复。");
+  if (auto linked = fs::refuse_links_below(project, project / "backups" / backup_name); !linked) return linked;
   if (!fs::path_metadata_readable(project / "backups" / backup_name)) return fail("备份文件夹不存在！");
 
   if (holds_file(backup / "project.sqlite")) {

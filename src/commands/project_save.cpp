@@ -12,6 +12,7 @@
 #include "commands/project_changes.hpp"
 #include "commands/project_store.hpp"
 #include "commands/table_rows.hpp"
+#include "db/migrations.hpp"
 #include "db/repository.hpp"
 #include "fs/emptied_folders.hpp"
 #include "fs/file_io.hpp"
@@ -94,27 +95,17 @@ std::string storage_path_for(const Json& document, const Json* item, const fs::B
   return "manuscript/" + json_text_or(document, "binderItemId", "") + ".md";
 }
 
-// Empties search_index by dropping it and running its own CREATE statement
-// again. An FTS5 table deletes row by row: it reads every stored row back to
+// Empties search_index by dropping it and creating it again from the
+// program's own definition (never from text the file holds). An FTS5 table
+// deletes row by row: it reads every stored row back to
 // find the terms to take out of the index and writes delete markers that
 // stay in the index until merged away, so a DELETE of a whole book costs
 // more than writing it and leaves the file larger after every save. The
 // dropped pages are free for the rows inserted next in the same
 // transaction, and a rollback brings the old table back.
 Status empty_search_index(const db::ProjectDb& db, const char*) {
-  std::string create_sql;
-  {
-    auto read = Statement::prepare(
-        db, "SELECT sql FROM sqlite_master WHERE type = 'table' AND name = 'search_index' COLLATE NOCASE");
-    if (!read) return fail(read.error());
-    const int rc = read->step();
-    if (rc == SQLITE_ROW) create_sql = read->column_text(0);
-    else if (rc != SQLITE_DONE) return fail(db.error_message());
-  }
-  // Without a row the table is missing, and DROP says so in the database's
-  // own words.
   if (auto st = db.exec("DROP TABLE search_index"); !st) return st;
-  return db.exec(create_sql.c_str());
+  return db.exec(db::kCreateSearchIndex);
 }
 
 // The project's own values in a state, with the defaults of missing keys.

@@ -12,6 +12,7 @@
 
 #include "commands/bodies.hpp"
 #include "db/repository.hpp"
+#include "fs/file_ops.hpp"
 #include "util/log.hpp"
 #include "util/utf8.hpp"
 
@@ -149,7 +150,11 @@ std::string substring_preview(std::string_view body, std::string_view query) {
 }
 
 Result<Json> search_project(const std::string& dir_path, const std::string& query) {
-  auto db = db::open_project_db(dir_path);
+  // A search only reads: it never makes the folder or its database.
+  if (auto folder = fs::require_folder(dir_path); !folder)
+    return fail("无法搜索：项目文件夹“" + dir_path + "”不存在或不是文件夹（" + folder.error() + "）。");
+  if (!fs::entry_exists(std::filesystem::path(dir_path) / "project.sqlite")) return Json::array();
+  auto db = db::open_project_db(dir_path, db::DbOpen::kExistingOnly);
   if (!db) return fail(db.error());
   const std::string cleaned(trim_unicode_space(query));
   if (cleaned.empty()) return Json::array();

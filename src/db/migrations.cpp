@@ -44,9 +44,23 @@ CREATE TABLE IF NOT EXISTS writing_sessions (
   document_ids_json TEXT
 );)sql";
 
+}  // namespace
+
 const char* const kCreateSearchIndex =
     "CREATE VIRTUAL TABLE IF NOT EXISTS search_index USING fts5(item_id, type, title, body, "
     "tokenize=\"unicode61\");";
+
+const char* const kAddedColumns[9] = {
+    "ALTER TABLE binder_items ADD COLUMN project_id TEXT DEFAULT ''",
+    "ALTER TABLE binder_items ADD COLUMN include_in_compile INTEGER DEFAULT 1",
+    "ALTER TABLE binder_items ADD COLUMN metadata_json TEXT DEFAULT '{}'",
+    "ALTER TABLE binder_items ADD COLUMN created_at TEXT DEFAULT ''",
+    "ALTER TABLE binder_items ADD COLUMN updated_at TEXT DEFAULT ''",
+    "ALTER TABLE documents ADD COLUMN last_edited_at TEXT",
+    "ALTER TABLE snapshots ADD COLUMN note TEXT DEFAULT ''",
+    "ALTER TABLE story_entities ADD COLUMN project_id TEXT DEFAULT ''",
+    "ALTER TABLE story_entities ADD COLUMN created_at TEXT DEFAULT ''",
+};
 
 // A new file, in this order: the version, then every table, the index last.
 std::string creation_script() {
@@ -102,6 +116,8 @@ CREATE TABLE IF NOT EXISTS story_entities (
          "\n" + kCreateSearchIndex;
 }
 
+namespace {
+
 // The value of a yes/no query; a failing query counts as false.
 bool query_true(const Connection& db, const char* sql) {
   auto stmt = Statement::prepare(db, sql);
@@ -143,18 +159,7 @@ VALUES (
   COALESCE((SELECT value FROM project_metadata WHERE key = 'updatedAt'), '')
 );)sql");
 
-  const char* const added_columns[] = {
-      "ALTER TABLE binder_items ADD COLUMN project_id TEXT DEFAULT ''",
-      "ALTER TABLE binder_items ADD COLUMN include_in_compile INTEGER DEFAULT 1",
-      "ALTER TABLE binder_items ADD COLUMN metadata_json TEXT DEFAULT '{}'",
-      "ALTER TABLE binder_items ADD COLUMN created_at TEXT DEFAULT ''",
-      "ALTER TABLE binder_items ADD COLUMN updated_at TEXT DEFAULT ''",
-      "ALTER TABLE documents ADD COLUMN last_edited_at TEXT",
-      "ALTER TABLE snapshots ADD COLUMN note TEXT DEFAULT ''",
-      "ALTER TABLE story_entities ADD COLUMN project_id TEXT DEFAULT ''",
-      "ALTER TABLE story_entities ADD COLUMN created_at TEXT DEFAULT ''",
-  };
-  for (const char* sql : added_columns) (void)db.exec(sql);
+  for (const char* sql : kAddedColumns) (void)db.exec(sql);
 
   (void)db.exec(
       "UPDATE binder_items SET project_id = COALESCE((SELECT value FROM project_metadata WHERE key = 'id'), "

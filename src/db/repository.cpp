@@ -4,19 +4,46 @@
 #include <filesystem>
 
 #include "db/migrations.hpp"
+#include "db/schema_check.hpp"
 #include "fs/file_io.hpp"
 #include "fs/file_ops.hpp"
 #include "platform/os_error.hpp"
 #include "util/log.hpp"
 
 namespace app::db {
+namespace {
 
-Result<ProjectDb> open_project_db(const std::string& dir_path) {
+// A project folder may come from anyone (a co-author's book, a downloaded
+// sample), so its database is opened as SQLite advises for files from
+// elsewhere: ordinary SQL cannot corrupt it, nothing in its schema may call
+// a function with side effects, no trigger or view of it runs, no extension
+// loads, the pages are checked as they are read and none is mapped into
+// memory.
+Status defend_connection(const Connection& db) {
+  const std::pair<int, int> settings[] = {
+      {SQLITE_DBCONFIG_DEFENSIVE, 1},        {SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0},
+      {SQLITE_DBCONFIG_ENABLE_TRIGGER, 0},   {SQLITE_DBCONFIG_ENABLE_VIEW, 0},
+      {SQLITE_DBCONFIG_ENABLE_LOAD_EXTENSION, 0},
+  };
+  for (const auto& [option, value] : settings) {
+    int now = -1;
+    if (sqlite3_db_config(db.get(), option, value, &now) != SQLITE_OK || now != value)
+      return fail(db.error_message());
+  }
+  return db.exec("PRAGMA cell_size_check = ON; PRAGMA mmap_size = 0;");
+}
+
+}  // namespace
+
+Result<ProjectDb> open_project_db(const std::string& dir_path, DbOpen mode) {
   auto log = logger("app_lib::db::repository");
   std::filesystem::path db_path = std::filesystem::path(dir_path) / "project.sqlite";
 
-  if (auto st = fs::ensure_parent_dir(db_path); !st)
-    return fail("无法创建项目文件夹: " + platform::write_failure_text(st.error().error_number, dir_path, st.error().cause));
+  if (mode == DbOpen::kCreateMissing) {
+    if (auto st = fs::ensure_parent_dir(db_path); !st)
+      return fail("无法创建项目文件夹: " +
+                  platform::write_failure_text(st.error().error_number, dir_path, st.error().cause));
+  }
 
   log->info("正在连接到本地 SQLite 数据库: {}", db_path.string());
 
@@ -35,8 +62,8 @@ Result<ProjectDb> open_project_db(const std::string& dir_path) {
   if (!name.starts_with('/')) name = "./" + name;
 
   sqlite3* handle = nullptr;
-  int rc = sqlite3_open_v2(name.c_str(), &handle,
-                           SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
+  const int create = mode == DbOpen::kCreateMissing ? SQLITE_OPEN_CREATE : 0;
+  int rc = sqlite3_open_v2(name.c_str(), &handle, SQLITE_OPEN_READWRITE | create | SQLITE_OPEN_NOMUTEX | SQLITE_OPEN_NOFOLLOW,
                            nullptr);
   ProjectDb db(handle);
   if (rc != SQLITE_OK)
@@ -45,10 +72,23 @@ Result<ProjectDb> open_project_db(const std::string& dir_path) {
 
   sqlite3_extended_result_codes(db.get(), 1);
   sqlite3_busy_timeout(db.get(), 5000);
+  if (auto st = defend_connection(db); !st) return fail("数据库打开失败: " + st.error());
 
-  if (auto st = run_schema_migrations(db); !st) {
-    log->error("数据库迁移执行失败: {}", st.error());
-    return fail("初始化数据库表失败: " + platform::write_failure_text(db.system_error(), dir_path, st.error()));
+  auto migrate = [&]() -> Result<std::optional<std::string>> {
+    auto foreign = foreign_schema_object(db);
+    if (!foreign || *foreign) return foreign;
+    if (auto st = run_schema_migrations(db); !st) return fail(st.error());
+    return std::optional<std::string>();
+  };
+  auto migrated = migrate();
+  if (!migrated) {
+    log->error("数据库迁移执行失败: {}", migrated.error());
+    return fail("初始化数据库表失败: " + platform::write_failure_text(db.system_error(), dir_path, migrated.error()));
+  }
+  if (*migrated) {
+    log->error("拒绝打开含有外来数据库对象的项目: {} ({})", dir_path, **migrated);
+    return fail("已拒绝打开项目文件夹“" + dir_path + "”：其中的 project.sqlite 含有本程序不会创建的" + **migrated +
+                "，它可能来自别处并在你的电脑上执行指令。文件夹未作任何改动。");
   }
 
   log->info("本地 SQLite 数据库连接及建表成功！");

@@ -11,9 +11,15 @@ namespace app::db {
 // An open connection to one project's project.sqlite at schema version 2.
 using ProjectDb = Connection;
 
-// Opens (creating when missing) dir_path/project.sqlite and brings its
-// schema to version 2; the user-facing error text on failure.
-Result<ProjectDb> open_project_db(const std::string& dir_path);
+// Whether a missing database (and its folder) is made, or is an error: a
+// command that only reads never creates.
+enum class DbOpen { kCreateMissing, kExistingOnly };
+
+// Opens dir_path/project.sqlite and brings its schema to version 2; the
+// user-facing error text on failure. A database whose schema holds objects
+// the program does not make (triggers, views, other definitions) is refused
+// before anything in it runs.
+Result<ProjectDb> open_project_db(const std::string& dir_path, DbOpen mode = DbOpen::kCreateMissing);
 
 // Transaction helpers shared by the bodies that write a project.
 // Rolls back unless the connection is already back in autocommit mode; the

@@ -86,6 +86,12 @@ std::vector<std::string> RawDb::columns(const std::string& table) {
   return rows("SELECT name FROM pragma_table_info('" + table + "')");
 }
 
+std::string sql_text(const std::string& text) {
+  std::string out = "'";
+  for (char c : text) out += c == '\'' ? std::string("''") : std::string(1, c);
+  return out + "'";
+}
+
 std::string read_file(const stdfs::path& p) {
   std::ifstream in(p, std::ios::binary);
   std::ostringstream s;

@@ -63,6 +63,10 @@ struct RawDb {
   std::vector<std::string> columns(const std::string& table);
 };
 
+// A text as an SQL string literal (quotes doubled), for fixtures that
+// write crafted definitions into a file.
+std::string sql_text(const std::string& text);
+
 std::string read_file(const stdfs::path& p);
 void write_file(const stdfs::path& p, const std::string& bytes);
 // Every entry below `dir` (links not followed) as "relative path" -> its
