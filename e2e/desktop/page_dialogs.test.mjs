@@ -4,6 +4,7 @@
 import { test } from "node:test";
 import assert from "node:assert/strict";
 import { rmSync } from "node:fs";
+import { setTimeout as sleep } from "node:timers/promises";
 import { waitFor } from "./webdriver.mjs";
 import { freshHome, startProgram } from "./workspace.mjs";
 import { findWindows, keyTo, mapState, shootWindow } from "./x11.mjs";
@@ -50,6 +51,9 @@ test("alert, confirm and prompt are the shell's dialogs, answered by the writer 
   const driver = await startProgram(env);
   try {
     const main = await waitFor(mainWindow, { what: "the main window at 1280 x 820" });
+    // The page drawn on the screen, for the pictures to show it behind the dialogs.
+    await driver.runAsync(() => new Promise((done) => requestAnimationFrame(() => requestAnimationFrame(done))));
+    await sleep(1000);
 
     // alert: the writer presses Enter (确定).
     const alertBox = await open(driver, main, "alert", "所选文件夹不是小说项目。");

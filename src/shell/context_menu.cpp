@@ -55,12 +55,22 @@ MenuEntry entry_of(WebKitContextMenuItem* item) {
 }
 
 // The engine's item with the program's label; an item the engine made
-// unavailable (cut without a selection) stays as it is.
+// unavailable (cut without a selection) stays unavailable.
 WebKitContextMenuItem* relabelled(WebKitContextMenuItem* item, const char* label) {
-  GAction* action = webkit_context_menu_item_get_gaction(item);
-  if (action && !g_action_get_enabled(action)) return item;
-  return webkit_context_menu_item_new_from_stock_action_with_label(webkit_context_menu_item_get_stock_action(item),
-                                                                    label);
+  GAction* engine_action = webkit_context_menu_item_get_gaction(item);
+  const bool enabled = !engine_action || g_action_get_enabled(engine_action);
+  WebKitContextMenuItem* own =
+      webkit_context_menu_item_new_from_stock_action_with_label(webkit_context_menu_item_get_stock_action(item), label);
+  if (!enabled) {
+    GAction* action = webkit_context_menu_item_get_gaction(own);
+    if (!G_IS_SIMPLE_ACTION(action)) {
+      g_object_ref_sink(own);
+      g_object_unref(own);
+      return item;  // cannot be made unavailable: the engine's own item
+    }
+    g_simple_action_set_enabled(G_SIMPLE_ACTION(action), FALSE);
+  }
+  return own;
 }
 
 gboolean on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit,
