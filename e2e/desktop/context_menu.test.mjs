@@ -55,7 +55,8 @@ test("the engine's menu appears only in the text, and the page's own menus still
     const row = await centre(".binder-row");
     rightClickAt(row.x, row.y);
     await waitFor(() => driver.run(() => document.querySelector(".binder-menu") !== null), { what: "the page's row menu" });
-    await sleep(500);
+    // Time for the view to draw it, for the picture.
+    await sleep(1500);
     assert.deepEqual(menuWindows(), none, "only the page's menu");
     shootWindow(main.id, "context-menu-row");
   } finally {
