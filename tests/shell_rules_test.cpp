@@ -4,6 +4,7 @@
 
 #include <set>
 
+#include "shell/context_menu.hpp"
 #include "shell/downloads.hpp"
 #include "shell/navigation.hpp"
 #include "util/json.hpp"
@@ -89,6 +90,35 @@ TEST(Downloads, TheNoticeCarriesThePathAsData) {
   g_free(text);
   g_object_unref(seen);
   g_object_unref(context);
+}
+
+TEST(ContextMenu, OnlyEditingEntriesInTheText) {
+  using E = app::shell::MenuEntry;
+  // What the engine offers in editable text, as seen: spelling, the edit
+  // entries, then its font, emoji and Unicode entries.
+  const std::vector<E> in_text = {E::Other, E::Separator, E::Cut,   E::Copy,         E::Paste,     E::PasteAsPlainText,
+                                  E::Delete, E::Separator, E::SelectAll, E::Separator, E::InputMethods, E::Other,
+                                  E::Separator, E::Other,  E::Other};
+  struct Case {
+    const char* what;
+    bool editable;
+    std::vector<E> entries;
+    std::vector<std::size_t> kept;
+  };
+  const Case cases[] = {
+      {"outside the text: back, forward, stop, reload", false, {E::Other, E::Other, E::Other, E::Other}, {}},
+      {"outside the text, even with editing entries", false, {E::Copy, E::Separator, E::SelectAll}, {}},
+      {"in the text", true, in_text, {2, 3, 4, 5, 6, 7, 8, 9, 10}},
+      {"nothing but the engine's own entries", true, {E::Other, E::Separator, E::Other}, {}},
+      {"no separator first, last or doubled", true, {E::Separator, E::Copy, E::Separator, E::Other, E::Separator, E::Paste, E::Separator}, {1, 4, 5}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(app::shell::kept_menu_entries(c.editable, c.entries), c.kept) << c.what;
+
+  EXPECT_STREQ(app::shell::menu_entry_label(E::Cut), "剪切");
+  EXPECT_STREQ(app::shell::menu_entry_label(E::Copy), "复制");
+  EXPECT_STREQ(app::shell::menu_entry_label(E::Paste), "粘贴");
+  EXPECT_STREQ(app::shell::menu_entry_label(E::SelectAll), "全选");
+  EXPECT_EQ(app::shell::menu_entry_label(E::InputMethods), nullptr);
 }
 
 }  // namespace

@@ -8,8 +8,9 @@ import { join } from "node:path";
 import { setTimeout as sleep } from "node:timers/promises";
 import { waitFor } from "./webdriver.mjs";
 import { confirmDataRoot, createProject, dataRootDialog, filesUnder, freshHome, markdownFiles, startProgram, typeIntoChapter } from "./workspace.mjs";
-import { makeBigBook } from "./soak.mjs";
-import { folderWorkBusy } from "./processes.mjs";
+import { makeBigBook, runWithPageScript } from "./soak.mjs";
+import { folderWorkBusy, webProcessesOf } from "./processes.mjs";
+import { findWindows, mapState, shootWindow } from "./x11.mjs";
 
 const TEXT = "临走前写下的最后一句。";
 
@@ -125,5 +126,96 @@ test("a terminate request while the long book is being saved writes every edit a
     await driver.stop();
     rmSync(home, { recursive: true, force: true });
     rmSync(book.root, { recursive: true, force: true });
+  }
+});
+
+// Under a WebDriver a dead page ends the session, so this runs without one.
+test("a terminate request ends the program while the notice of a dead page is open", { timeout: 180000 }, async () => {
+  const { home, env } = freshHome();
+  const root = join(home, "小说");
+  // Set up and reload; type until the test kills the web process; in the
+  // reloaded page, only report the notices the page gives.
+  const script = `(async () => {
+  const LIBRARY = "scrivetaidwel.mvp.library";
+  const invoke = (name, args) => window.__QUILLORA__.invoke(name, args);
+  const shown = window.alert;
+  window.alert = (text) => {
+    console.log("NOTICE " + text);
+    return shown.call(window, text);
+  };
+  const phase = localStorage.getItem("notice.phase");
+  if (phase === null) {
+    const created = JSON.parse(await invoke("create_project_under_root", { rootDir: ${JSON.stringify(root)}, title: "雨夜" }));
+    const project = { ...JSON.parse(created.stateJson), dirPath: created.dirPath };
+    localStorage.setItem(LIBRARY, JSON.stringify({ activeProjectId: project.id, projects: [project] }));
+    localStorage.setItem("scrivetaidwel.data.root", ${JSON.stringify(root)});
+    localStorage.setItem("scrivetaidwel.data.root.confirmed", "true");
+    localStorage.setItem("scrivetaidwel.onboarding.completed", "true");
+    localStorage.setItem("notice.phase", "set up");
+    location.reload();
+  } else if (phase === "set up") {
+    localStorage.setItem("notice.phase", "typing");
+    for (let stop = Date.now() + 60000; !document.querySelector(".editor-pane .ProseMirror")?.editor; await new Promise((r) => setTimeout(r, 50)))
+      if (Date.now() > stop) return console.error("no editor");
+    const editor = document.querySelector(".editor-pane .ProseMirror").editor;
+    let typed = 0;
+    // Keys faster than the page saves: the chapter always has unsent words.
+    setInterval(() => {
+      editor.chain().focus("end").insertContent("雨").run();
+      if (++typed === 5) console.log("typing");
+    }, 100);
+  }
+})();`;
+  try {
+    let waited = null;
+    let notice = false;
+    const run = await runWithPageScript({
+      script,
+      env,
+      timeout: 150000,
+      whileRunning: async (pid, output) => {
+        await waitFor(() => output().includes("typing"), { what: "the page to type", timeout: 90000 });
+        for (const victim of webProcessesOf(pid)) process.kill(victim, "SIGKILL");
+        await waitFor(() => output().includes("NOTICE 编辑页面意外退出并已重新载入"), { what: "the notice", timeout: 90000 });
+        const main = await waitFor(() => findWindows("Quillora").find((w) => w.width === 1280 && w.height === 820), { what: "the main window" });
+        notice = await waitFor(() => findWindows("Quillora").some((w) => w.id !== main.id && mapState(w.id) === "IsViewable"), {
+          what: "the notice's dialog",
+        });
+        shootWindow(main.id, "web-process-notice");
+        process.kill(pid, "SIGTERM");
+        const asked = Date.now();
+        await waitFor(() => !running(pid), { what: "the program to end with the notice open", timeout: 20000 });
+        waited = Date.now() - asked;
+      },
+    });
+    assert.ok(notice, "the notice was on screen");
+    assert.equal(run.signal, null, run.output);
+    assert.equal(run.code, 0, `a quit: ${run.output}`);
+    // Well within the 5 s the program waits for a quiet page.
+    assert.ok(waited < 5000, `ended ${waited} ms after the request`);
+    console.log(`ended ${waited} ms after the terminate request, the notice open`);
+  } finally {
+    rmSync(home, { recursive: true, force: true });
+  }
+});
+
+test("a terminate request ends the program while the folder picker is open", { timeout: 60000 }, async () => {
+  const { home, env } = freshHome();
+  const driver = await startProgram(env);
+  try {
+    const pid = driver.programPid();
+    await driver.run(() => {
+      window.__QUILLORA__.invoke("select_directory", {});
+    });
+    await waitFor(() => findWindows("选择文件夹").some((w) => mapState(w.id) === "IsViewable"), { what: "the folder picker" });
+    process.kill(pid, "SIGTERM");
+    const asked = Date.now();
+    await waitFor(() => !running(pid), { what: "the program to end with the picker open", timeout: 20000 });
+    const waited = Date.now() - asked;
+    assert.ok(waited < 5000, `ended ${waited} ms after the request`);
+    console.log(`ended ${waited} ms after the terminate request, the folder picker open`);
+  } finally {
+    await driver.stop();
+    rmSync(home, { recursive: true, force: true });
   }
 });

@@ -1,7 +1,7 @@
 // The X side of the real window: finding it, its map state and a window
 // manager's close request.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync } from "node:fs";
+import { mkdirSync, mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, dirname } from "node:path";
 import { fileURLToPath } from "node:url";
@@ -33,4 +33,46 @@ export function requestClose(id) {
     execFileSync("cc", ["-o", closeTool, join(here, "wm-close.c"), "-lX11"]);
   }
   execFileSync(closeTool, [id]);
+}
+
+// Where the tests keep the pictures of the screen they take.
+export const SHOTS = process.env.QUILLORA_SHOTS ?? join(process.cwd(), "test-output/desktop");
+
+// The screen's picture of window `id`, with whatever is drawn above it
+// (dialogs, menus), saved as `name`.png under SHOTS; returns its size.
+export function shootWindow(id, name) {
+  const info = execFileSync("xwininfo", ["-id", id], { encoding: "utf8" });
+  const n = (label) => Number(info.match(new RegExp(`${label}:\\s+(-?\\d+)`))[1]);
+  const [x, y, width, height] = [n("Absolute upper-left X"), n("Absolute upper-left Y"), n("Width"), n("Height")];
+  mkdirSync(SHOTS, { recursive: true });
+  execFileSync("import", ["-silent", "-window", "root", "-crop", `${width}x${height}+${x}+${y}`, "+repage", join(SHOTS, `${name}.png`)]);
+  return { x, y, width, height };
+}
+
+// Menus on the screen: mapped top-level windows that bypass the window
+// manager and say they are a menu (tooltips say they are tooltips).
+export function menuWindows() {
+  const tree = execFileSync("xwininfo", ["-root", "-children"], { encoding: "utf8" });
+  const found = [];
+  for (const line of tree.split("\n")) {
+    const m = line.match(/^\s+(0x[0-9a-f]+) /);
+    if (!m) continue;
+    try {
+      const info = execFileSync("xwininfo", ["-id", m[1]], { encoding: "utf8" });
+      if (!/Map State: IsViewable/.test(info) || !/Override Redirect State: yes/.test(info)) continue;
+      const type = execFileSync("xprop", ["-id", m[1], "_NET_WM_WINDOW_TYPE"], { encoding: "utf8" });
+      if (/_MENU\b/.test(type)) found.push(m[1]);
+    } catch {
+      // gone meanwhile
+    }
+  }
+  return found;
+}
+
+// Real X input: a right click at a point of the screen, keys to a window.
+export function rightClickAt(x, y) {
+  execFileSync("xdotool", ["mousemove", "--sync", String(Math.round(x)), String(Math.round(y)), "click", "3"]);
+}
+export function keyTo(id, key) {
+  execFileSync("xdotool", ["windowfocus", "--sync", id, "key", key]);
 }

@@ -8,6 +8,7 @@
 #include <glib/gstdio.h>
 
 #include "app/tray.hpp"
+#include "platform/tray_hosts.hpp"
 
 namespace app {
 namespace {
@@ -41,6 +42,21 @@ Result<std::string> write_icon(const RgbaImage& image, const std::string& folder
   return path;
 }
 
+// Whether a status icon still has a window to be docked (GTK's X tray
+// icon is a toplevel of its own).
+bool tray_icon_window_alive() {
+  bool alive = false;
+  GList* windows = gtk_window_list_toplevels();
+  for (GList* at = windows; at; at = at->next) {
+    auto* widget = GTK_WIDGET(at->data);
+    if (g_strcmp0(G_OBJECT_TYPE_NAME(widget), "GtkTrayIcon") != 0 || !gtk_widget_get_realized(widget)) continue;
+    GdkWindow* window = gtk_widget_get_window(widget);
+    if (window && !gdk_window_is_destroyed(window)) alive = true;
+  }
+  g_list_free(windows);
+  return alive;
+}
+
 class AppIndicatorTray final : public TrayBuilder {
  public:
   explicit AppIndicatorTray(std::string icon_folder) : icon_folder_(std::move(icon_folder)) {}
@@ -68,24 +84,58 @@ class AppIndicatorTray final : public TrayBuilder {
     }
     gtk_widget_show_all(menu);
 
-    AppIndicator* indicator =
-        app_indicator_new_with_path(icon.id.c_str(), icon.id.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
-                                    icon_folder_.c_str());
+    AppIndicator* indicator = make_indicator(icon, GTK_MENU(menu));
     if (!indicator) {
       gtk_widget_destroy(menu);
       return fail("the tray icon could not be created");
     }
-    app_indicator_set_title(indicator, icon.tooltip.c_str());
-    app_indicator_set_menu(indicator, GTK_MENU(menu));
-    app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
     // Kept for the life of the process, as the shell keeps its tray icons.
     indicators_.push_back(indicator);
+    if (indicators_.size() == 1) {
+      // The one icon that may have to come back after its tray host died.
+      icon_ = icon;
+      menu_ = GTK_MENU(g_object_ref(menu));
+      watch_for_tray_hosts();
+    }
     return {};
   }
 
  private:
+  AppIndicator* make_indicator(const TrayIcon& icon, GtkMenu* menu) {
+    AppIndicator* indicator =
+        app_indicator_new_with_path(icon.id.c_str(), icon.id.c_str(), APP_INDICATOR_CATEGORY_APPLICATION_STATUS,
+                                    icon_folder_.c_str());
+    if (!indicator) return nullptr;
+    app_indicator_set_title(indicator, icon.tooltip.c_str());
+    app_indicator_set_menu(indicator, menu);
+    app_indicator_set_status(indicator, APP_INDICATOR_STATUS_ACTIVE);
+    g_signal_connect(indicator, "connection-changed", G_CALLBACK(on_connection_changed), this);
+    return indicator;
+  }
+
+  static void on_connection_changed(AppIndicator*, gboolean connected, gpointer data) noexcept {
+    static_cast<AppIndicatorTray*>(data)->notifier_host_ = connected;
+  }
+
+  // Without a StatusNotifier host the icon docks into an X system tray
+  // (GTK's status icon). A tray host that dies while it embeds the icon
+  // destroys the icon's window with its own, and GTK gives that icon up;
+  // so when a tray host appears and no icon window is left, the icon is
+  // made anew.
+  void watch_for_tray_hosts() {
+    platform::watch_tray_hosts([this] {
+      if (notifier_host_ || tray_icon_window_alive()) return;
+      // The old icon is kept as it is: releasing it makes GTK touch the
+      // window that is gone.
+      if (AppIndicator* fresh = make_indicator(icon_, menu_)) indicators_.push_back(fresh);
+    });
+  }
+
   std::string icon_folder_;
   std::vector<AppIndicator*> indicators_;
+  TrayIcon icon_;
+  GtkMenu* menu_ = nullptr;
+  bool notifier_host_ = false;
 };
 
 }  // namespace

@@ -10,6 +10,9 @@ FolderChooser& injected_chooser() {
   return chooser;
 }
 
+// The picker on screen, if any (one at a time: it runs on the main thread).
+GtkNativeDialog* showing = nullptr;
+
 // GtkFileChooserNative in folder mode, run modally on the calling (main)
 // thread. GTK hands file names over in the file-system encoding; they are
 // returned as UTF-8 with invalid bytes replaced.
@@ -24,7 +27,10 @@ Result<std::optional<std::string>> native_choose_folder(const std::optional<std:
     g_object_unref(folder);
   }
   std::optional<std::string> chosen;
-  if (gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog)) == GTK_RESPONSE_ACCEPT) {
+  showing = GTK_NATIVE_DIALOG(dialog);
+  const int response = gtk_native_dialog_run(GTK_NATIVE_DIALOG(dialog));
+  showing = nullptr;
+  if (response == GTK_RESPONSE_ACCEPT) {
     if (char* name = gtk_file_chooser_get_filename(chooser)) {
       gchar* text = g_filename_display_name(name);
       chosen = std::string(text);
@@ -41,6 +47,11 @@ Result<std::optional<std::string>> native_choose_folder(const std::optional<std:
 Result<std::optional<std::string>> choose_folder(const std::optional<std::string>& start_dir) {
   if (injected_chooser()) return injected_chooser()(start_dir);
   return native_choose_folder(start_dir);
+}
+
+// Hiding the dialog ends its run as a cancel.
+void close_folder_picker() {
+  if (showing) gtk_native_dialog_hide(showing);
 }
 
 void set_folder_chooser(FolderChooser chooser) { injected_chooser() = std::move(chooser); }

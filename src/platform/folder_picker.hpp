@@ -15,6 +15,10 @@ using FolderChooser = std::function<Result<std::optional<std::string>>(const std
 
 Result<std::optional<std::string>> choose_folder(const std::optional<std::string>& start_dir);
 
+// Closes the native picker if it is showing: its caller gets nullopt, as
+// if the writer had cancelled.
+void close_folder_picker();
+
 // Replaces the chooser (nullptr restores the native dialog).
 void set_folder_chooser(FolderChooser chooser);
 

@@ -7,6 +7,8 @@
 #include <glib-unix.h>
 #include <webkit2/webkit2.h>
 
+#include "platform/folder_picker.hpp"
+#include "platform/x_errors.hpp"
 #include "shell/app_scheme.hpp"
 #include "shell/bridge.hpp"
 #include "shell/downloads.hpp"
@@ -73,6 +75,11 @@ class DesktopApp final : public AppHandle {
 
   void flush_page(std::function<void()> done) override {
     if (!main_window_) return done();
+    // A page waiting in an alert, or for a folder to be picked, could not
+    // write anything, and a picker's own main loop would keep the program
+    // from ending: they are closed first, as if the writer had cancelled.
+    main_window_->close_page_dialogs();
+    platform::close_folder_picker();
     // Keys the display server has already sent, and every other event
     // waiting on the main loop, reach the view before the page is asked:
     // the round trip brings them in, the low priority lets them be handled.
@@ -158,6 +165,7 @@ class DesktopApp final : public AppHandle {
   void start() {
     started_ = true;
     g_application_hold(G_APPLICATION(gtk_app_));
+    platform::keep_running_on_x_errors();
 
     const std::string data_dir = std::string(g_get_user_data_dir()) + "/" + ctx_.identifier;
     const std::string cache_dir = std::string(g_get_user_cache_dir()) + "/" + ctx_.identifier;

@@ -4,6 +4,7 @@
 
 #include "platform/startup_log.hpp"
 #include "platform/url_opener.hpp"
+#include "shell/context_menu.hpp"
 #include "shell/navigation.hpp"
 
 namespace app::shell {
@@ -53,34 +54,8 @@ GtkWidget* on_create(WebKitWebView* view, WebKitNavigationAction* action, gpoint
   return popup;
 }
 
-// alert, confirm and prompt as GTK dialogs of the window, not drawn into
-// the page.
-gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer) noexcept {
-  const auto kind = webkit_script_dialog_get_dialog_type(dialog);
-  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view));
-  const bool asks = kind != WEBKIT_SCRIPT_DIALOG_ALERT;
-  GtkWidget* box = gtk_message_dialog_new(GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr, GTK_DIALOG_MODAL,
-                                          asks ? GTK_MESSAGE_QUESTION : GTK_MESSAGE_INFO, GTK_BUTTONS_NONE, "%s",
-                                          webkit_script_dialog_get_message(dialog));
-  gtk_window_set_title(GTK_WINDOW(box), "Quillora");
-  // The interface is Chinese whatever the system's language.
-  if (asks) gtk_dialog_add_button(GTK_DIALOG(box), "取消", GTK_RESPONSE_CANCEL);
-  gtk_dialog_add_button(GTK_DIALOG(box), "确定", GTK_RESPONSE_OK);
-  GtkWidget* entry = nullptr;
-  if (kind == WEBKIT_SCRIPT_DIALOG_PROMPT) {
-    entry = gtk_entry_new();
-    gtk_entry_set_text(GTK_ENTRY(entry), webkit_script_dialog_prompt_get_default_text(dialog));
-    gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
-    gtk_dialog_set_default_response(GTK_DIALOG(box), GTK_RESPONSE_OK);
-    gtk_box_pack_end(GTK_BOX(gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box))), entry, FALSE, FALSE, 0);
-    gtk_widget_show(entry);
-  }
-  const bool ok = gtk_dialog_run(GTK_DIALOG(box)) == GTK_RESPONSE_OK;
-  if (kind == WEBKIT_SCRIPT_DIALOG_CONFIRM || kind == WEBKIT_SCRIPT_DIALOG_BEFORE_UNLOAD_CONFIRM)
-    webkit_script_dialog_confirm_set_confirmed(dialog, ok);
-  if (kind == WEBKIT_SCRIPT_DIALOG_PROMPT)
-    webkit_script_dialog_prompt_set_text(dialog, ok ? gtk_entry_get_text(GTK_ENTRY(entry)) : nullptr);
-  gtk_widget_destroy(box);
+gboolean on_script_dialog(WebKitWebView* view, WebKitScriptDialog* dialog, gpointer data) noexcept {
+  static_cast<PageDialogs*>(data)->show(view, dialog);
   return TRUE;
 }
 
@@ -100,6 +75,8 @@ const char* termination_text(WebKitWebProcessTerminationReason reason) {
 
 void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) noexcept {
   auto* window = static_cast<MainWindow*>(data);
+  // A notice of the page that ended answers nothing any more.
+  window->close_page_dialogs();
   if (window->on_page_process_ended) window->on_page_process_ended();
   window->reload_after_termination(termination_text(reason));
 }
@@ -131,6 +108,7 @@ GdkPixbuf* pixbuf_of(const RgbaImage& image) {
 void apply_view_rules(WebKitWebView* view) {
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(on_create), nullptr);
+  limit_context_menu(view);
 }
 
 MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, WebKitUserContentManager* content,
@@ -154,8 +132,9 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, WebKitUse
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
                                        "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
   apply_view_rules(view_);
-  // A WebDriver answers the page's dialogs itself.
-  if (!automation) g_signal_connect(view_, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
+  // The same dialogs with and without a WebDriver; one may answer them too.
+  page_dialogs_ = std::make_unique<PageDialogs>(automation);
+  g_signal_connect(view_, "script-dialog", G_CALLBACK(on_script_dialog), page_dialogs_.get());
   g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
   g_signal_connect(view_, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
   g_signal_connect(view_, "key-press-event", G_CALLBACK(on_key_press), this);
@@ -165,11 +144,15 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, WebKitUse
 
 MainWindow::~MainWindow() {
   if (delayed_reload_) g_source_remove(delayed_reload_);
+  g_signal_handlers_disconnect_by_data(view_, page_dialogs_.get());
+  page_dialogs_.reset();
   g_signal_handlers_disconnect_by_data(window_, this);
   g_signal_handlers_disconnect_by_data(view_, this);
   gtk_widget_destroy(window_);
   g_object_unref(window_);
 }
+
+void MainWindow::close_page_dialogs() { page_dialogs_->close_all(); }
 
 void MainWindow::load_page() { webkit_web_view_load_uri(view_, page_uri_.c_str()); }
 

@@ -4,10 +4,12 @@
 // would cross into C ends in the crash path instead (terminate handler).
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "shell/app_context.hpp"
 #include "shell/app_handle.hpp"
+#include "shell/page_dialogs.hpp"
 
 typedef struct _GtkWidget GtkWidget;
 typedef struct _GtkApplication GtkApplication;
@@ -26,6 +28,8 @@ class MainWindow final : public WindowHandle {
 
   void load_page();
   void present_first_time();
+  // Dismisses the page's open alert, confirm and prompt dialogs.
+  void close_page_dialogs();
 
   Status show() override;
   Status unminimize() override;
@@ -56,13 +60,14 @@ class MainWindow final : public WindowHandle {
   GtkWidget* window_ = nullptr;
   WebKitWebView* view_ = nullptr;
   std::string page_uri_;
+  std::unique_ptr<PageDialogs> page_dialogs_;
   unsigned keys_given_ = 0;
   std::int64_t last_reload_us_ = 0;  // monotonic time of the last reload, 0 before the first
   unsigned delayed_reload_ = 0;      // the pending delayed reload's source, 0 when none
 };
 
-// Navigation rules, pop-ups for printing and web links handed to the
-// browser, for the main view and every pop-up it opens.
+// Navigation rules, pop-ups for printing, web links handed to the browser
+// and the right-click menu, for the main view and every pop-up it opens.
 void apply_view_rules(WebKitWebView* view);
 
 }  // namespace app::shell
