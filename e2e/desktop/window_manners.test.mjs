@@ -125,35 +125,48 @@ function popups(mainId) {
   return found;
 }
 
-test("right-clicking an outline row leaves no tooltip over its menu", { timeout: 120000 }, async () => {
+test("no tooltip over the outline's context menu, opened by a right-click on a row or by its 更多 button", { timeout: 120000 }, async () => {
   const [main] = findWindows("Quillora");
   assert.ok(main, "the main window on the X server");
   const origin = execFileSync("xwininfo", ["-id", main.id], { encoding: "utf8" });
   const x0 = Number(origin.match(/Absolute upper-left X:\s+(-?\d+)/)[1]);
   const y0 = Number(origin.match(/Absolute upper-left Y:\s+(-?\d+)/)[1]);
-  const row = await driver.run(() => {
-    const r = [...document.querySelectorAll(".binder-row")].find((e) => e.textContent.includes("章")).getBoundingClientRect();
-    return { x: Math.round(r.left + 60), y: Math.round(r.top + r.height / 2) };
-  });
-  // Rest on the row until its tooltip shows, then right-click there.
-  execFileSync("xdotool", ["mousemove", String(x0 + row.x), String(y0 + row.y)]);
-  execFileSync("xdotool", ["mousemove_relative", "--", "1", "0"]);
-  await waitFor(() => popups(main.id).length > 0, { what: "the row's tooltip", timeout: 5000 }).catch(() => {});
-  const before = popups(main.id);
-  execFileSync("xdotool", ["click", "3"]);
-  await waitFor(() => driver.run(() => document.querySelector(".binder-menu") !== null), { what: "the context menu" });
-  // A tooltip shows after the pointer rests; give it time to come back.
-  await new Promise((r) => setTimeout(r, 2000));
-  const menu = await driver.run(() => {
-    const r = document.querySelector(".binder-menu").getBoundingClientRect();
-    return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
-  });
-  const over = popups(main.id).filter(
-    (p) => p.left < x0 + menu.right && p.left + p.width > x0 + menu.left && p.top < y0 + menu.bottom && p.top + p.height > y0 + menu.top,
-  );
-  mkdirSync(OUTPUT, { recursive: true });
-  execFileSync("import", ["-window", "root", join(OUTPUT, "binder-menu-tooltip.png")]);
-  assert.ok(before.length > 0, "the tooltip showed while the pointer rested on the row");
-  assert.deepEqual(over, [], "no tooltip over the context menu");
-  execFileSync("xdotool", ["key", "Escape"]);
+  const target = (selector) =>
+    driver.run((sel) => {
+      const row = [...document.querySelectorAll(".binder-row")].find((e) => e.textContent.includes("第一章"));
+      const el = sel === "row" ? row : row.querySelector(sel);
+      const r = el.getBoundingClientRect();
+      return { x: Math.round(sel === "row" ? r.left + 60 : r.left + r.width / 2), y: Math.round(r.top + r.height / 2) };
+    }, selector);
+  const ways = [
+    ["a right-click on the row", "row", "3"],
+    ["a click on the row's 更多 button", ".row-more", "1"],
+  ];
+  for (const [way, selector, button] of ways) {
+    // Rest on the row until its tooltip shows, then open the menu there.
+    const at = await target(selector);
+    execFileSync("xdotool", ["mousemove", String(x0 + at.x - 1), String(y0 + at.y)]);
+    execFileSync("xdotool", ["mousemove", String(x0 + at.x), String(y0 + at.y)]);
+    await waitFor(() => popups(main.id).length > 0, { what: `the tooltip before ${way}`, timeout: 5000 });
+    execFileSync("xdotool", ["click", button]);
+    await waitFor(() => driver.run(() => document.querySelector(".binder-menu") !== null), { what: `the menu by ${way}` });
+    // The writer's hand moves a little; a tooltip shows after the pointer rests.
+    execFileSync("xdotool", ["mousemove_relative", "--", "1", "1"]);
+    await new Promise((r) => setTimeout(r, 2000));
+    const menu = await driver.run(() => {
+      const r = document.querySelector(".binder-menu").getBoundingClientRect();
+      return { left: r.left, top: r.top, right: r.right, bottom: r.bottom };
+    });
+    const over = popups(main.id).filter(
+      (p) => p.left < x0 + menu.right && p.left + p.width > x0 + menu.left && p.top < y0 + menu.bottom && p.top + p.height > y0 + menu.top,
+    );
+    mkdirSync(OUTPUT, { recursive: true });
+    execFileSync("import", ["-window", "root", join(OUTPUT, `binder-menu-${button === "3" ? "right-click" : "more"}.png`)]);
+    assert.deepEqual(over, [], `no tooltip over the menu opened by ${way}`);
+    execFileSync("xdotool", ["key", "Escape"]);
+    await waitFor(() => driver.run(() => document.querySelector(".binder-menu") === null), { what: "the menu to close" });
+    // Away from the outline, so the next tooltip starts afresh.
+    execFileSync("xdotool", ["mousemove", String(x0 + 700), String(y0 + 600)]);
+    await waitFor(() => popups(main.id).length === 0, { what: "no tooltip away from the outline", timeout: 5000 });
+  }
 });
