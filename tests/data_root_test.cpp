@@ -231,6 +231,13 @@ TEST(DataRootOnDisk, Failures) {
             "创建数据目录失败: Not a directory (os error 20)");
   EXPECT_EQ(app::commands::prepare_data_root((tmp.path() / "single").string()).error(), kProject);
   EXPECT_EQ(app::commands::prepare_data_root("").error(), kEmpty);
+  // A folder name over the system's limit (255 bytes; 90 characters of
+  // Chinese take 270): what was refused, and in which folder (the one
+  // above it, made on the way).
+  std::string long_name;
+  for (int i = 0; i < 30; ++i) long_name += "长书名";
+  EXPECT_EQ(app::commands::prepare_data_root((tmp.path() / "书库" / long_name / "小说").string()).error(),
+            "创建数据目录失败: 名称超出系统长度限制（" + (tmp.path() / "书库").string() + "）：File name too long (os error 36)");
   EXPECT_EQ(app::commands::canonical_path_text((tmp.path() / "missing").string()).error(),
             "无法解析路径: No such file or directory (os error 2)");
 }

@@ -1,5 +1,6 @@
 // A save onto a disk that is full, or that may not be written, says so and
-// names the project folder; once space is back the same save writes the
+// names the folder: the project folder for a full disk, the folder that
+// refused for a refused write; once space is back the same save writes the
 // project whole. The disks are small tmpfs mounts made for each case in a
 // mount namespace of this process alone, so nothing stays mounted after it.
 #include <gtest/gtest.h>
@@ -120,6 +121,8 @@ TEST_F(DiskFull, ASaveNamesAFullDiskOrARefusedWriteWithTheFolderAndSucceedsOnceI
       {"change set, chapter folder full", Save::kChanges, true, Case::kFull, "保存手稿章节文件失败: ", "磁盘空间不足"},
       {"whole save, chapter folder read-only", Save::kWhole, true, Case::kReadOnly, "创建物理手稿章节文件失败: ",
        "没有写入权限"},
+      {"change set, chapter folder read-only", Save::kChanges, true, Case::kReadOnly, "创建物理手稿章节文件失败: ",
+       "没有写入权限"},
   };
   // More than the full disk, or a page of the chapter's full folder, can take.
   std::string text;
@@ -147,7 +150,8 @@ TEST_F(DiskFull, ASaveNamesAFullDiskOrARefusedWriteWithTheFolderAndSucceedsOnceI
     ASSERT_FALSE(failed.has_value());
     const std::string& error = failed.error();
     EXPECT_TRUE(error.starts_with(c.prefix)) << error;
-    EXPECT_NE(error.find(std::string(c.sentence) + "（" + dir.string() + "）："), std::string::npos) << error;
+    const stdfs::path named = c.fault == Case::kReadOnly ? broken : dir;
+    EXPECT_NE(error.find(std::string(c.sentence) + "（" + named.string() + "）："), std::string::npos) << error;
     EXPECT_EQ(read_file(chapter_path(dir)), "旧文");
     // The failed write left nothing beside the chapter: no temporary or empty file.
     std::vector<std::string> left;

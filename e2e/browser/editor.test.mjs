@@ -414,6 +414,61 @@ describe("find and replace", () => {
       await app.screenshot("find-bar");
     }));
 
+  it("follows a term through three chapters picked with the bar open, the index kept within each chapter", () =>
+    withPage(
+      project({
+        items: [item("c1", "第一章"), item("c2", "第二章"), item("c3", "第三章"), item("c4", "第四章")],
+        documents: [
+          document("c1", "灯下的灯，灯影。"),
+          document("c2", "一盏灯，两盏灯。"),
+          document("c3", "灯火，灯芯，灯罩，灯油。"),
+          document("c4", "无光。"),
+        ],
+      }),
+      async (app) => {
+        const { page, editor } = app;
+        const field = page.getByPlaceholder("查找正文内容...");
+        const shows = async (title, counted, marks, what) => {
+          await assertEventually(() => page.locator(".manuscript-title").inputValue(), title, `${what}: the chapter shown`);
+          await assertEventually(() => counter(page).innerText(), counted, `${what}: the counter`);
+          await assertEventually(() => editor.locator(".search-match").count(), marks, `${what}: the marks`);
+          assert.equal(await editor.locator(".search-match-current").count(), marks > 0 ? 1 : 0, `${what}: one current match`);
+          assert.equal(await field.inputValue(), "灯", `${what}: the bar is open with the term`);
+        };
+        await openFind(page, "灯");
+        await shows("第一章", "1/3", 3, "the first chapter");
+        await page.getByTitle("上一个匹配项").click();
+        await shows("第一章", "3/3", 3, "the last match of the first chapter");
+
+        // The third match has no place in a chapter of two: the first is current.
+        await page.locator('[data-item="c2"]').click();
+        await shows("第二章", "1/2", 2, "the second chapter");
+        await page.getByTitle("下一个匹配项").click();
+        await shows("第二章", "2/2", 2, "the second match of the second chapter");
+
+        // The second match has a place in a chapter of four: it stays current.
+        await page.locator('[data-item="c3"]').click();
+        await shows("第三章", "2/4", 4, "the third chapter");
+        assert.equal(await editor.locator(".search-match").nth(1).getAttribute("class"), "search-match search-match-current");
+        await page.getByTitle("下一个匹配项").click();
+        await shows("第三章", "3/4", 4, "a step in the third chapter");
+
+        await page.locator('[data-item="c4"]').click();
+        await shows("第四章", "0/0", 0, "a chapter without the term");
+        assert.equal(await page.getByTitle("下一个匹配项").isDisabled(), true);
+
+        // A closed bar marks nothing, in the open chapter or the next one picked.
+        await page.locator('[data-item="c1"]').click();
+        await shows("第一章", "1/3", 3, "back at the first chapter");
+        await page.getByTitle("关闭检索栏 (Esc)").click();
+        await assertEventually(() => editor.locator(".search-match").count(), 0, "marks after closing");
+        await page.locator('[data-item="c2"]').click();
+        await assertEventually(() => page.locator(".manuscript-title").inputValue(), "第二章");
+        assert.equal(await editor.locator(".search-match").count(), 0, "marks in a chapter picked with the bar closed");
+        assert.equal(await field.count(), 0, "the bar stays closed");
+      },
+    ));
+
   it("a term of only spaces matches nothing, in the chapter and in the whole book", () =>
     withPage(project({ items: [item("c1", "一")], documents: [document("c1", "a b  c")] }), async (app) => {
       const { page } = app;

@@ -5,6 +5,7 @@ import { test } from "node:test";
 import assert from "node:assert/strict";
 import { openWorkspace } from "./workspace_fixture.mjs";
 import { bibleProject, bibleStorage, entity } from "./bible_fixture.mjs";
+import { controlsOutOfReach } from "../reach.mjs";
 
 const SPLIT = { "scrivetaidwel.isSplitScreen": "true" };
 
@@ -183,6 +184,25 @@ test("an entity half without entities says so; a chapter half without a chapter 
     assert.equal(await title(page, "right"), "选择故事设定");
     assert.equal(await half(page, "left").locator(".pane-empty strong").textContent(), "未选择章节");
     assert.equal(await title(page, "left"), "选择正文章节");
+  } finally {
+    await app.close();
+  }
+});
+
+test("a chapter half at 1280 x 820 has every tool of its toolbar in reach", async () => {
+  const app = await openSplit();
+  try {
+    const { page } = app;
+    const toolbar = half(page, "left").locator(".editor-toolbar");
+    await toolbar.waitFor();
+    const width = await half(page, "left").evaluate((e) => e.getBoundingClientRect().width);
+    assert.ok(width < 500, `a half of a 1280 px window (${width} px)`);
+    assert.deepEqual(await page.evaluate(controlsOutOfReach, ".split-pane-left"), []);
+    for (const tool of ["引用段落", "修订：插入痕迹", "修订：删除痕迹"]) {
+      await toolbar.getByTitle(tool).click();
+      assert.match(await toolbar.getByTitle(tool).getAttribute("class"), /\bis-active\b/, `${tool} responds to a click`);
+    }
+    await app.screenshot("split-toolbar-1280");
   } finally {
     await app.close();
   }

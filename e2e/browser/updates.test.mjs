@@ -148,3 +148,47 @@ test("a required release that cannot be installed here can be closed, and offers
     await app.close();
   }
 });
+
+test("at a first start with an offer waiting: the data root, then the guide, then the offer, one at a time", async () => {
+  const service = { checks: 0 };
+  const { bridge } = fakeBackEnd([project]);
+  const app = await openApp({
+    bridge,
+    firstRun: true,
+    storage: { "scrivetaidwel.mvp.library": JSON.stringify({ activeProjectId: project.id, projects: [project] }) },
+    beforeLoad: (page) =>
+      page.route(SERVICE, (route) => {
+        service.checks += 1;
+        return route.fulfill({ status: 200, contentType: "application/json", body: JSON.stringify(offer()) });
+      }),
+  });
+  const { page } = app;
+  // The modal dialogs shown (the settings dialog stays mounted, hidden).
+  const open = () =>
+    page
+      .locator('[role="dialog"][aria-modal="true"]')
+      .evaluateAll((ds) =>
+        ds
+          .filter((d) => d.getBoundingClientRect().width > 0)
+          .map((d) => d.getAttribute("aria-label") ?? document.getElementById(d.getAttribute("aria-labelledby"))?.textContent),
+      );
+  try {
+    await page.getByRole("dialog", { name: "设置小说数据保存目录" }).waitFor();
+    await afterCheck(app, service, 1);
+    assert.deepEqual(await open(), ["设置小说数据保存目录"], "the data-root choice alone, with the offer waiting");
+
+    await page.getByRole("button", { name: "确认使用此目录" }).click();
+    await page.getByRole("dialog", { name: "新手写作者向导" }).waitFor();
+    await page.waitForTimeout(300);
+    assert.deepEqual(await open(), ["新手写作者向导"], "the guide alone once the data root is confirmed");
+
+    await page.getByRole("button", { name: "关闭新手向导" }).click();
+    await dialog(page).waitFor();
+    assert.deepEqual(await open(), ["软件更新"], "the offer alone once the guide is closed");
+    assert.equal(await app.storageItem("scrivetaidwel.update.lastPrompted"), "2.2.0:2026-01-02:normal");
+    await dialog(page).getByRole("button", { name: "稍后" }).click();
+    assert.deepEqual(await open(), []);
+  } finally {
+    await app.close();
+  }
+});

@@ -168,7 +168,7 @@ test("search: 150 ms after typing, literal pattern characters, blank text shows 
   }
 });
 
-test("find marks go away: the bar closed by ✕ or Esc, a chapter or project switch, split screen and zen mode", async () => {
+test("find marks go away: the bar closed by ✕ or Esc, a project switch, split screen and zen mode; a chapter switch keeps them", async () => {
   const two = (key, title) => {
     const p = folderProject(key, title, "<p>灯下的灯，灯影。</p>");
     const second = { ...p.binder[0], id: `${key}-second`, title: `${title}·第二章`, sortOrder: 2 };
@@ -206,10 +206,14 @@ test("find marks go away: the bar closed by ✕ or Esc, a chapter or project swi
     assert.equal(await page.getByPlaceholder("查找正文内容...").inputValue(), "灯");
     await assertEventually(marks, 3, "marks when the bar opens again");
 
+    // A chapter switch keeps the bar open: it marks the new chapter's match.
     await page.locator(".binder-row", { hasText: "甲书·第二章" }).click();
-    await noMarks("a chapter switch");
-    assert.equal(await page.getByPlaceholder("查找正文内容...").count(), 0, "the bar closed with the switch");
+    await assertEventually(marks, 1, "marks after a chapter switch");
+    assert.equal(await page.getByPlaceholder("查找正文内容...").inputValue(), "灯", "the bar stays open over the switch");
     await page.locator(".binder-row", { hasText: "甲书·第一章" }).click();
+    await assertEventually(marks, 3, "marks back in the first chapter");
+    await page.keyboard.press("Escape");
+    await noMarks("Esc after the switches");
 
     await openFind();
     await page.locator("#project-chooser").selectOption("project-b");

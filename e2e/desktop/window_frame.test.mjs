@@ -8,6 +8,7 @@ import assert from "node:assert/strict";
 import { mkdirSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { waitFor } from "./webdriver.mjs";
+import { controlsOutOfReach } from "../reach.mjs";
 import { makeBigBook } from "./soak.mjs";
 import { clickButton, confirmDataRoot, dataRootDialog, freshHome, startProgram, showView } from "./workspace.mjs";
 
@@ -268,13 +269,9 @@ test("the generated book in every view at two window sizes", { timeout: 600000 }
       await resize(size);
       await driver.run(() => document.querySelector('button[title="分屏对照模式"]').click());
       await waitFor(() => driver.run(() => document.querySelector(".split-pane .ProseMirror") !== null), { what: "the split halves" });
-      const half = await driver.run(() => {
-        const toolbar = document.querySelector(".split-pane .editor-toolbar").getBoundingClientRect();
-        const text = getComputedStyle(document.querySelector(".split-pane .ProseMirror"));
-        return { toolbar: toolbar.height, side: text.paddingLeft };
-      });
-      assert.ok(half.toolbar <= 34, `one compact toolbar row (${half.toolbar} px)`);
-      assert.equal(half.side, "16px");
+      const side = await driver.run(() => getComputedStyle(document.querySelector(".split-pane .ProseMirror")).paddingLeft);
+      assert.equal(side, "16px");
+      assert.deepEqual(await driver.run(controlsOutOfReach, ".split-pane-left"), [], "every tool of the half in reach");
       assert.equal((await frame()).topBarTop, 0);
       await screenshot(`split-${size[0]}`);
       await driver.run(() => document.querySelector('button[title="分屏对照模式"]').click());

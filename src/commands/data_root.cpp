@@ -7,6 +7,7 @@
 
 #include "fs/file_io.hpp"
 #include "fs/file_ops.hpp"
+#include "platform/os_error.hpp"
 #include "util/utf8.hpp"
 
 namespace app::commands {
@@ -174,7 +175,12 @@ Result<std::string> ensure_data_root(const std::string& given, const Environment
   if (auto resolved = fs::resolve_existing_part(path); resolved && resolved->string() != path) {
     if (auto valid = validate_data_root(resolved->string(), env); !valid) return fail(valid.error());
   }
-  if (auto made = fs::create_dir_all(path); !made) return fail("创建数据目录失败: " + made.error());
+  // The cause says what the system refused and in which folder: the
+  // deepest one that exists, where the missing rest was to be made.
+  if (auto made = fs::create_folders(path); !made) {
+    const std::string where = fs::deepest_existing(path).string();
+    return fail("创建数据目录失败: " + platform::write_failure_text(made.error().error_number, where, made.error().cause));
+  }
   return canonical_path_text(path);
 }
 

@@ -271,6 +271,15 @@ Result<Json> parse_state(const std::string& state_json) {
 
 namespace {
 
+// The folder a failed manuscript write names. A refused permission (or a
+// read-only mount) belongs to the folder that refused: a volume's folder
+// may refuse while the project folder takes writes. A full disk is the
+// project's disk, named by the project folder.
+std::string failed_folder(int error_number, const std::string& dir_path, const std::filesystem::path& refused) {
+  if (platform::write_fault(error_number) == platform::WriteFault::kDiskFull || refused.empty()) return dir_path;
+  return refused.string();
+}
+
 // Writes one document's text to its item's file, unless the file already
 // holds exactly that text; logs and returns the error text of a failure.
 Status write_manuscript(const std::string& dir_path, const Json& item, const fs::BinderIndex& index,
@@ -287,11 +296,16 @@ Status write_manuscript(const std::string& dir_path, const Json& item, const fs:
   }
   if (auto st = fs::ensure_parent_dir(*path); !st) {
     log->error("无法创建物理手稿父文件夹 {}: {}", fs::quoted_path(path->parent_path()), st.error().cause);
-    return fail("无法创建手稿卷目录: " + platform::write_failure_text(st.error().error_number, dir_path, st.error().cause));
+    const int err = st.error().error_number;
+    return fail("无法创建手稿卷目录: " +
+                platform::write_failure_text(err, failed_folder(err, dir_path, fs::deepest_existing(path->parent_path())),
+                                             st.error().cause));
   }
   if (fs::file_holds_bytes(*path, content)) return {};
   if (auto st = fs::write_file_replacing(*path, content); !st) {
-    const std::string cause = platform::write_failure_text(st.error().error_number, dir_path, st.error().cause);
+    const int err = st.error().error_number;
+    const std::string cause =
+        platform::write_failure_text(err, failed_folder(err, dir_path, path->parent_path()), st.error().cause);
     if (st.error().stage == fs::WriteFailure::kCreate) {
       log->error("创建章节文件失败 {}: {}", fs::quoted_path(*path), st.error().cause);
       return fail("创建物理手稿章节文件失败: " + cause);

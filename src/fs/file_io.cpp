@@ -131,20 +131,22 @@ Status sync_folder(const stdfs::path& folder) {
   return {};
 }
 
-Status create_dir_all(const stdfs::path& dir) {
+std::expected<void, OsFailure> create_folders(const stdfs::path& dir) {
   std::error_code ec;
   stdfs::create_directories(dir, ec);
-  if (ec) return fail(platform::os_error_text(ec));
+  if (ec) return std::unexpected(OsFailure{ec.value(), platform::os_error_text(ec)});
+  return {};
+}
+
+Status create_dir_all(const stdfs::path& dir) {
+  if (auto made = create_folders(dir); !made) return fail(made.error().cause);
   return {};
 }
 
 std::expected<void, OsFailure> ensure_parent_dir(const stdfs::path& p) {
   stdfs::path parent = p.parent_path();
   if (parent.empty() || path_metadata_readable(parent)) return {};
-  std::error_code ec;
-  stdfs::create_directories(parent, ec);
-  if (ec) return std::unexpected(OsFailure{ec.value(), platform::os_error_text(ec)});
-  return {};
+  return create_folders(parent);
 }
 
 TextRead read_text_file(const stdfs::path& p) {

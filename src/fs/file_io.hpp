@@ -19,15 +19,17 @@ inline constexpr std::size_t kMaxNameBytes = 255;
 // of file systems that cannot do so pass. The cause text on failure.
 Status sync_folder(const stdfs::path& folder);
 
-// Creates `dir` and every missing ancestor; the cause text on failure.
-Status create_dir_all(const stdfs::path& dir);
-
 // A failed file-system call: the system's error number and the cause text
 // made from it.
 struct OsFailure {
   int error_number;
   std::string cause;
 };
+
+// Creates `dir` and every missing ancestor; the cause text on failure, or
+// with the error number (create_folders).
+Status create_dir_all(const stdfs::path& dir);
+std::expected<void, OsFailure> create_folders(const stdfs::path& dir);
 
 // Creates the parent of `p` with all missing ancestors, when it has one and
 // its metadata cannot be read.

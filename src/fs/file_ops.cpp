@@ -13,6 +13,14 @@ bool path_metadata_readable(const stdfs::path& p) {
   return ::stat(p.c_str(), &st) == 0;
 }
 
+stdfs::path deepest_existing(const stdfs::path& path) {
+  for (stdfs::path at = path; !at.empty(); at = at.parent_path()) {
+    if (path_metadata_readable(at)) return at;
+    if (at == at.parent_path()) break;
+  }
+  return {};
+}
+
 std::optional<std::uintmax_t> metadata_size(const stdfs::path& p) {
   struct stat st;
   if (::stat(p.c_str(), &st) != 0) return std::nullopt;

@@ -18,6 +18,11 @@ namespace stdfs = std::filesystem;
 // True when stat() (following links) succeeds.
 bool path_metadata_readable(const stdfs::path& p);
 
+// The deepest of `path` and its ancestors whose metadata can be read: the
+// folder in which making the missing rest of `path` was tried. Empty when
+// none can be read (a relative path whose first name is missing).
+stdfs::path deepest_existing(const stdfs::path& path);
+
 // The size stat() (following links) reports; nullopt when the metadata
 // cannot be read.
 std::optional<std::uintmax_t> metadata_size(const stdfs::path& p);

@@ -27,6 +27,8 @@ WriteFault write_fault(int error_number) {
     case EPERM:
     case EROFS:
       return WriteFault::kNoPermission;
+    case ENAMETOOLONG:
+      return WriteFault::kNameTooLong;
     default:
       return WriteFault::kOther;
   }
@@ -38,6 +40,8 @@ std::string write_failure_text(int error_number, const std::string& folder, cons
       return "磁盘空间不足（" + folder + "）：" + cause;
     case WriteFault::kNoPermission:
       return "没有写入权限（" + folder + "）：" + cause;
+    case WriteFault::kNameTooLong:
+      return "名称超出系统长度限制（" + folder + "）：" + cause;
     case WriteFault::kOther:
       break;
   }

@@ -15,13 +15,15 @@ std::string os_error_text(const std::error_code& code);
 
 // What a failed write means to the writer: the disk (or the user's quota)
 // is full, the folder may not be written (a refused permission, a
-// read-only file system), or something else.
-enum class WriteFault { kDiskFull, kNoPermission, kOther };
+// read-only file system), a name or path is longer than the system takes,
+// or something else.
+enum class WriteFault { kDiskFull, kNoPermission, kNameTooLong, kOther };
 WriteFault write_fault(int error_number);
 
 // The cause of a failed write into `folder` as the writer reads it: a full
-// disk and a refused permission are named in a sentence with the folder,
-// followed by the system's own words; any other cause stays as it is.
+// disk, a refused permission and a name over the system's limit are named
+// in a sentence with the folder, followed by the system's own words; any
+// other cause stays as it is.
 std::string write_failure_text(int error_number, const std::string& folder, const std::string& cause);
 
 }  // namespace app::platform

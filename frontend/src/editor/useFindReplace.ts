@@ -69,28 +69,18 @@ export function useFindReplace(wiring: FindReplaceWiring) {
   const selectedItemId = project.selectedItemId;
 
   // The find bar marks matches only while it is open, and a search belongs to
-  // the project and chapter it was made in: another project, or another
-  // chapter chosen by the writer in chapter mode, closes it (the term stays
-  // for the next opening). Whole-book mode keeps it open over a chapter
-  // change, where the book index follows the open chapter; a chapter that
-  // find itself opens (next, previous, replace) never closes it.
-  const ownSelection = useRef<string | null>(null);
-  const selectItem = useCallback(
-    (itemId: string) => {
-      ownSelection.current = itemId;
-      wiring.selectItem(itemId);
-    },
-    [wiring.selectItem],
-  );
-  const shownChapter = useRef({ projectId: project.id, itemId: selectedItemId });
+  // the project it was made in: another project closes it (the term stays for
+  // the next opening). Another chapter keeps it open, so a writer can follow
+  // a term from chapter to chapter: in chapter mode the new chapter's editor
+  // reports its own count and the index is kept within it; in whole-book mode
+  // the book index follows the open chapter.
+  const { selectItem } = wiring;
+  const shownProject = useRef(project.id);
   useEffect(() => {
-    const before = shownChapter.current;
-    shownChapter.current = { projectId: project.id, itemId: selectedItemId };
-    const byFind = ownSelection.current === selectedItemId;
-    ownSelection.current = null;
-    if (before.projectId !== project.id) setFind((f) => closedFind(f));
-    else if (before.itemId !== selectedItemId && !byFind) setFind((f) => (f.wholeBook ? f : closedFind(f)));
-  }, [project.id, selectedItemId]);
+    if (shownProject.current === project.id) return;
+    shownProject.current = project.id;
+    setFind((f) => closedFind(f));
+  }, [project.id]);
 
   // The whole-book list is made in slices behind the page and shown as it
   // grows; a new term or option, or an edit to the binder or the documents,

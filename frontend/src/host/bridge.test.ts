@@ -112,7 +112,7 @@ const cases: Case[] = [
     result: created,
     failure: null,
     console: "Failed to load project:",
-    alert: "加载项目文件夹失败，请确认该目录中包含 project.sqlite 文件。\n原因",
+    alert: "加载项目文件夹失败。\n原因",
     fallback: null,
   },
   {
@@ -275,6 +275,23 @@ describe("bridge in the desktop host", () => {
     expect(consoleError).toHaveBeenCalledOnce();
     expect(consoleError.mock.calls[0][0]).toBe("Failed to create project in data root:");
     expect(alert).toHaveBeenCalledOnce();
+  });
+
+  it.each([
+    [
+      "a folder without a database",
+      "当前文件夹不包含有效的 project.sqlite 数据库，请选择正确的项目目录。",
+      "加载项目文件夹失败，请确认该目录中包含 project.sqlite 文件。\n当前文件夹不包含有效的 project.sqlite 数据库，请选择正确的项目目录。",
+    ],
+    [
+      "data nested too deep",
+      "无法加载项目：数据的嵌套层数超过 200 层，已拒绝读取（文件可能已损坏或被改动）。",
+      "加载项目文件夹失败。\n无法加载项目：数据的嵌套层数超过 200 层，已拒绝读取（文件可能已损坏或被改动）。",
+    ],
+  ])("loadProject's alert for %s gives the real reason", async (_case, reason, shown) => {
+    invoke.mockRejectedValueOnce(reason);
+    await expect(bridge.loadProject("/r/x")).resolves.toBeNull();
+    expect(alert).toHaveBeenCalledExactlyOnceWith(shown);
   });
 
   it("loadProject rejects a reply that is not a project object", async () => {

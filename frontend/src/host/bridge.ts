@@ -156,8 +156,18 @@ export async function loadProject(dirPath: string): Promise<ProjectState | null>
   return command<ProjectState | null>("load_project", { dirPath }, convert, {
     value: null,
     console: "Failed to load project:",
-    alert: (e) => "加载项目文件夹失败，请确认该目录中包含 project.sqlite 文件。\n" + e,
+    alert: loadFailureAlert,
   });
+}
+
+// The hint about project.sqlite belongs to a folder without a usable
+// database; any other refusal (data nested too deep, a link, a file that
+// cannot be read) is told by its own reason alone.
+function loadFailureAlert(reason: string): string {
+  const first = reason.includes("project.sqlite")
+    ? "加载项目文件夹失败，请确认该目录中包含 project.sqlite 文件。"
+    : "加载项目文件夹失败。";
+  return first + "\n" + reason;
 }
 
 /** `failed` hears the back end's reason when the save fails (the save label shows its cause). */

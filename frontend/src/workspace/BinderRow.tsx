@@ -23,18 +23,24 @@ export interface BinderRowProps {
   disclosure: boolean;
   collapsed: boolean;
   words: number;
+  /**
+   * Whether the row and its "more" button carry their tooltips. Off while a
+   * menu is open: the engine would draw the tooltip of the row under the
+   * pointer over the menu opened there.
+   */
+  tooltips: boolean;
   onClick: (itemId: string, disclosure: boolean) => void;
   /** Opens the row's menu at (x, y) in window coordinates. */
   onMenu: (event: MouseEvent, itemId: string, x: number, y: number) => void;
 }
 
 export const BinderRow = memo(function BinderRow(props: BinderRowProps) {
-  const { id, type, title, status, includeInCompile, depth, active, disclosure, collapsed, words, onClick, onMenu } = props;
+  const { id, type, title, status, includeInCompile, depth, active, disclosure, collapsed, words, tooltips, onClick, onMenu } = props;
   return (
     <li
       className={`binder-row type-${type}${active ? " active" : ""}`}
       style={{ paddingLeft: rowIndent(depth) }}
-      title={`${binderTypeLabel(type)}：${title}`}
+      title={tooltips ? `${binderTypeLabel(type)}：${title}` : undefined}
       data-item-id={id}
       onClick={() => onClick(id, disclosure)}
       onContextMenu={(event) => onMenu(event, id, event.clientX, event.clientY)}
@@ -47,7 +53,8 @@ export const BinderRow = memo(function BinderRow(props: BinderRowProps) {
       <button
         type="button"
         className="row-more"
-        title="更多目录操作"
+        title={tooltips ? "更多目录操作" : undefined}
+        aria-label="更多目录操作"
         onClick={(event) => {
           const box = event.currentTarget.getBoundingClientRect();
           onMenu(event, id, box.right - 4, box.bottom + 4);

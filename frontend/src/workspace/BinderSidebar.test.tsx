@@ -250,6 +250,22 @@ describe("context menu", () => {
     expect(menu()).toBeNull();
   });
 
+  it("takes the rows' tooltips away while it is open, opened by a right-click or by 更多, and gives them back", () => {
+    const tooltips = () => rows().flatMap((r) => [r, r.querySelector(".row-more")!]).map((e) => e.getAttribute("title"));
+    render(props(project(binder)));
+    expect(tooltips().filter((t) => t === null)).toEqual([]);
+    expect(row("c1").title).toBe("章节：T-c1");
+    for (const open of [() => rightClick(row("c1"), 10, 10), () => click(row("c1").querySelector(".row-more")!)]) {
+      open();
+      expect(menu()).not.toBeNull();
+      expect(tooltips().filter((t) => t !== null)).toEqual([]);
+      act(() => window.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" })));
+      expect(menu()).toBeNull();
+      expect(row("c1").title).toBe("章节：T-c1");
+      expect(row("c1").querySelector(".row-more")!.getAttribute("title")).toBe("更多目录操作");
+    }
+  });
+
   it("hides entries whose callback is missing", () => {
     render(props(project(binder), { onDeleteItem: undefined, onMoveItem: undefined, onAddScene: undefined }));
     rightClick(row("v"), 10, 10);

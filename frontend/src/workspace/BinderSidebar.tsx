@@ -244,6 +244,7 @@ export function BinderSidebar(props: BinderSidebarProps) {
               disclosure={hasDisclosure(item)}
               collapsed={collapsed.has(item.id)}
               words={itemWordCounts[item.id] ?? 0}
+              tooltips={menu === null}
               onClick={clickRow}
               onMenu={openMenu}
             />

@@ -1,8 +1,8 @@
 // The dialogs over the workspace, each open while the store says so: the
 // project-name, project-removal, item-removal and backups dialogs, the
 // settings slot, the export centre, the import dialog, the data-root dialog
-// and the update dialog, and the first-run guide once no data-root choice
-// waits. It also runs the removal dialogs' shared countdown.
+// and, once no data-root choice waits, the first-run guide and after it
+// the update dialog. It also runs the removal dialogs' shared countdown.
 import { useEffect } from "react";
 import { isDesktopHost } from "../host/bridge";
 import { STORAGE_KEYS, readFlag } from "../host/storageKeys";
@@ -103,10 +103,11 @@ export function WorkspaceDialogs() {
           onConfirm={() => void confirmDataRoot(store)}
         />
       )}
-      {/* One modal at a time at a first start: the data-root choice first,
-          then the update offer and the guide. */}
-      {!dataRootPending && <UpdateSlot />}
+      {/* One modal at a time at a first start: the data-root choice, then
+          the guide, then the update offer, each once the one before has
+          closed (an offer waiting meanwhile keeps its place). */}
       {!dataRootPending && <OnboardingSlot />}
+      {!dataRootPending && !dialogs.onboardingOpen && <UpdateSlot />}
     </>
   );
 }
