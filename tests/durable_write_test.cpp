@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -24,11 +25,18 @@ namespace {
 
 bool recording = false;
 std::vector<std::string> calls;
+// Set: before a staged program is renamed into place, another file takes
+// its name, as a process that can write the folder could do.
+bool swap_staged_before_rename = false;
 
+// A file without a name (one made unnamed, "#<inode> (deleted)") is noted
+// as "<unnamed>".
 std::string name_of(int fd) {
   char target[4096];
   const ssize_t n = ::readlink(("/proc/self/fd/" + std::to_string(fd)).c_str(), target, sizeof target - 1);
-  return n < 0 ? "?" : stdfs::path(std::string(target, static_cast<std::size_t>(n))).filename().string();
+  if (n < 0) return "?";
+  const std::string name = stdfs::path(std::string(target, static_cast<std::size_t>(n))).filename().string();
+  return name.starts_with("#") && name.ends_with(" (deleted)") ? "<unnamed>" : name;
 }
 
 }  // namespace
@@ -41,6 +49,11 @@ extern "C" int fsync(int fd) {
 
 extern "C" int rename(const char* from, const char* to) {
   static auto real = reinterpret_cast<int (*)(const char*, const char*)>(dlsym(RTLD_NEXT, "rename"));
+  if (swap_staged_before_rename && stdfs::path(from).filename().string().starts_with(".quillora.update-")) {
+    swap_staged_before_rename = false;
+    write_file(std::string(from) + ".other", "other bytes");
+    real((std::string(from) + ".other").c_str(), from);
+  }
   if (recording)
     calls.push_back("rename " + stdfs::path(from).filename().string() + " " + stdfs::path(to).filename().string());
   return real(from, to);
@@ -80,15 +93,39 @@ TEST(DurableWrites, AStagedProgramIsFlushedBeforeItIsPutInPlace) {
   write_file(t.path() / "quillora", "old");
   auto staged = app::fs::StagedFile::create(t.path() / "quillora", 0755);
   ASSERT_TRUE(staged);
-  const std::string staged_name = staged->path().filename().string();
-  const std::string bytes = "new";
+  const std::string text = "new";
+  const std::span<const std::uint8_t> bytes{reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
   calls.clear();
   recording = true;
-  ASSERT_TRUE(staged->write({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}));
+  ASSERT_TRUE(staged->write(bytes));
   ASSERT_TRUE(staged->sync());
-  ASSERT_TRUE(staged->commit(t.path() / "quillora.previous"));
+  ASSERT_TRUE(staged->commit(t.path() / "quillora.previous", bytes));
   recording = false;
+  const std::string staged_name = staged->path().filename().string();
+  EXPECT_TRUE(staged_name.starts_with(".quillora.update-")) << staged_name;
   const std::string folder = t.path().filename().string();
-  EXPECT_EQ(calls, (std::vector<std::string>{"fsync " + staged_name, "rename " + staged_name + " quillora",
-                                             "fsync " + folder}));
+  // The file is flushed again once it has its mode.
+  EXPECT_EQ(calls, (std::vector<std::string>{"fsync <unnamed>", "rename " + staged_name + " quillora",
+                                             "fsync <unnamed>", "fsync " + folder}));
+}
+
+// Another file put under the staged name right before the rename is never
+// left in place: the program as it was comes back.
+TEST(DurableWrites, AFileSwappedInUnderTheStagedNameIsNotInstalled) {
+  TempDir t;
+  write_file(t.path() / "quillora", "old");
+  {
+    auto staged = app::fs::StagedFile::create(t.path() / "quillora", 0755);
+    ASSERT_TRUE(staged);
+    const std::string text = "new";
+    const std::span<const std::uint8_t> bytes{reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+    ASSERT_TRUE(staged->write(bytes));
+    ASSERT_TRUE(staged->sync());
+    swap_staged_before_rename = true;
+    auto committed = staged->commit(t.path() / "quillora.previous", bytes);
+    swap_staged_before_rename = false;
+    ASSERT_FALSE(committed);
+    EXPECT_EQ(committed.error(), "the staged file was replaced by another file");
+  }
+  EXPECT_EQ(test_support::read_file(t.path() / "quillora"), "old");
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -65,11 +67,57 @@ TEST(ReplacingWrites, NeverWriteThroughALinkAtTheTemporaryName) {
   }
 }
 
-// Another process that can write the folder may put a file of its own under
-// the staged name before the commit: that file is never put in place.
-TEST(StagedFile, PutsInPlaceOnlyTheFileWrittenThroughIt) {
-  for (bool swapped : {false, true}) {
-    SCOPED_TRACE(swapped ? "swapped" : "as written");
+namespace {
+
+std::span<const std::uint8_t> bytes_of(const std::string& text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+// The descriptors of this process whose file has no name: the staged file.
+std::vector<std::string> unnamed_files() {
+  std::vector<std::string> found;
+  for (const auto& entry : stdfs::directory_iterator("/proc/self/fd")) {
+    std::error_code ec;
+    const std::string target = stdfs::read_symlink(entry.path(), ec).string();
+    if (!ec && target.ends_with("(deleted)") && target.find("/#") != std::string::npos)
+      found.push_back(entry.path().string());
+  }
+  return found;
+}
+
+}  // namespace
+
+// While it is written the staged file has no name in the folder, so no
+// other process can open it there; one that reaches it anyway (through
+// this process's descriptors in /proc, as root can) and changes its bytes
+// gets nothing put in place: the commit compares the file with the bytes
+// it must hold.
+TEST(StagedFile, PutsInPlaceOnlyTheBytesItMustHold) {
+  const std::string verified = "verified";
+  struct Case {
+    const char* name;
+    std::function<void()> meddle;
+    std::string expected;
+    bool installs;
+  };
+  const Case cases[] = {
+      {"as written", [] {}, verified, true},
+      {"other bytes expected", [] {}, "verifieD", false},
+      {"bytes appended from outside",
+       [] {
+         ASSERT_EQ(unnamed_files().size(), 1u);
+         std::ofstream(unnamed_files()[0], std::ios::binary | std::ios::app) << "+extra";
+       },
+       verified, false},
+      {"bytes overwritten from outside",
+       [] {
+         ASSERT_EQ(unnamed_files().size(), 1u);
+         std::ofstream(unnamed_files()[0], std::ios::binary | std::ios::in | std::ios::out) << "VERIFIED";
+       },
+       verified, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
     TempDir t;
     const stdfs::path target = t.path() / "quillora";
     write_file(target, "old");
@@ -77,19 +125,20 @@ TEST(StagedFile, PutsInPlaceOnlyTheFileWrittenThroughIt) {
     {
       auto staged = app::fs::StagedFile::create(target, 0755);
       ASSERT_TRUE(staged) << staged.error();
-      const std::string bytes = "verified";
-      ASSERT_TRUE(staged->write({reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()}));
+      EXPECT_EQ(entries(t.path()), std::vector<std::string>{"quillora"});
+      ASSERT_TRUE(staged->write(bytes_of(verified)));
       ASSERT_TRUE(staged->sync());
-      if (swapped) {
-        write_file(t.path() / "other", "other bytes");
-        stdfs::rename(t.path() / "other", staged->path());
-      }
-      committed = staged->commit(t.path() / "quillora.previous");
+      EXPECT_EQ(entries(t.path()), std::vector<std::string>{"quillora"});
+      c.meddle();
+      committed = staged->commit(t.path() / "quillora.previous", bytes_of(c.expected));
     }
-    EXPECT_EQ(committed->has_value(), !swapped);
-    EXPECT_EQ(read_file(target), swapped ? "old" : "verified");
+    EXPECT_EQ(committed->has_value(), c.installs);
+    EXPECT_EQ(read_file(target), c.installs ? verified : "old");
     const std::vector<std::string> left =
-        swapped ? std::vector<std::string>{"quillora"} : std::vector<std::string>{"quillora", "quillora.previous"};
+        c.installs ? std::vector<std::string>{"quillora", "quillora.previous"} : std::vector<std::string>{"quillora"};
     EXPECT_EQ(entries(t.path()), left);
+    if (c.installs) {
+      EXPECT_EQ(stdfs::status(target).permissions() & stdfs::perms::all, static_cast<stdfs::perms>(0755));
+    }
   }
 }

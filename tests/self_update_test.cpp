@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -207,42 +210,35 @@ TEST(SelfUpdate, RefusedPackagesChangeNothing) {
   }
 }
 
-// Whatever another process puts under the staged file's name or writes
-// into it once the download is complete, the bytes installed are the ones
-// whose signature was checked, or nothing is installed.
-TEST(SelfUpdate, FilesChangedBesideTheDownloadDoNotGetInstalled) {
-  const std::string other = native_program_header() + std::string(400000, 'x') + "other bytes";
-  struct Case {
-    const char* name;
-    std::function<void(const stdfs::path& staged)> change;
+// Another process of the user that opens whatever appears in the program's
+// folder while the update downloads, to write into it once the updater is
+// done with it, finds nothing to open: its bytes never reach the installed
+// program.
+TEST(SelfUpdate, NoOtherProcessCanHoldTheStagedFileOpen) {
+  Fixture f;
+  std::vector<int> held;
+  std::vector<std::string> seen;
+  auto open_what_appears = [&] {
+    for (const auto& entry : stdfs::directory_iterator(f.dir.path())) {
+      if (entry.path().filename() == "quillora") continue;
+      seen.push_back(entry.path().filename().string());
+      if (int fd = ::open(entry.path().c_str(), O_WRONLY | O_CLOEXEC); fd >= 0) held.push_back(fd);
+    }
   };
-  const Case cases[] = {
-      {"renamed over", [&](const stdfs::path& staged) {
-         write_file(staged.string() + ".other", other);
-         stdfs::rename(staged.string() + ".other", staged);
-       }},
-      {"written into", [&](const stdfs::path& staged) {
-         std::ofstream(staged, std::ios::binary | std::ios::in | std::ios::out) << other;
-       }},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.name);
-    Fixture f;
-    int changed = 0;
-    app::commands::InstallEvents events;
-    events.finished = [&] {
-      for (const auto& entry : stdfs::directory_iterator(f.dir.path()))
-        if (entry.path().filename().string().starts_with(".quillora.update-")) {
-          c.change(entry.path());
-          ++changed;
-        }
-    };
-    auto done = app::commands::download_and_install(f.settings, f.offer(f.signer.sign(kPackage, kComment)), 5s, events);
-    EXPECT_EQ(changed, 1);
-    const std::string installed = read_file(f.dir.path() / "quillora");
-    EXPECT_TRUE(installed == kPackage || (installed == "old program" && !done)) << installed.size();
-    for (const auto& name : entries(f.dir.path())) EXPECT_FALSE(name.starts_with(".quillora.update-")) << name;
+  app::commands::InstallEvents events{[&](std::optional<std::uint64_t>) { open_what_appears(); },
+                                      [&](std::uint64_t) { open_what_appears(); }, [&] { open_what_appears(); }};
+  auto done = app::commands::download_and_install(f.settings, f.offer(f.signer.sign(kPackage, kComment)), 5s, events);
+  const std::string writer = "the writer's own bytes";
+  for (int fd : held) {
+    (void)::pwrite(fd, writer.data(), writer.size(), 0);
+    (void)::pwrite(fd, writer.data(), writer.size(), static_cast<off_t>(kPackage.size()));
+    ::close(fd);
   }
+  ASSERT_TRUE(done) << done.error();
+  EXPECT_EQ(seen, std::vector<std::string>{});
+  EXPECT_EQ(held.size(), 0u);
+  EXPECT_TRUE(read_file(f.dir.path() / "quillora") == kPackage);
+  EXPECT_EQ(entries(f.dir.path()), (std::vector<std::string>{"quillora", "quillora.previous"}));
 }
 
 // A folder the program cannot write to (here: a file where the folder

@@ -172,7 +172,9 @@ describe("desktop shell", () => {
     const rejection = { thrown: "Calls are accepted only from the application's own page" };
     // A message without the page's secret, even from the page itself.
     assert.deepEqual(
-      await driver.runAsync(() => window.webkit.messageHandlers.invoke.postMessage({ name: "read_provider_key", args: {} })),
+      await driver.runAsync(() =>
+        window.webkit.messageHandlers.invoke.postMessage(JSON.stringify({ name: "read_provider_key", args: {}, token: "" })),
+      ),
       rejection,
     );
 
@@ -193,7 +195,7 @@ describe("desktop shell", () => {
       origin: self.origin,
       bridge: typeof window.__QUILLORA__,
       call: await window.webkit.messageHandlers.invoke
-        .postMessage({ token: "guess", name: "read_provider_key", args: {} })
+        .postMessage(JSON.stringify({ token: "guess", name: "read_provider_key", args: {} }))
         .then((v) => ({ value: v }), (e) => ({ thrown: e instanceof Error ? e.message : e })),
     }));
     await driver.cmd("POST", "/frame", { id: null });

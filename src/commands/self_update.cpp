@@ -158,8 +158,9 @@ Status download_and_install(const UpdaterSettings& settings, const AvailableUpda
     return fail("更新签名的可信说明与更新包不符，已拒绝安装");
 
   // The package is kept in memory from its download to its installation:
-  // the bytes checked are the bytes written, and no file that anyone else
-  // could change stands between the two.
+  // the bytes checked are the bytes written, into a file that no other
+  // process can open (see StagedFile), and they are compared once more with
+  // the file right before it is put in place.
   auto staged = fs::StagedFile::create(settings.install_path, 0755);
   if (!staged)
     return fail("无法写入程序所在的文件夹 " + settings.install_path.parent_path().string() + "：" + staged.error() +
@@ -198,7 +199,7 @@ Status download_and_install(const UpdaterSettings& settings, const AvailableUpda
   if (auto written = staged->write(package); !written) return fail("写入更新包失败：" + written.error());
   if (auto synced = staged->sync(); !synced) return fail("写入更新包失败：" + synced.error());
   auto previous = settings.install_path.parent_path() / (settings.install_path.filename().string() + ".previous");
-  if (auto committed = staged->commit(previous); !committed) return fail("安装更新失败：" + committed.error());
+  if (auto committed = staged->commit(previous, package); !committed) return fail("安装更新失败：" + committed.error());
   return {};
 }
 

@@ -6,6 +6,7 @@
 
 #include "platform/panic.hpp"
 #include "shell/navigation.hpp"
+#include "shell/page_binding.hpp"
 #include "shell/script_values.hpp"
 
 namespace app::shell {
@@ -83,19 +84,16 @@ gboolean on_invoke(WebKitUserContentManager*, JSCValue* message, WebKitScriptMes
   auto* bridge = static_cast<Bridge*>(data);
   try {
     Reply answer = webkit_reply(reply, jsc_value_get_context(message));
-    auto call = json_from_script(message);
-    auto name = call ? json_text(*call, "name") : std::nullopt;
-    if (!name) {
-      answer.reject("Invalid bridge call");
+    auto call = read_call_message(message);
+    if (!call) {
+      answer.reject(call.error());
       return TRUE;
     }
     const char* uri = webkit_web_view_get_uri(bridge->view());
     CallOrigin origin;
-    origin.own_page = json_text(*call, "token") == bridge->token() && uri && is_own_page(uri);
+    origin.own_page = call->token == bridge->token() && uri && is_own_page(uri);
     origin.window_label = bridge->window_label();
-    Json args;
-    if (auto member = call->find("args"); member != call->end()) args = std::move(*member);
-    bridge->submit({*name, std::move(args), origin, answer});
+    bridge->submit({std::move(call->name), std::move(call->args), origin, answer});
   } catch (const std::exception& e) {
     app::panic(std::string("page bridge failed: ") + e.what());
   } catch (...) {
@@ -116,21 +114,7 @@ Bridge::~Bridge() = default;
 // fills (the print window) runs this script too: blank, or once written
 // into, at the page's address but with its opener still set, so it gets
 // nothing to call commands with (the page cuts the opener afterwards).
-std::string Bridge::page_script() const {
-  return R"JS((() => {
-  if (window.opener || !String(window.location && window.location.href).startsWith(")JS" +
-         std::string(kAppOrigin) + R"JS(/")) return;
-  const handlers = window.webkit && window.webkit.messageHandlers;
-  if (!handlers || !handlers.invoke) return;
-  const post = handlers.invoke.postMessage.bind(handlers.invoke);
-  const token = ")JS" + token_ + R"JS(";
-  const invoke = (name, args = {}) =>
-    post({ token, name: String(name), args }).catch((error) => {
-      throw error instanceof Error ? error.message : error;
-    });
-  Object.defineProperty(window, "__QUILLORA__", { value: Object.freeze({ invoke }) });
-})();)JS";
-}
+std::string Bridge::page_script() const { return binding_script(kAppOrigin, token_); }
 
 void Bridge::attach(WebKitUserContentManager* manager, WebKitWebView* view, std::string window_label) {
   view_ = view;

@@ -1,8 +1,8 @@
 #pragma once
 // The page bridge: the page calls `window.__QUILLORA__.invoke(name, args)`,
-// which posts {token, name, args} to a WebKit script message handler; the
-// shell answers each call once, resolving with a JSON value or rejecting
-// with an error text.
+// which posts the JSON text of {token, name, args} to a WebKit script
+// message handler (see page_binding.hpp); the shell answers each call once,
+// resolving with a JSON value or rejecting with an error text.
 //
 // Only the application's own page may call: the injected script (top frame
 // of the app origin only) carries a secret the handler checks, and the view

@@ -5,7 +5,8 @@
 //   window.__QUILLORA__ = { invoke(name: string, args: object): Promise<unknown> }
 // `invoke` resolves with the command's JSON value, or rejects with the back
 // end's error text. Its presence is what makes the page a desktop host.
-import { bridgeArgsProblem } from "./bridgeArgs";
+// Arguments that are not plain JSON data, or too large, it refuses itself at
+// once, with the reason ("命令参数无法传给后端：..."): every call settles.
 
 export type InvokeFn = (name: string, args: Record<string, string>) => Promise<unknown>;
 
@@ -20,17 +21,11 @@ export function shellInvoke(): InvokeFn | undefined {
   return typeof fn === "function" ? fn : undefined;
 }
 
-/**
- * Every command the page sends goes through here. Arguments that cannot
- * cross (see bridgeArgs.ts) are refused at once with the reason as the error
- * text, as the shell rejects; every call settles.
- */
+/** Every command the page sends goes through here. */
 export function invoke(name: string, args: Record<string, unknown> = {}): Promise<unknown> {
   const fn = shellInvoke();
   if (!fn) return Promise.reject(new Error("desktop shell not present"));
   try {
-    const problem = bridgeArgsProblem(args);
-    if (problem) return Promise.reject(problem);
     // Commands take texts; plug-ins also take numbers, which the shell passes on as JSON.
     return fn(name, args as Record<string, string>);
   } catch (err) {
