@@ -3,15 +3,15 @@
 // anything is made when a part could not fit, and its folder taken back when
 // a write fails.
 import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
+import { binderItem, projectOf, T0 } from "../model/binderFixtures";
 import { activeProjectOf } from "../model/library";
 import type { ProjectChanges } from "../model/projectChanges";
 import { setItemText } from "../model/projectEdits";
 import { createProjectTemplate } from "../model/projects";
-import type { ProjectState } from "../model/records";
+import type { DocumentRecord, ProjectState } from "../model/records";
 import { MAX_ARG_UNITS } from "../host/bridgeArgs";
 import { saveLibrary } from "../host/libraryStorage";
 import { STORAGE_KEYS } from "../host/storageKeys";
-import { buildImportedProject } from "../views/publishing/importProject";
 import { asLoaded, installFakeBackEnd, installFakePort } from "./fakeBackEnd";
 import { IMPORT_FOLDER_LEFT, IMPORT_WRITE_FAILED, PART_CHAPTERS, PART_UNITS, chapterTooLong, takeImportedProject } from "./importFlows";
 import { startWorkspace } from "./startWorkspace";
@@ -58,19 +58,20 @@ function failNth(name: string, nth: number, error: string) {
   };
 }
 
-/** A book of `count` chapters; chapter i holds `sizeOf(i)` characters in lines of 100. */
-function longBook(count: number, sizeOf: (i: number) => number): Promise<ProjectState> {
-  const line = "　　" + "夜".repeat(97) + "\n";
-  return buildImportedProject({
-    mode: "single",
-    title: "长夜",
-    author: "",
-    fileName: "长夜.txt",
-    chapters: Array.from({ length: count }, (_, i) => ({
-      title: `第${i + 1}章`,
-      text: line.repeat(Math.ceil(sizeOf(i) / line.length)),
-    })),
-  });
+/** A book of `count` chapters; chapter i holds about `sizeOf(i)` characters in paragraphs of 100. */
+function longBook(count: number, sizeOf: (i: number) => number): ProjectState {
+  const paragraph = "　　" + "夜".repeat(96) + "\n\n";
+  const chapters = Array.from({ length: count }, (_, i) => binderItem(`c${i + 1}`, "chapter", null, i + 1, { title: `第${i + 1}章` }));
+  const documents = chapters.map((c, i): DocumentRecord => ({
+    id: `d${i + 1}`,
+    binderItemId: c.id,
+    content: paragraph.repeat(Math.ceil(sizeOf(i) / paragraph.length)),
+    storagePath: "",
+    format: "markdown",
+    contentHash: "",
+    updatedAt: T0,
+  }));
+  return projectOf(chapters, documents, { id: "imported", title: "长夜", selectedItemId: "c1" });
 }
 
 const take = async (project: ProjectState) => {
@@ -102,7 +103,7 @@ describe("an imported book into its folder", () => {
     { name: "many short chapters", count: 250, sizeOf: () => 2_000 },
     { name: "a few chapters of megabytes", count: 5, sizeOf: (i: number) => (i === 2 ? PART_UNITS + 100_000 : 1_500_000) },
   ])("$name: in parts no larger than a part, the folder holding the whole book", async ({ count, sizeOf }) => {
-    const project = await longBook(count, sizeOf);
+    const project = longBook(count, sizeOf);
     backEnd.calls.length = 0;
 
     expect(await take(project)).toBe(true);
@@ -138,7 +139,7 @@ describe("an imported book into its folder", () => {
     { name: "the second part", command: "save_project_changes", nth: 2, left: false },
     { name: "the second part, and the folder cannot be removed", command: "save_project_changes", nth: 2, left: true },
   ])("a write that fails ($name) takes back the folder and says why", async ({ command, nth, left }) => {
-    const project = await longBook(250, () => 500);
+    const project = longBook(250, () => 500);
     failNth(command, nth, FULL_DISK);
     if (left) backEnd.failing.add("discard_reserved_project_directory");
     const before = store.getState().library;
@@ -152,7 +153,7 @@ describe("an imported book into its folder", () => {
   });
 
   it("refuses a chapter too long for one call before anything is made", async () => {
-    const project = await longBook(2, () => 10);
+    const project = longBook(2, () => 10);
     const huge = "a".repeat(MAX_ARG_UNITS);
     const tooLong = { ...project, documents: project.documents.map((d, i) => (i === 1 ? { ...d, content: huge } : d)) };
     backEnd.calls.length = 0;
