@@ -127,6 +127,7 @@ test("an import that fills the data root's disk says why and leaves nothing behi
       const before = readdirSync(root).sort();
       const projectsBefore = (await library(driver))?.projects.map((p) => p.id);
       const { message } = await importBook(driver, file);
+      console.log(`# the message: ${JSON.stringify(message)}`);
       assert.match(message, /^导入失败：无法在数据目录中写入新项目文件夹。\n.*(磁盘|No space left on device)/s);
       assert.deepEqual(readdirSync(root).sort(), before, "the data root holds what it held before");
       assert.deepEqual((await library(driver))?.projects.map((p) => p.id), projectsBefore);
