@@ -21,6 +21,7 @@ import {
 } from "../host/bridge";
 import { MAX_ARG_UNITS } from "../host/bridgeArgs";
 import { notify } from "../host/notify";
+import { nextTask } from "../host/slices";
 import { resolveDataRoot } from "./dataRootFlows";
 import { addImportedProject, noteFolderState } from "./projectFlows";
 import type { WorkspaceStore } from "./workspaceStore";
@@ -42,6 +43,8 @@ export const PART_CHAPTERS = 100;
 // Room in a call for what is not a chapter: the folder path, the base and
 // the positions of the chapters sent before.
 const CALL_MARGIN = 64 * 1024;
+/** Characters measured between two pauses, so that the page keeps answering. */
+const SLICE_CHARS = 4 << 20;
 
 export function chapterTooLong(number: number, title: string, chars: number): string {
   return (
@@ -63,7 +66,7 @@ export function tooManyChapters(count: number): string {
  * Where each change set of the book's documents ends (the number of
  * documents sent once it is written), or why the book cannot be sent.
  */
-export function importParts(project: ProjectState): { ends: number[] } | { refused: string } {
+export async function importParts(project: ProjectState): Promise<{ ends: number[] } | { refused: string }> {
   const { documents } = project;
   const positions = documents.length * (String(documents.length).length + 1);
   const outline = JSON.stringify({ ...project, documents: [] }, null, 2).length;
@@ -71,8 +74,14 @@ export function importParts(project: ProjectState): { ends: number[] } | { refus
   const ends: number[] = [];
   let units = 0;
   let chapters = 0;
+  let measured = 0;
   for (const [i, document] of documents.entries()) {
     const size = JSON.stringify(document).length;
+    measured += size;
+    if (measured >= SLICE_CHARS) {
+      measured = 0;
+      await nextTask();
+    }
     if (size + positions + CALL_MARGIN > MAX_ARG_UNITS) {
       const title = project.binder.find((b) => b.id === document.binderItemId)?.title ?? "";
       return { refused: chapterTooLong(i + 1, title, document.content.length) };
@@ -115,7 +124,7 @@ async function writeInParts(
 export async function takeImportedProject(store: WorkspaceStore, project: ProjectState): Promise<boolean> {
   let placed = project;
   if (isDesktopHost()) {
-    const parts = importParts(project);
+    const parts = await importParts(project);
     if ("refused" in parts) {
       notify(parts.refused);
       return false;
