@@ -74,6 +74,18 @@ await installFakeBridge(context, {
     lastSaved = stateJson;
     return null;
   },
+  // An import sends its outline whole, then its chapters as change sets.
+  save_project_changes: ({ dirPath: dir, changesJson }) => {
+    const base = JSON.parse(folders.get(dir) ?? "null");
+    const { base: from, set, unset, lists } = JSON.parse(changesJson);
+    if (!base || base.id !== from.id || base.updatedAt !== from.updatedAt) return false;
+    const next = { ...base, ...set };
+    for (const key of unset) delete next[key];
+    for (const [key, entries] of Object.entries(lists)) next[key] = entries.map((e) => (typeof e === "number" ? base[key][e] : e));
+    folders.set(dir, JSON.stringify(next));
+    lastSaved = folders.get(dir);
+    return true;
+  },
   backup_project: null,
   search_project: [],
   export_txt: ({ content }) => {

@@ -119,7 +119,8 @@ TEST(Dispatcher, DecodesTheFirstKeyOfEveryCommandThatHasKeys) {
   // picker and the data root, so they are not called here.)
   const std::pair<const char*, const char*> first_keys[] = {
       {"select_directory_at", "defaultDir"}, {"prepare_data_root", "rootDir"},
-      {"reserve_project_directory", "rootDir"}, {"create_project_under_root", "rootDir"},
+      {"reserve_project_directory", "rootDir"}, {"discard_reserved_project_directory", "dirPath"},
+      {"create_project_under_root", "rootDir"},
       {"copy_project_to_root", "sourceDir"}, {"create_project", "dirPath"}, {"load_project", "dirPath"},
       {"save_project", "dirPath"}, {"export_txt", "dirPath"}, {"search_project", "dirPath"},
       {"backup_project", "dirPath"}, {"list_project_backups", "dirPath"}, {"restore_project_backup", "dirPath"},

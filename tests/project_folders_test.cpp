@@ -86,6 +86,35 @@ TEST(ReserveProjectDirectory, HoldsExactlyTheFiveEmptySubfolders) {
   EXPECT_EQ(app::commands::reserve_project_directory((tmp.path() / "root").string(), "新书"), canonical_text(tmp.path() / "root") + "/新书 2");
 }
 
+TEST(DiscardReservedProjectDirectory, RemovesOnlyAFolderReservedInThisRun) {
+  namespace cmd = app::commands;
+  TempDir tmp;
+  const std::string root = (tmp.path() / "root").string();
+  auto reserved = cmd::reserve_project_directory(root, "导入中");
+  ASSERT_TRUE(reserved) << reserved.error();
+  // What a save wrote before the import failed, and a link to a folder outside.
+  write_file(stdfs::path(*reserved) / "manuscript" / "第一章.md", "正文");
+  write_file(tmp.path() / "outside" / "keep.md", "别处");
+  stdfs::create_symlink(tmp.path() / "outside", stdfs::path(*reserved) / "assets" / "link");
+  // A project this run did not reserve, beside it.
+  auto other = cmd::create_project_under_root(root, "旧书");
+  ASSERT_TRUE(other) << other.error();
+  const std::string other_dir = (*app::parse_json(*other))["dirPath"].get<std::string>();
+
+  ASSERT_TRUE(cmd::discard_reserved_project_directory(*reserved));
+  EXPECT_FALSE(stdfs::exists(stdfs::symlink_status(*reserved)));
+  EXPECT_EQ(read_file(tmp.path() / "outside" / "keep.md"), "别处");
+
+  for (const std::string& refused : {other_dir, *reserved, root, (tmp.path() / "outside").string()}) {
+    SCOPED_TRACE(refused);
+    auto r = cmd::discard_reserved_project_directory(refused);
+    ASSERT_FALSE(r);
+    EXPECT_EQ(r.error(), "只能删除本次运行中为导入新建的项目目录：" + refused);
+  }
+  EXPECT_TRUE(stdfs::exists(stdfs::path(other_dir) / "project.sqlite"));
+  EXPECT_TRUE(stdfs::exists(tmp.path() / "outside" / "keep.md"));
+}
+
 TEST(CreateProjectUnderRoot, ReturnsFolderAndStateAsOneJsonText) {
   TempDir tmp;
   auto created = app::commands::create_project_under_root(tmp.str(), "风/起");

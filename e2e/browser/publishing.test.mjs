@@ -326,21 +326,37 @@ test("multi files: natural order by name, one chapter each; the dialog keeps its
 
 test("desktop: an imported book becomes a folder project under the data root", async () => {
   const project = book("雾港", `${ROOT}/雾港`);
-  const script = { reserve_project_directory: ({ rootDir, title }) => `${rootDir}/${title}` };
-  await withBook(project, async ({ page, calls }, backEnd) => {
+  // The new folder as the back end keeps it: the whole state, then change sets over it.
+  const written = new Map();
+  const script = {
+    reserve_project_directory: ({ rootDir, title }) => `${rootDir}/${title}`,
+    save_project: ({ dirPath, stateJson }) => {
+      written.set(dirPath, JSON.parse(stateJson));
+      return null;
+    },
+    save_project_changes: ({ dirPath, changesJson }) => {
+      const base = written.get(dirPath);
+      const { set, lists } = JSON.parse(changesJson);
+      const next = { ...base, ...set };
+      for (const [key, entries] of Object.entries(lists)) next[key] = entries.map((e) => (typeof e === "number" ? base[key][e] : e));
+      written.set(dirPath, next);
+      return true;
+    },
+  };
+  await withBook(project, async ({ page, calls }) => {
     const dialog = await openImport(page);
-    await dialog.locator('input[type="file"]').setInputFiles(txt("新书.txt", "第一章\n正文"));
+    await dialog.locator('input[type="file"]').setInputFiles(txt("新书.txt", "第一章\n　　正文"));
     await assertEventually(async () => (await rowsOf(dialog)).length, 1, "one chapter");
     await dialog.getByRole("button", { name: "创建并导入新小说项目" }).click();
     await dialog.waitFor({ state: "detached" });
     assert.deepEqual(calls.find(([n]) => n === "reserve_project_directory"), ["reserve_project_directory", { rootDir: ROOT, title: "新书" }]);
-    const saved = backEnd.saves.find((s) => s.dirPath === `${ROOT}/新书`);
-    assert.equal(saved.state.documents[0].content, "正文");
+    const newFolder = calls.filter(([, args]) => args.dirPath === `${ROOT}/新书`).map(([n]) => n);
+    assert.deepEqual(newFolder, ["save_project", "save_project_changes"], "the outline, then the chapters");
+    assert.deepEqual(written.get(`${ROOT}/新书`).documents.map((d) => d.content), ["　　正文"]);
     const library = await storedLibrary(page);
     const imported = library.projects.find((p) => p.title === "新书");
     assert.equal(imported.dirPath, `${ROOT}/新书`);
     assert.equal(library.activeProjectId, imported.id);
-    assert.ok(names(calls).includes("save_project"));
   }, script);
 });
 

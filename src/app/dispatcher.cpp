@@ -62,6 +62,8 @@ const std::vector<Command>& command_table() {
       {"get_default_projects_root", {}, [](const CommandArgs&) { return as_reply(get_default_projects_root()); }},
       {"reserve_project_directory", {"rootDir", "title"},
        [](const CommandArgs& a) { return as_reply(reserve_project_directory(a[0], a[1])); }},
+      {"discard_reserved_project_directory", {"dirPath"},
+       [](const CommandArgs& a) { return as_reply(discard_reserved_project_directory(a[0])); }},
       {"create_project_under_root", {"rootDir", "title"},
        [](const CommandArgs& a) { return as_reply(create_project_under_root(a[0], a[1])); }},
       {"copy_project_to_root", {"sourceDir", "rootDir", "title"},

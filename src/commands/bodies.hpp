@@ -20,6 +20,10 @@ Result<std::optional<std::string>> select_directory_at(const std::string& defaul
 Result<std::string> prepare_data_root(const std::string& root_dir);
 Result<std::string> get_default_projects_root();
 Result<std::string> reserve_project_directory(const std::string& root_dir, const std::string& title);
+// Removes, with everything in it, a folder that reserve_project_directory
+// made in this run (the folder of an import that failed); any other path is
+// refused. Links inside are removed themselves, never followed.
+Status discard_reserved_project_directory(const std::string& dir_path);
 Result<std::string> create_project_under_root(const std::string& root_dir, const std::string& title);
 Result<std::string> copy_project_to_root(const std::string& source_dir, const std::string& root_dir,
                                          const std::string& title);

@@ -1,6 +1,10 @@
 #include "commands/project_folders.hpp"
 
+#include <mutex>
+#include <set>
+
 #include "commands/bodies.hpp"
+#include "commands/project_changes.hpp"
 #include "fs/file_io.hpp"
 #include "fs/file_ops.hpp"
 #include "fs/project_files.hpp"
@@ -16,6 +20,20 @@ namespace stdfs = std::filesystem;
 constexpr int kMaxNumberedCandidate = 500;
 
 auto log() { return logger("app_lib::commands::project"); }
+
+// The folders reserve_project_directory made in this run and no one
+// discarded since, as it returned them: the only folders that
+// discard_reserved_project_directory removes, so the page can take back a
+// folder it had made for a book whose import failed, and no other.
+struct ReservedFolders {
+  std::mutex mutex;
+  std::set<std::string, std::less<>> paths;
+};
+
+ReservedFolders& reserved_folders() {
+  static ReservedFolders reserved;
+  return reserved;
+}
 
 Result<std::optional<std::string>> chosen_text(Result<std::optional<std::string>> chosen) {
   if (chosen && *chosen) return std::optional<std::string>(to_valid_utf8(**chosen));
@@ -89,7 +107,26 @@ Result<std::string> reserve_project_directory(const std::string& root_dir, const
   if (!dir) return dir;
   if (auto made = fs::create_dir_all(*dir); !made) return fail("创建项目目录失败: " + made.error());
   if (auto subdirs = create_project_subdirs(*dir); !subdirs) return fail(subdirs.error());
-  return to_valid_utf8(*dir);
+  std::string reserved = to_valid_utf8(*dir);
+  auto& folders = reserved_folders();
+  std::lock_guard lock(folders.mutex);
+  folders.paths.insert(reserved);
+  return reserved;
+}
+
+Status discard_reserved_project_directory(const std::string& dir_path) {
+  auto& folders = reserved_folders();
+  std::lock_guard lock(folders.mutex);
+  auto found = folders.paths.find(dir_path);
+  if (found == folders.paths.end()) return fail("只能删除本次运行中为导入新建的项目目录：" + dir_path);
+  forget_saved_state(dir_path);
+  if (auto removed = fs::remove_tree(dir_path); !removed) {
+    log()->error("删除未完成的项目目录失败 {}: {}", dir_path, removed.error());
+    return fail("删除未完成的项目目录失败: " + removed.error());
+  }
+  folders.paths.erase(found);
+  log()->info("已删除未完成的项目目录 {}", dir_path);
+  return {};
 }
 
 Result<std::string> create_project_under_root(const std::string& root_dir, const std::string& title) {

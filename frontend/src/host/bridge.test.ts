@@ -80,6 +80,17 @@ const cases: Case[] = [
     fallback: null,
   },
   {
+    name: "discardReservedProjectDirectory",
+    call: () => bridge.discardReservedProjectDirectory("/r/雾港"),
+    command: "discard_reserved_project_directory",
+    args: { dirPath: "/r/雾港" },
+    reply: null,
+    result: true,
+    failure: false,
+    console: "Failed to discard reserved project directory:",
+    fallback: false,
+  },
+  {
     name: "createProjectUnderRoot",
     call: () => bridge.createProjectUnderRoot("/r", "雾港"),
     command: "create_project_under_root",

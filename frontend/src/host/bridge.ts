@@ -123,6 +123,15 @@ export async function reserveProjectDirectory(root: string, title: string): Prom
   });
 }
 
+/** Removes a folder `reserveProjectDirectory` made in this run, when what was to fill it failed. */
+export async function discardReservedProjectDirectory(dirPath: string): Promise<boolean> {
+  if (!isDesktopHost()) return false;
+  return command("discard_reserved_project_directory", { dirPath }, done, {
+    value: false,
+    console: "Failed to discard reserved project directory:",
+  });
+}
+
 export async function createProjectUnderRoot(root: string, title: string): Promise<ProjectState | null> {
   if (!isDesktopHost()) return null;
   const convert = (reply: unknown): ProjectState => {

@@ -56,6 +56,12 @@ export function ImportDialog({ isOpen, onClose, onImportComplete }: ImportDialog
   // Each read takes a number; a read that ends after a later one started is dropped.
   const readNumber = useRef(0);
   const splitPattern = useRef(DEFAULT_CHAPTER_PATTERN);
+  // The novel name as the writer last typed it. Until they type one (or
+  // after they clear it), each choice of files names the book anew.
+  const typedName = useRef("");
+  const nameBook = (name: string) => {
+    if (typedName.current === "") setTitle(name);
+  };
 
   // Splits by `nextPattern`, which counts as tried even when it is invalid:
   // the alert comes once per pattern, not again while the writer reads it.
@@ -106,7 +112,7 @@ export function ImportDialog({ isOpen, onClose, onImportComplete }: ImportDialog
       setFileText(read.parts);
       await split(read.parts, pattern, number);
       if (number !== readNumber.current) return;
-      setTitle((current) => current || nameWithoutExtension(chosen.name));
+      nameBook(nameWithoutExtension(chosen.name));
     } catch (err) {
       if (number !== readNumber.current) return;
       console.error("Failed to read the chosen file:", err);
@@ -141,7 +147,7 @@ export function ImportDialog({ isOpen, onClose, onImportComplete }: ImportDialog
         texts.push(read.parts.join(""));
       }
       setRows(sorted.map((f, i) => ({ title: nameWithoutExtension(f.name), wordCount: countWords(texts[i]) })));
-      setTitle((current) => current || "导入的本地小说项目");
+      nameBook("导入的本地小说项目");
     } catch (err) {
       if (number !== readNumber.current) return;
       console.error("Failed to read the chosen files:", err);
@@ -241,7 +247,14 @@ export function ImportDialog({ isOpen, onClose, onImportComplete }: ImportDialog
         </div>
         <label className="dialog-field">
           小说名称
-          <input value={title} placeholder="请输入小说名称..." onChange={(e) => setTitle(e.target.value)} />
+          <input
+            value={title}
+            placeholder="请输入小说名称..."
+            onChange={(e) => {
+              typedName.current = e.target.value;
+              setTitle(e.target.value);
+            }}
+          />
         </label>
         <label className="dialog-field">
           作者笔名

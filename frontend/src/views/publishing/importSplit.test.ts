@@ -26,6 +26,9 @@ describe("splitting a file into chapters", () => {
     ],
     ["a heading in the middle of a line is text", "他说第一章很好\n", [["前言/引子", "他说第一章很好"]]],
     ["empty text", "", [["前言/引子", ""]]],
+    ["every paragraph keeps its indent, the first too", "第一章\n　　甲\n　　乙\n", [["第一章", "　　甲\n　　乙"]]],
+    ["blank lines before the first paragraph go, its indent stays", "第一章\n\n \n　　甲\n\n", [["第一章", "　　甲"]]],
+    ["a preface's indent and ASCII indent stay", "  序\n第二章\n\t乙", [["前言/引子", "  序"], ["第二章", "\t乙"]]],
   ])("%s", (_name, text, expected) => {
     expect(split(text)).toEqual(expected);
   });
@@ -102,6 +105,15 @@ describe("chapter headings in every numeral form", () => {
     if ("error" in read) throw new Error(read.error);
     const chapters = splitChapters(read.parts.join(""), byDefault);
     expect(chapters.map((c) => [c.title, c.content])).toEqual(HEADINGS.map((h, i) => [h.trim(), "正文" + i]));
+  });
+
+  it.each([
+    ["UTF-8", (text: string) => new TextEncoder().encode(text)],
+    ["GB18030", gb18030],
+  ])("a %s chapter keeps its first paragraph's indent", async (_name, encode) => {
+    const read = await decodeFileBytes(encode("第一章 雾起\r\n　　港口起雾了。\r\n　　灯塔亮了。\r\n"), "书.txt");
+    if ("error" in read) throw new Error(read.error);
+    expect(splitChapters(read.parts.join(""), byDefault)[0].content).toBe("　　港口起雾了。\r\n　　灯塔亮了。");
   });
 
   it.each(["他说第一百零一章很好", "第十二", "第X章", "第 一章", "Chapter 1"])("%s is not a heading", (line) => {

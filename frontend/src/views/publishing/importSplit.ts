@@ -21,6 +21,13 @@ function cutTitle(title: string): string {
   return Array.from(title).slice(0, MAX_TITLE_CHARS).join("");
 }
 
+// A chapter's text without the blank lines around it and the white space
+// after its last line. The first line keeps its leading white space: a
+// paragraph's indent ("　　") is the writer's, the first one's as any other.
+function withoutEdgeBlankLines(text: string): string {
+  return text.replace(/^\s*\n/, "").trimEnd();
+}
+
 // A chapter being collected: its title and its lines, as pieces of the
 // text's parts (each piece whole lines, joined by line feeds), so that a
 // huge file is never held a second time as one string or an array of lines.
@@ -33,8 +40,9 @@ interface Collected {
 /**
  * The split, one part of the text per step. The chapters are the heading
  * lines' trimmed texts with the lines up to the next heading, those lines
- * joined and trimmed; lines before the first heading make the preface
- * chapter, kept when there is any such line or nothing else.
+ * joined without the blank lines at either end; lines before the first
+ * heading make the preface chapter, kept when there is any such line or
+ * nothing else.
  */
 function* splitSteps(parts: readonly string[], heading: RegExp): Generator<void, ImportedChapter[]> {
   const collected: Collected[] = [];
@@ -80,7 +88,7 @@ function* splitSteps(parts: readonly string[], heading: RegExp): Generator<void,
   const chapters: ImportedChapter[] = [];
   let counted = 0;
   for (const { title, pieces } of collected) {
-    const content = pieces.join("\n").trim();
+    const content = withoutEdgeBlankLines(pieces.join("\n"));
     chapters.push({ title: cutTitle(title), content, wordCount: countWords(content) });
     counted += content.length;
     if (counted >= SLICE_CHARS) {
