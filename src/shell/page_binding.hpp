@@ -25,6 +25,8 @@ namespace app::shell {
 // its 1,000 snapshots is one state text of 10,199,941 units (28.6 MB as
 // UTF-8); the bound takes a book six times as long, and refuses the 100 MB
 // texts that held the window for seconds.
+// The page sizes calls that cross in parts by the same bound (MAX_CALL_UNITS
+// in frontend/src/host/shellBinding.ts): change both together.
 inline constexpr std::size_t kMaxCallUnits = 64 * 1024 * 1024;
 // Arrays and objects nested deeper than this are refused.
 inline constexpr int kMaxCallDepth = 32;

@@ -8,6 +8,13 @@
 // Arguments that are not plain JSON data, or too large, it refuses itself at
 // once, with the reason ("命令参数无法传给后端：..."): every call settles.
 
+/**
+ * The largest call the shell's binding takes, in UTF-16 code units of its
+ * JSON text: the binding refuses a larger one (kMaxCallUnits in the shell's
+ * page binding). Work that must cross in parts sizes them by it.
+ */
+export const MAX_CALL_UNITS = 64 * 1024 * 1024;
+
 export type InvokeFn = (name: string, args: Record<string, string>) => Promise<unknown>;
 
 declare global {

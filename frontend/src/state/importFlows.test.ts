@@ -9,7 +9,7 @@ import type { ProjectChanges } from "../model/projectChanges";
 import { setItemText } from "../model/projectEdits";
 import { createProjectTemplate } from "../model/projects";
 import type { DocumentRecord, ProjectState } from "../model/records";
-import { MAX_ARG_UNITS } from "../host/bridgeArgs";
+import { MAX_CALL_UNITS } from "../host/shellBinding";
 import { saveLibrary } from "../host/libraryStorage";
 import { STORAGE_KEYS } from "../host/storageKeys";
 import { asLoaded, installFakeBackEnd, installFakePort } from "./fakeBackEnd";
@@ -154,14 +154,14 @@ describe("an imported book into its folder", () => {
 
   it("refuses a chapter too long for one call before anything is made", async () => {
     const project = longBook(2, () => 10);
-    const huge = "a".repeat(MAX_ARG_UNITS);
+    const huge = "a".repeat(MAX_CALL_UNITS);
     const tooLong = { ...project, documents: project.documents.map((d, i) => (i === 1 ? { ...d, content: huge } : d)) };
     backEnd.calls.length = 0;
 
     expect(await take(tooLong)).toBe(false);
 
     expect(backEnd.names()).toEqual([]);
-    expect(port.shown).toEqual([chapterTooLong(2, "第2章", MAX_ARG_UNITS)]);
+    expect(port.shown).toEqual([chapterTooLong(2, "第2章", MAX_CALL_UNITS)]);
     expect(port.shown[0]).toBe("导入失败：第 2 章「第2章」过长（约 6711 万字），无法写入项目文件夹。请修改分章规则，把它分成更短的章节后再导入。");
   });
 });

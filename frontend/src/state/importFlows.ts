@@ -19,7 +19,7 @@ import {
   saveProject,
   saveProjectChanges,
 } from "../host/bridge";
-import { MAX_ARG_UNITS } from "../host/bridgeArgs";
+import { MAX_CALL_UNITS } from "../host/shellBinding";
 import { notify } from "../host/notify";
 import { nextTask } from "../host/slices";
 import { resolveDataRoot } from "./dataRootFlows";
@@ -70,7 +70,7 @@ export async function importParts(project: ProjectState): Promise<{ ends: number
   const { documents } = project;
   const positions = documents.length * (String(documents.length).length + 1);
   const outline = JSON.stringify({ ...project, documents: [] }, null, 2).length;
-  if (outline + CALL_MARGIN > MAX_ARG_UNITS) return { refused: tooManyChapters(documents.length) };
+  if (outline + CALL_MARGIN > MAX_CALL_UNITS) return { refused: tooManyChapters(documents.length) };
   const ends: number[] = [];
   let units = 0;
   let chapters = 0;
@@ -82,7 +82,7 @@ export async function importParts(project: ProjectState): Promise<{ ends: number
       measured = 0;
       await nextTask();
     }
-    if (size + positions + CALL_MARGIN > MAX_ARG_UNITS) {
+    if (size + positions + CALL_MARGIN > MAX_CALL_UNITS) {
       const title = project.binder.find((b) => b.id === document.binderItemId)?.title ?? "";
       return { refused: chapterTooLong(i + 1, title, document.content.length) };
     }
