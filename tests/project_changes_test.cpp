@@ -326,3 +326,76 @@ TEST(SaveProjectChanges, BadChangeSetsAreErrorsOrRefusals) {
     EXPECT_FALSE(cmd::apply_project_changes(base, *app::parse_json(bad)).has_value());
   }
 }
+
+TEST(SaveProjectChanges, AnswerOnlyWhileTheFolderStillHoldsTheDatabaseItWasReadFrom) {
+  // Ctrl+S and the periodic save of an unedited book send a change set that
+  // changes nothing: its answer says whether the book is still in its folder.
+  struct Case {
+    const char* name;
+    std::function<void(const stdfs::path& dir, const stdfs::path& aside)> take, put_back;
+    // An error whose text holds this; empty: the answer false (only a whole state may go there).
+    const char* error;
+  };
+  const stdfs::path database = "project.sqlite";
+  const Case cases[] = {
+      {"the folder renamed", [](auto& dir, auto& aside) { stdfs::rename(dir, aside); },
+       [](auto& dir, auto& aside) { stdfs::rename(aside, dir); }, "项目目录不存在"},
+      {"its database moved away", [&](auto& dir, auto& aside) { stdfs::rename(dir / database, aside); },
+       [&](auto& dir, auto& aside) { stdfs::rename(aside, dir / database); }, "project.sqlite 已不在原处"},
+      {"a link in place of its database",
+       [&](auto& dir, auto& aside) {
+         stdfs::rename(dir / database, aside);
+         stdfs::create_symlink(aside, dir / database);
+       },
+       [&](auto& dir, auto& aside) {
+         stdfs::remove(dir / database);
+         stdfs::rename(aside, dir / database);
+       },
+       "project.sqlite 已不在原处"},
+      {"another database in its place",
+       [&](auto& dir, auto& aside) {
+         stdfs::rename(dir / database, aside);
+         stdfs::copy_file(aside, dir / database);
+       },
+       nullptr, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir t, elsewhere;
+    const stdfs::path dir = t.path() / "书";
+    const stdfs::path aside = elsewhere.path() / "aside";
+    stdfs::create_directory(dir);
+    Json base = base_state();
+    ASSERT_TRUE(cmd::save_project(dir.string(), app::dump_compact(base)).has_value());
+    app::Reply reply{[&](const Json& v) { base = *app::parse_json(v.get<std::string>()); }, [](const std::string&) {}};
+    ASSERT_TRUE(app::dispatch_command("load_project", {{"dirPath", dir.string()}}, reply));
+    const std::string unchanged = app::dump_compact(changes_from(base, Json::object(), Json::object()));
+    Json doc = base["documents"][0];
+    doc["content"] = "不该写入别处";
+    const std::string edited =
+        app::dump_compact(changes_from(base, {{"updatedAt", "T2"}}, {{"documents", {doc, 1, 2, 3}}}));
+    ASSERT_EQ(cmd::save_project_changes(dir.string(), unchanged), true);
+
+    c.take(dir, aside);
+    // A folder with a database of its own in place: nothing of it is written.
+    const bool has_database = stdfs::is_regular_file(stdfs::symlink_status(dir / database));
+    const auto contents = has_database ? folder_contents(dir) : std::map<std::string, std::string>{};
+    for (const std::string& changes : {unchanged, edited}) {
+      auto r = cmd::save_project_changes(dir.string(), changes);
+      if (*c.error) {
+        ASSERT_FALSE(r.has_value());
+        EXPECT_NE(r.error().find(c.error), std::string::npos) << r.error();
+      } else {
+        ASSERT_TRUE(r.has_value()) << r.error();
+        EXPECT_FALSE(*r);
+      }
+    }
+    if (has_database) EXPECT_EQ(folder_contents(dir), contents);
+    if (!c.put_back) continue;
+    // Back where it was read from: the same file, and the book saves again.
+    c.put_back(dir, aside);
+    EXPECT_EQ(cmd::save_project_changes(dir.string(), unchanged), true);
+    ASSERT_EQ(cmd::save_project_changes(dir.string(), edited), true);
+    EXPECT_EQ(read_file(dir / "manuscript" / "卷_1_第一卷" / "章_1_起.md"), "不该写入别处");
+  }
+}

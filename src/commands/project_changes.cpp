@@ -35,14 +35,27 @@ std::string folder_key(const std::string& dir_path) {
 // files and nothing failed since: then only what differs needs writing.
 // After a load (the folder may hold rows or files another version or
 // program left) or a failed save, the next save writes everything.
+// `database` is the folder's project.sqlite as it was then: a save goes
+// into that file only, so a folder renamed, moved or replaced since is
+// never taken for the one the page read.
 struct KnownState {
   std::string loaded_text;
   Json loaded_base;
   std::string loaded_from;
   std::shared_ptr<const Json> state;
   bool written = false;
+  std::optional<fs::FileIdentity> database;
   std::uint64_t used = 0;
 };
+
+std::filesystem::path database_path(const std::string& dir_path) {
+  return std::filesystem::path(dir_path) / "project.sqlite";
+}
+
+std::optional<fs::FileIdentity> database_identity(const std::string& dir_path) {
+  auto identity = fs::regular_file_identity(database_path(dir_path));
+  return identity ? std::optional(*identity) : std::nullopt;
+}
 
 // A long book's state is large: only the folders used last are kept (the
 // page saves one project at a time; one it comes back to is loaded again).
@@ -145,13 +158,13 @@ std::optional<Json> apply_project_changes(const Json& base, Json changes) {
 void remember_loaded_state(const std::string& dir_path, const std::string& state_json, Json base) {
   auto& known = known_states();
   std::lock_guard lock(known.mutex);
-  known.keep(dir_path, KnownState{state_json, std::move(base), dir_path, nullptr, false});
+  known.keep(dir_path, KnownState{state_json, std::move(base), dir_path, nullptr, false, database_identity(dir_path)});
 }
 
 void remember_saved_state(const std::string& dir_path, std::shared_ptr<const Json> state) {
   auto& known = known_states();
   std::lock_guard lock(known.mutex);
-  known.keep(dir_path, KnownState{{}, Json(), {}, std::move(state), true});
+  known.keep(dir_path, KnownState{{}, Json(), {}, std::move(state), true, database_identity(dir_path)});
 }
 
 void forget_saved_state(const std::string& dir_path) {
@@ -179,6 +192,20 @@ Result<bool> save_project_changes(const std::string& dir_path, const std::string
   auto found = known.by_folder.find(folder_key(dir_path));
   if (found == known.by_folder.end()) return false;
   KnownState& base = found->second;
+  // Every save, one that changes nothing included, first asks whether the
+  // database read or written before is still there: the answer true means
+  // the folder holds the book. Without it the save fails with the reason,
+  // and again until it is back. Another database in its place holds some
+  // other state: only a whole state may go there.
+  auto database = fs::regular_file_identity(database_path(dir_path));
+  if (!database) {
+    log->error("保存失败：项目数据库不在原处 {}", dir_path);
+    return fail("项目目录中的数据库文件 project.sqlite 已不在原处：" + database.error());
+  }
+  if (base.database != *database) {
+    known.by_folder.erase(found);
+    return false;
+  }
   // The folder already holds the state this set would give: an unedited
   // book's periodic save writes nothing (a first save after a load would
   // otherwise rewrite the whole book). Not after a failed save (a parsed

@@ -11,6 +11,7 @@
 #include "db/repository.hpp"
 #include "fs/file_io.hpp"
 #include "fs/file_ops.hpp"
+#include "fs/leftover_files.hpp"
 #include "fs/project_files.hpp"
 #include "util/big_string.hpp"
 #include "util/json_writer.hpp"
@@ -436,6 +437,9 @@ Result<LoadedProject> load_project_with_base(const std::string& dir_path) {
     log->warn("目录不存在有效的 SQLite 数据库: {}", db_path.string());
     return fail("当前文件夹不包含有效的 project.sqlite 数据库，请选择正确的项目目录。");
   }
+  // What a write killed half-way left behind (a save ends each of its own).
+  if (std::size_t removed = fs::remove_leftover_temporaries(dir_path); removed > 0)
+    log->info("已清理上次中断写入留下的临时文件 {} 个", removed);
 
   auto db = db::open_project_db(dir_path);
   if (!db) return fail(db.error());

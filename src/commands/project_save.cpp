@@ -17,6 +17,7 @@
 #include "fs/emptied_folders.hpp"
 #include "fs/file_io.hpp"
 #include "fs/file_ops.hpp"
+#include "fs/leftover_files.hpp"
 #include "fs/project_files.hpp"
 #include "platform/os_error.hpp"
 #include "util/json_writer.hpp"
@@ -739,6 +740,9 @@ Status save_project(const std::string& dir_path, const std::string& state_json) 
     log->error("保存失败：项目目录不存在 {}", dir_path);
     return fail("项目目录不存在！");
   }
+  // A save of the changes alone follows a load or a whole save in this run,
+  // which already did this.
+  fs::remove_leftover_temporaries(dir_path);
 
   auto db = db::open_project_db(dir_path);
   if (!db) return fail(db.error());

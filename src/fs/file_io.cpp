@@ -198,9 +198,13 @@ stdfs::path temporary_beside(const stdfs::path& p, std::string_view suffix) {
   return p.parent_path() / name;
 }
 
+bool is_temporary_name(std::string_view name) {
+  return name.starts_with('.') && (name.ends_with(kSavingSuffix) || name.ends_with(kCopyingSuffix));
+}
+
 std::expected<void, WriteFailure> write_file_replacing(const stdfs::path& p, std::string_view bytes) {
   if (auto refused = read_only_refusal(p)) return std::unexpected(std::move(*refused));
-  return replace_file(p, ".saving", 0666, Flush::kEach, [bytes](int fd) { return write_all(fd, bytes); });
+  return replace_file(p, kSavingSuffix, 0666, Flush::kEach, [bytes](int fd) { return write_all(fd, bytes); });
 }
 
 namespace {
@@ -224,7 +228,7 @@ Status copy_file(const stdfs::path& from, const stdfs::path& to, Flush flush) {
   if (!is_link(to)) {
     if (auto refused = read_only_refusal(to)) return fail(std::move(refused->cause));
   }
-  auto copied = replace_file(to, ".copying", st.st_mode & 0777, flush, [in](int out) { return copy_bytes(in, out); });
+  auto copied = replace_file(to, kCopyingSuffix, st.st_mode & 0777, flush, [in](int out) { return copy_bytes(in, out); });
   if (!copied) return fail(std::move(copied.error().cause));
   return {};
 }

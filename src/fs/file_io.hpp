@@ -79,6 +79,14 @@ Status copy_file_replacing(const stdfs::path& from, const stdfs::path& to);
 // title), so a name that fits can always be written.
 stdfs::path temporary_beside(const stdfs::path& p, std::string_view suffix);
 
+// The suffixes of the temporary files above: a replacing write's, a copy's.
+inline constexpr std::string_view kSavingSuffix = ".saving";
+inline constexpr std::string_view kCopyingSuffix = ".copying";
+
+// Whether `name` is one that temporary_beside gives with one of these
+// suffixes: this program's own temporary file, which a killed write leaves.
+bool is_temporary_name(std::string_view name);
+
 // Copying a folder tree; `stage` tells which step failed: making a folder
 // of the copy, opening a folder of the source, reading its entries, or
 // copying a file.

@@ -27,6 +27,13 @@ std::optional<std::uintmax_t> metadata_size(const stdfs::path& p) {
   return static_cast<std::uintmax_t>(st.st_size);
 }
 
+Result<FileIdentity> regular_file_identity(const stdfs::path& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return fail(platform::os_error_text(errno));
+  if (!S_ISREG(st.st_mode)) return fail(platform::os_error_text(EINVAL));
+  return FileIdentity{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
 bool is_folder(const stdfs::path& path) {
   struct stat st;
   return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);

@@ -27,6 +27,17 @@ stdfs::path deepest_existing(const stdfs::path& path);
 // cannot be read.
 std::optional<std::uintmax_t> metadata_size(const stdfs::path& p);
 
+// Which file a name holds: its device and inode.
+struct FileIdentity {
+  std::uint64_t device = 0, inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+// The identity of the regular file that `path` names, read without
+// following a link; else the cause: the system's error, or EINVAL's for an
+// entry of another kind (a link included).
+Result<FileIdentity> regular_file_identity(const stdfs::path& path);
+
 // Whether `path` is a folder, following links.
 bool is_folder(const stdfs::path& path);
 

@@ -155,7 +155,15 @@ export async function copyProjectToRoot(source: string, root: string, title: str
   });
 }
 
-export async function loadProject(dirPath: string): Promise<ProjectState | null> {
+/**
+ * `failed` hears the back end's reason when the load fails. `quiet` leaves
+ * out the alert, for a caller that shows the reason itself (the editor
+ * area of a book being read at its activation).
+ */
+export async function loadProject(
+  dirPath: string,
+  options: { failed?: (error: string) => void; quiet?: boolean } = {},
+): Promise<ProjectState | null> {
   if (!isDesktopHost()) return null;
   const convert = (reply: unknown): ProjectState => {
     const state = parseObject<ProjectState>(reply);
@@ -164,8 +172,12 @@ export async function loadProject(dirPath: string): Promise<ProjectState | null>
   };
   return command<ProjectState | null>("load_project", { dirPath }, convert, {
     value: null,
+    withError: (error) => {
+      options.failed?.(error);
+      return null;
+    },
     console: "Failed to load project:",
-    alert: loadFailureAlert,
+    alert: options.quiet ? undefined : loadFailureAlert,
   });
 }
 

@@ -20,10 +20,12 @@ import {
   moveActiveProjectToDataRoot,
   openFolderProject,
   openProjectRemoval,
+  readActiveFolderAgain,
   removeProject,
   restoreBackup,
   switchProject,
 } from "./projectFlows";
+import { activeTextsAccess } from "./folderReads";
 import { startWorkspace } from "./startWorkspace";
 import { lostEditsText } from "./unsentEdits";
 import { createWorkspaceStore, type WorkspaceStore } from "./workspaceStore";
@@ -76,6 +78,9 @@ const quit = async () => {
 };
 const active = () => activeProjectOf(store.getState().library);
 const textOf = (project: ProjectState | undefined) => project?.documents[0].content;
+const textsAccess = () => activeTextsAccess(store.getState().library, store.getState().folderReads);
+/** What the fake back end says of a command named in `failing`. */
+const FAILED_COMMAND = "写入文件失败: No space left on device (os error 28)";
 const typeInto = (text: string) => store.edit((p) => setItemText(p, p.documents[0].binderItemId, text));
 
 // The bridge loads the shell binding on its first command; loaded here, it
@@ -183,9 +188,10 @@ describe("starting the page", () => {
   // The library stores folder projects without their texts: only the
   // folder's answer can show the chapter.
   it.each([
-    { folder: "answers", fails: false, text: NEW_TEXT, alerts: 0 },
-    { folder: "fails", fails: true, text: "", alerts: 1 },
-  ])("reads the active book once, from the load sent before the workspace starts, when the folder $folder", async ({ fails, text, alerts }) => {
+    { folder: "answers", fails: false, text: NEW_TEXT, access: { kind: "open" } },
+    // The editor area says why (no alert over it) and keeps the book read-only.
+    { folder: "fails", fails: true, text: "", access: { kind: "failed", reason: FAILED_COMMAND } },
+  ])("reads the active book once, from the load sent before the workspace starts, when the folder $folder", async ({ fails, text, access }) => {
     saveLibrary({ activeProjectId: A.id, projects: [A, B] }, () => false);
     localStorage.setItem(STORAGE_KEYS.dataRoot, ROOT);
     localStorage.setItem(STORAGE_KEYS.dataRootConfirmed, "true");
@@ -201,12 +207,71 @@ describe("starting the page", () => {
     expect(backEnd.names()).toEqual(["load_project"]);
     stop = startWorkspace(store);
     await settle();
+    // Until the folder answers, the book is being read and takes no edit.
+    expect(textsAccess()).toEqual({ kind: "reading" });
+    typeInto("先打的字");
+    expect(textOf(active())).toBe("");
     backEnd.release();
     await settle();
 
     expect(backEnd.calls.filter((c) => c.name === "load_project").map((c) => c.args.dirPath)).toEqual([A.dirPath]);
     expect(textOf(active())).toBe(text);
-    expect(port.shown).toHaveLength(alerts);
+    expect(textsAccess()).toMatchObject(access);
+    expect(port.shown).toHaveLength(0);
+  });
+});
+
+describe("a folder book before its folder has answered in this page", () => {
+  it("on a switch: read-only and shown as being read until the folder answers, with nothing saved", async () => {
+    await startPage([A, B]);
+    backEnd.held.add("load_project");
+    backEnd.calls.length = 0;
+    await switchProject(store, B.id);
+    expect(textsAccess()).toEqual({ kind: "reading" });
+    typeInto(NEW_TEXT);
+    store.edit((p) => ({ ...p, title: "改名" }));
+    expect(active()).toMatchObject({ id: B.id, title: "灯下" });
+    await store.saver.saveNow();
+    expect(backEnd.saves()).toEqual([]);
+
+    backEnd.release();
+    await settle();
+    expect(textsAccess()).toEqual({ kind: "open" });
+    expect(textOf(active())).toBe(OLD_TEXT);
+    typeInto(NEW_TEXT);
+    await vi.advanceTimersByTimeAsync(500);
+    expect(textOf(backEnd.folders.get(B.dirPath!))).toBe(NEW_TEXT);
+  });
+
+  it("a folder that cannot be read: the reason, the project kept in the list, and reading it again", async () => {
+    await startPage([A, B]);
+    backEnd.failing.add("load_project");
+    await switchProject(store, B.id);
+    await settle();
+    expect(textsAccess()).toEqual({ kind: "failed", dirPath: B.dirPath, reason: FAILED_COMMAND });
+    expect(store.getState().library.projects.map((p) => p.id)).toEqual([A.id, B.id]);
+    typeInto(NEW_TEXT);
+    await vi.advanceTimersByTimeAsync(31_000);
+    expect(backEnd.saves().filter((c) => c.args.dirPath === B.dirPath)).toEqual([]);
+
+    backEnd.failing.delete("load_project");
+    backEnd.held.add("load_project");
+    const again = readActiveFolderAgain(store);
+    expect(textsAccess()).toEqual({ kind: "reading" });
+    await settle();
+    backEnd.release();
+    await again;
+    expect(textsAccess()).toEqual({ kind: "open" });
+    expect(textOf(active())).toBe(OLD_TEXT);
+  });
+
+  it("an opened folder is read once and open at once", async () => {
+    const C = book("c", "第三本", `${ROOT}/第三本`);
+    await startPage([A], { script: { select_directory_at: C.dirPath } });
+    backEnd.folders.set(C.dirPath!, asLoaded(C));
+    await openFolderProject(store);
+    expect(textsAccess()).toEqual({ kind: "open" });
+    expect(textOf(active())).toBe(OLD_TEXT);
   });
 });
 

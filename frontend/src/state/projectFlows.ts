@@ -46,6 +46,7 @@ function takeLoaded(store: WorkspaceStore, library: ProjectLibrary, loaded: Proj
   const next = replaceWithLoaded(library, loaded, dirPath);
   const shown = next.projects.find((p) => p.id === loaded.id);
   store.saver.noteFolderState(dirPath, folderBase(loaded, dirPath));
+  store.folderAnswered(loaded.id, dirPath);
   if (shown) freshFromFolder.add(shown);
   return next;
 }
@@ -53,6 +54,7 @@ function takeLoaded(store: WorkspaceStore, library: ProjectLibrary, loaded: Proj
 /** The folder holds `state` now: the base of the next change set, and no reload needed to show it. */
 export function noteFolderState(store: WorkspaceStore, dirPath: string, state: ProjectState, shown: ProjectState): void {
   store.saver.noteFolderState(dirPath, state);
+  store.folderAnswered(shown.id, dirPath);
   freshFromFolder.add(shown);
 }
 
@@ -180,11 +182,21 @@ export async function switchProject(store: WorkspaceStore, projectId: string): P
   store.setView("write");
 }
 
+/** A folder's answer: the state it holds, or why it could not be read. */
+type FolderAnswer = { loaded: ProjectState; reason?: undefined } | { loaded: null; reason: string };
+
+/** Reads a book at its activation; the editor area shows why a folder cannot be read, so no alert. */
+async function readFolder(dirPath: string): Promise<FolderAnswer> {
+  let reason = "";
+  const loaded = await loadProject(dirPath, { quiet: true, failed: (error) => (reason = error) });
+  return loaded ? { loaded } : { loaded: null, reason: reason || "无法读取项目文件夹。" };
+}
+
 /**
  * The load of the active folder project started before the workspace was
  * first drawn, waiting for the reload on activation to take it.
  */
-const earlyLoads = new WeakMap<WorkspaceStore, { dirPath: string; loaded: Promise<ProjectState | null> }>();
+const earlyLoads = new WeakMap<WorkspaceStore, { dirPath: string; loaded: Promise<FolderAnswer> }>();
 
 /**
  * Starts reading the active folder project at once, so that the folder's
@@ -194,14 +206,14 @@ const earlyLoads = new WeakMap<WorkspaceStore, { dirPath: string; loaded: Promis
 export function loadActiveProjectEarly(store: WorkspaceStore): void {
   const project = activeProjectOf(store.getState().library);
   if (!isDesktopHost() || !isFolderProject(project.dirPath) || freshFromFolder.has(project)) return;
-  earlyLoads.set(store, { dirPath: project.dirPath, loaded: loadProject(project.dirPath) });
+  earlyLoads.set(store, { dirPath: project.dirPath, loaded: readFolder(project.dirPath) });
 }
 
 /** The early load of `dirPath` when one is waiting (it is taken once), else a new load. */
-function loadForActivation(store: WorkspaceStore, dirPath: string): Promise<ProjectState | null> {
+function loadForActivation(store: WorkspaceStore, dirPath: string): Promise<FolderAnswer> {
   const early = earlyLoads.get(store);
   earlyLoads.delete(store);
-  return early && early.dirPath === dirPath ? early.loaded : loadProject(dirPath);
+  return early && early.dirPath === dirPath ? early.loaded : readFolder(dirPath);
 }
 
 /**
@@ -209,15 +221,22 @@ function loadForActivation(store: WorkspaceStore, dirPath: string): Promise<Proj
  * library copy holding edits the folder never received (a failed or
  * unfinished save) is kept, and saved again instead of being replaced;
  * never one stored without its texts, whose texts only the folder has.
+ * Until the folder answers, the book is being read (read-only, nothing
+ * saved); a folder that cannot be read leaves it so, with the reason.
  */
 export async function reloadOnActivation(store: WorkspaceStore, projectId: string): Promise<void> {
   const project = store.getState().library.projects.find((p) => p.id === projectId);
   if (!project || !isDesktopHost() || !isFolderProject(project.dirPath)) return;
   if (freshFromFolder.has(project)) return;
   const dirPath = project.dirPath;
-  const loaded = await loadForActivation(store, dirPath);
-  if (!loaded) return;
+  store.folderReading(projectId);
+  const { loaded, reason } = await loadForActivation(store, dirPath);
+  if (!loaded) return store.folderUnreadable(projectId, dirPath, reason);
+  if (loaded.id !== projectId) {
+    return store.folderUnreadable(projectId, dirPath, "该文件夹中现在是另一个项目《" + loaded.title + "》。");
+  }
   store.saver.noteFolderState(dirPath, folderBase(loaded, dirPath));
+  store.folderAnswered(loaded.id, dirPath);
   const library = store.getState().library;
   const copy = library.projects.find((p) => p.id === loaded.id);
   if (copy && !copy.textsInFolder && libraryCopyIsNewer(copy, loaded)) {
@@ -226,6 +245,11 @@ export async function reloadOnActivation(store: WorkspaceStore, projectId: strin
   }
   store.setLibrary(takeLoaded(store, library, loaded, dirPath));
   store.folderInStep(loaded.id);
+}
+
+/** The editor area's "read again" for a book whose folder could not be read. */
+export function readActiveFolderAgain(store: WorkspaceStore): Promise<void> {
+  return reloadOnActivation(store, activeProjectOf(store.getState().library).id);
 }
 
 /** Opens the removal dialog: blocked for the last project, else behind a 5-second countdown. */

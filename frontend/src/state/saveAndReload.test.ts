@@ -10,7 +10,8 @@ import { saveLibrary } from "../host/libraryStorage";
 import { activeProjectOf } from "../model/library";
 import { STORAGE_KEYS } from "../host/storageKeys";
 import { installFakePort } from "./fakeBackEnd";
-import { reloadOnActivation } from "./projectFlows";
+import { readActiveFolderAgain, reloadOnActivation } from "./projectFlows";
+import { activeTextsAccess } from "./folderReads";
 import type { ProjectState } from "../model/records";
 import { createWorkspaceStore } from "./workspaceStore";
 import { applyChanges } from "./fakeBackEnd";
@@ -35,6 +36,8 @@ function fakeFolder() {
     /** Saves that never answer, as when the program ends while one runs. */
     savesHang: false,
     saves: 0,
+    /** While set, a load answers only once it resolves. */
+    loadGate: null as Promise<void> | null,
   };
   // The state the back end last loaded or saved: the base of change sets.
   let known: ProjectState | null = null;
@@ -57,6 +60,7 @@ function fakeFolder() {
       return null;
     }
     if (name === "load_project") {
+      if (folder.loadGate) await folder.loadGate;
       if (folder.unreadable) throw "打开项目数据库失败：unable to open database file";
       const { database } = folder;
       known = { ...database, dirPath: args.dirPath, documents: database.documents.map((d) => ({ ...d, content: folder.files.get(d.id) ?? "" })) };
@@ -105,6 +109,7 @@ describe("a restart after typing into a folder project", () => {
     // The writer types, the debounced save runs, then the program quits
     // (which writes what is pending once more).
     const first = startPage();
+    await reloadOnActivation(first.store, book.id);
     vi.advanceTimersByTime(1000);
     first.store.updateActiveProject((p) => setItemText(p, "c1", NEW_TEXT));
     first.saver.markEdited();
@@ -165,7 +170,7 @@ describe("a restart with the folder project kept in local storage without its te
     second.saver.dispose();
   });
 
-  it("keeps the entry of a folder it cannot read, and never sends its missing texts to the folder", async () => {
+  it("keeps the entry of a folder it cannot read, says why, takes no edit and sends nothing there until it is read again", async () => {
     const { folder, invoke } = fakeFolder();
     window.__QUILLORA__ = { invoke };
     const port = installFakePort();
@@ -180,18 +185,30 @@ describe("a restart with the folder project kept in local storage without its te
     folder.unreadable = true;
     const savesBefore = folder.saves;
     const second = startPage();
+    const access = () => activeTextsAccess(second.store.getState().library, second.store.getState().folderReads);
     await reloadOnActivation(second.store, book.id);
-    expect(port.shown.some((t) => t.includes("加载项目文件夹失败"))).toBe(true);
-    // The writer types into what the page shows; periodic saves come and go.
-    second.store.updateActiveProject((p) => setItemText(p, "c1", "读不到文件夹时写的。"));
-    second.saver.markEdited();
+    // The editor area says why; no alert stands over it.
+    expect(access()).toEqual({ kind: "failed", dirPath: DIR, reason: "打开项目数据库失败：unable to open database file" });
+    expect(port.shown).toEqual([]);
+    // What the writer tries to type is not taken; saves of every kind come and go.
+    second.store.edit((p) => setItemText(p, "c1", "读不到文件夹时写的。"));
+    expect(second.chapter().content).toBe("");
+    await second.saver.saveNow();
     await vi.advanceTimersByTimeAsync(61_000);
+    await second.saver.flush();
     expect(folder.saves).toBe(savesBefore);
-    expect(second.saver.state.status).toBe("error");
+    expect(second.saver.state.status).not.toBe("saved");
     expect(folder.files.get("doc-c1")).toBe(OLD_TEXT);
-    second.saver.dispose();
 
-    // Readable again: the entry is there and its texts come from the folder.
+    // Read again once the folder can be: its texts, and the book open.
+    folder.unreadable = false;
+    await readActiveFolderAgain(second.store);
+    expect(access()).toEqual({ kind: "open" });
+    expect(second.chapter().content).toBe(OLD_TEXT);
+    second.saver.dispose();
+    folder.unreadable = true;
+
+    // A restart: the entry is there and its texts come from the folder.
     folder.unreadable = false;
     const third = startPage();
     expect(third.store.getState().library.projects.map((p) => p.id)).toEqual([book.id]);
@@ -199,6 +216,42 @@ describe("a restart with the folder project kept in local storage without its te
     expect(third.chapter().content).toBe(OLD_TEXT);
     third.saver.dispose();
     port.restore();
+  });
+});
+
+describe("keys typed at start, while the folder book is being read", () => {
+  it("are not taken, nothing is saved until the folder answers, and the chapter file keeps its text", async () => {
+    const { folder, invoke } = fakeFolder();
+    window.__QUILLORA__ = { invoke };
+    // A library stored as the page stores a folder book: without its texts.
+    saveLibrary({ activeProjectId: book.id, projects: [book] }, () => false);
+    let answer = () => {};
+    folder.loadGate = new Promise<void>((go) => (answer = go));
+    const page = startPage();
+    const access = () => activeTextsAccess(page.store.getState().library, page.store.getState().folderReads);
+    const reading = reloadOnActivation(page.store, book.id);
+    expect(access()).toEqual({ kind: "reading" });
+
+    // Keys, Ctrl+S, and every timer while the folder is slow to answer.
+    page.store.edit((p) => setItemText(p, "c1", "qqalpha"));
+    expect(page.chapter().content).toBe("");
+    await page.saver.saveNow();
+    await vi.advanceTimersByTimeAsync(31_000);
+    expect(folder.saves).toBe(0);
+
+    answer();
+    await reading;
+    expect(access()).toEqual({ kind: "open" });
+    expect(page.chapter().content).toBe(OLD_TEXT);
+    // The save the refused ones left pending sends nothing the folder lacks.
+    await vi.advanceTimersByTimeAsync(11_000);
+    expect(folder.files.get("doc-c1")).toBe(OLD_TEXT);
+
+    // Typed once shown: the folder's whole text and the keys.
+    page.store.edit((p) => setItemText(p, "c1", OLD_TEXT + "bravo"));
+    await vi.advanceTimersByTimeAsync(500);
+    expect(folder.files.get("doc-c1")).toBe(OLD_TEXT + "bravo");
+    page.saver.dispose();
   });
 });
 
@@ -307,9 +360,11 @@ describe("the first periodic save after opening a folder book", () => {
     await vi.advanceTimersByTimeAsync(31_000);
     // Only what the folder lacks is sent: a book left as it was opened
     // sends a change set with nothing to write.
-    expect(sent).toEqual([{ base: { id: book.id, updatedAt: book.updatedAt }, set: sends, unset: [], lists: {} }]);
+    const base = { id: book.id, updatedAt: book.updatedAt };
+    expect(sent).toEqual([{ base, set: sends, unset: [], lists: {} }]);
+    // Every later periodic save still asks the folder, with nothing to write.
     await vi.advanceTimersByTimeAsync(30_000);
-    expect(sent).toHaveLength(1);
+    expect(sent).toEqual([{ base, set: sends, unset: [], lists: {} }, { base, set: {}, unset: [], lists: {} }]);
     page.saver.dispose();
   });
 });

@@ -1,7 +1,7 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import type { ProjectLibrary, ProjectState, SaveStatus } from "../model/records";
 import { demoProject } from "../model/projects";
-import { DEBOUNCE_MS, MAX_WAIT_MS, SaveController } from "./saveController";
+import { DEBOUNCE_MS, MAX_WAIT_MS, NOT_READ_FAILURE, SaveController } from "./saveController";
 import { applyChanges } from "./fakeBackEnd";
 import type { ChangesOutcome } from "../host/bridge";
 
@@ -18,7 +18,9 @@ interface Call {
 }
 
 /** A controller over one folder project whose back-end saves finish when the test says so. */
-function setup(opts: { folder?: boolean; storageFull?: boolean } = {}) {
+function setup(opts: { folder?: boolean; storageFull?: boolean; read?: boolean } = {}) {
+  // Whether the page has read the folder's texts; read unless the test says otherwise.
+  const reads = { read: opts.read ?? true };
   const project: ProjectState = { ...demoProject, dirPath: opts.folder === false ? undefined : "/novels/a" };
   let library: ProjectLibrary = { activeProjectId: project.id, projects: [project] };
   const calls: Call[] = [];
@@ -36,6 +38,7 @@ function setup(opts: { folder?: boolean; storageFull?: boolean } = {}) {
     },
     isDesktopHost: () => true,
     isFolderProject: (d) => !!d,
+    textsRead: () => reads.read,
     saveProject: (dirPath, state, failed) =>
       new Promise<boolean>((finish) =>
         calls.push({ dirPath, state, kind: "whole", sent: JSON.stringify(state).length, finish: (o, reason) => {
@@ -74,7 +77,7 @@ function setup(opts: { folder?: boolean; storageFull?: boolean } = {}) {
   const edit = (title: string) => change((p) => ({ ...p, title }));
   /** The back end knows the folder holds `state`, as after a load. */
   const folderHolds = (state: ProjectState) => lastWritten.set(state.dirPath as string, state);
-  return { saver, calls, statuses, stored, edit, change, folderHolds, library: () => library };
+  return { saver, calls, statuses, stored, edit, change, folderHolds, reads, library: () => library };
 }
 
 const settle = () => vi.advanceTimersByTimeAsync(0);
@@ -276,9 +279,14 @@ describe("save controller", () => {
     calls[before].finish(true);
     await settle();
     expect(saver.state).toMatchObject({ status: "saved", failure: "" });
+    // No try follows; only the periodic save asks the folder, every 30 s.
+    const answered = calls.length;
+    for (let t = 0; t < 120; t += 1) {
+      await vi.advanceTimersByTimeAsync(1000);
+      for (const call of calls.slice(answered)) call.finish(true);
+    }
+    expect(calls.length - answered).toBe(4);
     const tried = calls.length;
-    await vi.advanceTimersByTimeAsync(120000);
-    expect(calls).toHaveLength(tried);
     // A later failure starts again from the shortest wait.
     edit("又写满了");
     await vi.advanceTimersByTimeAsync(500);
@@ -358,12 +366,20 @@ describe("save controller", () => {
       expect(saver.state.status).toBe("saved");
     });
 
+    /** Lets `ms` pass, answering every save the folder is asked for with `outcome`. */
+    async function passAnswering(calls: Call[], ms: number, outcome: boolean, reason?: string) {
+      for (let left = ms; left > 0; left -= 1000) {
+        await vi.advanceTimersByTimeAsync(Math.min(1000, left));
+        for (const call of calls.splice(0)) call.finish(outcome, reason);
+        await settle();
+      }
+    }
+
     it("an idle library is not stored again by the periodic save, but is after a folder save", async () => {
       const { saver, calls, stored, change, folderHolds, library } = setup();
       folderHolds(library().projects[0]);
       saver.noteFolderState("/novels/a", library().projects[0]);
-      await vi.advanceTimersByTimeAsync(90000);
-      expect(calls).toHaveLength(0);
+      await passAnswering(calls, 90000, true);
       expect(stored).toHaveLength(1);
       change(typeInto("改"));
       await vi.advanceTimersByTimeAsync(500);
@@ -372,19 +388,64 @@ describe("save controller", () => {
       await settle();
       expect(stored).toHaveLength(2);
       // Once more after a folder save (which copies keep their texts follows its outcome), then quiet.
-      await vi.advanceTimersByTimeAsync(30000);
+      await passAnswering(calls, 30000, true);
       expect(stored).toHaveLength(3);
-      await vi.advanceTimersByTimeAsync(60000);
+      await passAnswering(calls, 60000, true);
       expect(stored).toHaveLength(3);
-      expect(calls).toHaveLength(1);
     });
 
-    it("a periodic save with nothing changed since the folder's state sends nothing", async () => {
-      const { saver, calls, library } = setup();
+    it("an unchanged book's periodic save and Ctrl+S ask the folder, and a folder gone is a failed save with its reason", async () => {
+      const { saver, calls, folderHolds, library } = setup();
+      folderHolds(library().projects[0]);
       saver.noteFolderState("/novels/a", library().projects[0]);
       await vi.advanceTimersByTimeAsync(30000);
-      expect(calls).toHaveLength(0);
+      expect(calls).toHaveLength(1);
+      expect(calls[0].kind).toBe("changes");
+      // Nothing to write: the folder only says it is still there.
+      expect(calls[0].state).toEqual(library().projects[0]);
+      calls[0].finish(true);
+      await settle();
       expect(saver.state.status).toBe("idle");
+
+      const gone = "项目目录不存在！";
+      const saved = saver.saveNow();
+      await settle();
+      expect(calls).toHaveLength(2);
+      calls[1].finish(false, gone);
+      expect(await saved).toBe(false);
+      expect(saver.state).toMatchObject({ status: "error", failure: gone });
+    });
+  });
+
+  describe("a folder book whose texts this page has not read", () => {
+    it("is never sent, whole or as changes, by any kind of save; once read, its next save goes", async () => {
+      const { saver, calls, edit, reads, folderHolds, library } = setup({ read: false });
+      edit("typed before the folder answered");
+      await vi.advanceTimersByTimeAsync(MAX_WAIT_MS);
+      expect(await saver.saveNow()).toBe(false);
+      await saver.flush();
+      await vi.advanceTimersByTimeAsync(60000);
+      expect(calls).toHaveLength(0);
+      expect(saver.state).toMatchObject({ status: "error", failure: NOT_READ_FAILURE });
+
+      // The folder answers: the retry of the failed save now reaches it.
+      folderHolds(library().projects[0]);
+      saver.noteFolderState("/novels/a", library().projects[0]);
+      reads.read = true;
+      await vi.advanceTimersByTimeAsync(10000);
+      expect(calls).toHaveLength(1);
+      calls[0].finish(true);
+      await settle();
+      expect(saver.state.status).toBe("saved");
+    });
+
+    it("a save queued while the folder was read is refused once the folder cannot be read again", async () => {
+      const { saver, calls, edit, reads } = setup();
+      edit("queued");
+      reads.read = false;
+      await vi.advanceTimersByTimeAsync(MAX_WAIT_MS);
+      expect(calls).toHaveLength(0);
+      expect(saver.state.failure).toBe(NOT_READ_FAILURE);
     });
   });
 });

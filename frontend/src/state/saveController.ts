@@ -17,6 +17,13 @@
 // library is not written to local storage again, so an idle book costs no
 // such work every 30 s.
 //
+// A folder book whose texts this page has not read from its folder (the
+// library copy keeps them out, and its folder has not answered yet or could
+// not be read) is never saved there, whole or as changes: its texts here are
+// placeholders. Such a save fails with that reason. A book left as it was
+// still asks its folder on every save: the back end answers true only while
+// the folder it was read from is still there.
+//
 // A failed folder save stamps the project's library copy later than the
 // state it sent and writes the library to local storage at once, so that
 // after a restart the library copy, not the folder, counts as the newest.
@@ -36,6 +43,9 @@ export const PERIODIC_MS = 30000;
 export const RETRY_FIRST_MS = 2000;
 export const RETRY_MAX_MS = 10000;
 
+/** Why a folder book not yet read in this page was not saved. */
+export const NOT_READ_FAILURE = "尚未从项目文件夹读取本书正文，未写入。";
+
 export interface SaveSnapshot {
   status: SaveStatus;
   /** Time of the last successful save (nowIso text). */
@@ -54,6 +64,8 @@ export interface SaveEnv {
   writeLibrary(library: ProjectLibrary): boolean;
   isDesktopHost(): boolean;
   isFolderProject(dirPath: string | undefined): boolean;
+  /** True when this page has read the project's texts from the folder at `dirPath`. */
+  textsRead(projectId: string, dirPath: string): boolean;
   /** `failed` hears the back end's reason when the save fails. */
   saveProject(dirPath: string, state: ProjectState, failed: (error: string) => void): Promise<boolean>;
   saveProjectChanges(dirPath: string, changes: ProjectChanges, failed: (error: string) => void): Promise<ChangesOutcome>;
@@ -202,6 +214,7 @@ export class SaveController {
     const library = this.env.getLibrary();
     const project = activeProjectOf(library);
     const folder = this.env.isDesktopHost() && this.env.isFolderProject(project.dirPath);
+    const unread = folder && !this.env.textsRead(project.id, project.dirPath as string);
     // A library already stored as it is (an idle periodic save, a retry with
     // nothing changed since the failure) is not written again: a long book
     // takes a while to write.
@@ -212,10 +225,12 @@ export class SaveController {
       ? !this.snapshot.storageRefused
       : library === this.storedLibrary || this.writeLibrary(library);
     // A local project has no other copy: refused storage is a failed save.
-    const ok = folder ? await this.saveToFolder(project.dirPath as string, project) : stored;
+    if (unread) this.failureHeard = NOT_READ_FAILURE;
+    const ok = unread ? false : folder ? await this.saveToFolder(project.dirPath as string, project) : stored;
     // A restore started meanwhile owns the status and the project now.
     if (this.suspended) return ok;
-    if (folder && !ok && !again) this.keepLibraryCopyNewest(project);
+    // Nothing was sent: the folder is not behind the page.
+    if (folder && !ok && !again && !unread) this.keepLibraryCopyNewest(project);
     this.failedLibrary = ok ? null : this.env.getLibrary();
     const editedMeanwhile = this.edits !== editsAtStart;
     // A periodic save that succeeds after a failure ends the failure as any save would.
@@ -242,12 +257,16 @@ export class SaveController {
     return ok;
   }
 
-  /** What changed since the folder's known state, else the whole state. */
+  /**
+   * What changed since the folder's known state, else the whole state. An
+   * unchanged book sends an empty change set: the folder must still be there.
+   */
   private async saveToFolder(dirPath: string, project: ProjectState): Promise<boolean> {
     const known = this.folderState;
     if (known && known.dirPath === dirPath && known.state.id === project.id) {
-      if (known.state === project) return true;
-      this.folderWriteSent();
+      // Which projects local storage keeps with their texts cannot change
+      // by a save that carries nothing.
+      if (known.state !== project) this.folderWriteSent();
       const outcome = await this.env.saveProjectChanges(dirPath, projectChanges(known.state, project), this.hearFailure);
       if (outcome === "saved") this.noteFolderState(dirPath, project);
       if (outcome !== "no-base") return outcome === "saved";

@@ -23,6 +23,7 @@ import type { UpdateInfo } from "../model/updateInfo";
 import { SaveController, type SaveSnapshot } from "./saveController";
 import { editedChapters, UnsentEdits } from "./unsentEdits";
 import { initialDataRootState, type DataRootState } from "./dataRootFlows";
+import { activeTextsAccess, textsReadFrom, withFolderRead, type FolderReads } from "./folderReads";
 
 export type ProjectNameMode = "create" | "rename";
 
@@ -56,6 +57,8 @@ export interface UpdateState {
 
 export interface WorkspaceState {
   library: ProjectLibrary;
+  /** What each folder book's folder last answered in this page (see folderReads.ts). */
+  folderReads: FolderReads;
   save: SaveSnapshot;
   /** How the last write of the library to local storage went (what it left out when refused). */
   libraryWrite: LibraryWrite;
@@ -139,6 +142,7 @@ export function createWorkspaceStore() {
     },
     isDesktopHost,
     isFolderProject,
+    textsRead: (projectId, dirPath) => textsReadFrom(state.folderReads, projectId, dirPath),
     saveProject: async (dirPath, project, failed) => {
       // Not yet read from its folder: its texts are placeholders, and sending
       // them would empty the chapter files and the snapshot list.
@@ -167,6 +171,7 @@ export function createWorkspaceStore() {
   for (const p of library.projects) if (isFolderProject(p.dirPath) && !p.textsInFolder) foldersBehind.add(p.id);
   state = {
     library,
+    folderReads: {},
     save: saver.state,
     libraryWrite: { stored: true },
     dataRoot: initialDataRootState,
@@ -185,7 +190,13 @@ export function createWorkspaceStore() {
     updates: { info: null, dialogOpen: false, installing: false, installMessage: "", installError: "" },
   };
 
-  const updateActiveProject = (change: ProjectChange) => setLibrary(applyToActiveProject(state.library, change));
+  // A folder book not yet read in this page holds placeholders for its
+  // texts: an edit of it would be dropped when its folder answers, or
+  // worse, saved over the folder. It is refused until then.
+  const activeTextsOpen = () => activeTextsAccess(state.library, state.folderReads).kind === "open";
+  const updateActiveProject = (change: ProjectChange) => {
+    if (activeTextsOpen()) setLibrary(applyToActiveProject(state.library, change));
+  };
   const updateSplit = (change: (split: SplitState) => SplitState) => {
     const next = change(state.split);
     if (next !== state.split) set({ split: next });
@@ -205,6 +216,16 @@ export function createWorkspaceStore() {
       };
     },
     saver,
+    /** The folder at `dirPath` gave the project's texts (a load, or a write of the whole state): they may be shown and saved. */
+    folderAnswered: (projectId: string, dirPath: string) =>
+      set({ folderReads: withFolderRead(state.folderReads, projectId, { dirPath, kind: "read" }) }),
+    /** The folder could not be read: the book stays read-only, and the reason is shown. */
+    folderUnreadable: (projectId: string, dirPath: string, reason: string) =>
+      set({ folderReads: withFolderRead(state.folderReads, projectId, { dirPath, kind: "failed", reason }) }),
+    /** The folder is being read again: until it answers, the book is shown as being read. */
+    folderReading: (projectId: string) => {
+      if (state.folderReads[projectId]) set({ folderReads: withFolderRead(state.folderReads, projectId, null) });
+    },
     /** The project now holds exactly what its folder gave back: local storage may leave its texts out. */
     folderInStep: (projectId: string) => void foldersBehind.delete(projectId),
     /** The writing pane's editor while it is shown; set by the editor area. */
@@ -216,6 +237,7 @@ export function createWorkspaceStore() {
     updateActiveProject,
     /** An edit by the writer: the change, then the debounced save. */
     edit: (change: ProjectChange) => {
+      if (!activeTextsOpen()) return;
       const before = activeProjectOf(state.library);
       updateActiveProject(change);
       saver.markEdited();

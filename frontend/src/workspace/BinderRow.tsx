@@ -22,7 +22,8 @@ export interface BinderRowProps {
   /** The row can be collapsed (a volume or unit with children). */
   disclosure: boolean;
   collapsed: boolean;
-  words: number;
+  /** Null while the book's texts are being read from its folder. */
+  words: number | null;
   /**
    * Whether the row and its "more" button carry their tooltips. Off while a
    * menu is open: the engine would draw the tooltip of the row under the
@@ -48,7 +49,7 @@ export const BinderRow = memo(function BinderRow(props: BinderRowProps) {
       <span className="disclosure">{disclosure && (collapsed ? <ChevronRight size={13} /> : <ChevronDown size={13} />)}</span>
       <TypeIcon type={type} />
       <span className="row-title">{title}</span>
-      {type !== "note" && <span className="word-badge">{grouped(words)}字</span>}
+      {type !== "note" && words !== null && <span className="word-badge">{grouped(words)}字</span>}
       <span className="row-status">{includeInCompile === false ? "不导出" : statusLabel(status)}</span>
       <button
         type="button"

@@ -145,6 +145,18 @@ describe("binder rows", () => {
   });
 });
 
+describe("counts of a book whose folder has not answered yet", () => {
+  it("are left out, never shown as 0, and come back once known", () => {
+    const p = project(binder, "c1");
+    render(props(p, { selectedWords: null, totalWords: null, itemWordCounts: null }));
+    expect(container.querySelector(".today-words")?.textContent).toBe("正在从项目文件夹读取正文，字数稍后显示");
+    expect(container.querySelectorAll(".word-badge")).toHaveLength(0);
+    render(props(p));
+    expect(container.querySelector(".today-words")?.textContent).toBe("当前章节 1,500 字，项目累计 12,345 字");
+    expect(row("c1").querySelector(".word-badge")?.textContent).toBe("1,200字");
+  });
+});
+
 describe("a long outline", () => {
   const chapters = (n: number) => Array.from({ length: n }, (_, i) => item(`c${i + 1}`, "chapter", "v", i + 1));
   const long = [item("v", "volume", null, 1), ...chapters(200)];

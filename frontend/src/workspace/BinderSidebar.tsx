@@ -25,9 +25,10 @@ export interface BinderSidebarProps extends BinderMenuActions {
   library: ProjectLibrary;
   project: ProjectState;
   filteredBinder: BinderItem[];
-  selectedWords: number;
-  totalWords: number;
-  itemWordCounts: Record<string, number>;
+  /** The counts; null while the book's texts are being read from its folder (never shown as 0). */
+  selectedWords: number | null;
+  totalWords: number | null;
+  itemWordCounts: Record<string, number> | null;
   onAddProject: () => void;
   onSwitchProject: (projectId: string) => void;
   onOpenDirectory: () => void;
@@ -123,7 +124,7 @@ export function BinderSidebar(props: BinderSidebarProps) {
   const menuItem = menu ? binder.find((item) => item.id === menu.itemId) : undefined;
   const sampleMissing = !props.library.projects.some((p) => p.id === SAMPLE_PROJECT_ID);
   const hasFolder = typeof project.dirPath === "string" && project.dirPath !== "";
-  const progress = Math.min((props.selectedWords / TODAY_GOAL) * 100, 100);
+  const progress = Math.min(((props.selectedWords ?? 0) / TODAY_GOAL) * 100, 100);
 
   return (
     <aside className="binder-sidebar">
@@ -202,7 +203,9 @@ export function BinderSidebar(props: BinderSidebarProps) {
           <div className="today-fill" style={{ width: `${progress}%` }} />
         </div>
         <div className="today-words">
-          当前章节 {grouped(props.selectedWords)} 字，项目累计 {grouped(props.totalWords)} 字
+          {props.selectedWords === null || props.totalWords === null
+            ? "正在从项目文件夹读取正文，字数稍后显示"
+            : `当前章节 ${grouped(props.selectedWords)} 字，项目累计 ${grouped(props.totalWords)} 字`}
         </div>
       </section>
 
@@ -243,7 +246,7 @@ export function BinderSidebar(props: BinderSidebarProps) {
               active={item.id === project.selectedItemId}
               disclosure={hasDisclosure(item)}
               collapsed={collapsed.has(item.id)}
-              words={itemWordCounts[item.id] ?? 0}
+              words={itemWordCounts ? itemWordCounts[item.id] ?? 0 : null}
               tooltips={menu === null}
               onClick={clickRow}
               onMenu={openMenu}

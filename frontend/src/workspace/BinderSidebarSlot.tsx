@@ -21,6 +21,7 @@ import { useWorkspace, useWorkspaceStore } from "../state/useWorkspace";
 import type { WorkspaceStore } from "../state/workspaceStore";
 import { activeProjectOf, typedProjects } from "../model/library";
 import type { ProjectLibrary } from "../model/records";
+import { activeTextsAccess } from "../state/folderReads";
 import type { BinderMenuActions } from "./BinderContextMenu";
 import { BinderSidebar } from "./BinderSidebar";
 
@@ -71,6 +72,8 @@ export function BinderSidebarSlot() {
   const selectedWords = activeDocument ? documentWords.of(activeDocument) : 0;
   const binderShown = useMemo(() => filteredBinder(project, query), [project, query]);
   const actions = useMemo(() => outlineActions(store), [store]);
+  // A folder book not yet read holds no texts: no count of it is shown.
+  const countsKnown = useWorkspace((s) => activeTextsAccess(s.library, s.folderReads).kind === "open");
 
   return useMemo(
     () => (
@@ -78,9 +81,9 @@ export function BinderSidebarSlot() {
         library={library}
         project={project}
         filteredBinder={binderShown}
-        itemWordCounts={wordCounts}
-        selectedWords={selectedWords}
-        totalWords={projectWords}
+        itemWordCounts={countsKnown ? wordCounts : null}
+        selectedWords={countsKnown ? selectedWords : null}
+        totalWords={countsKnown ? projectWords : null}
         onSwitchProject={(id) => void switchProject(store, id)}
         onRenameProject={() => openProjectNameDialog(store, "rename")}
         onDeleteProject={(id) => openProjectRemoval(store, id)}
@@ -94,6 +97,6 @@ export function BinderSidebarSlot() {
         {...actions}
       />
     ),
-    [store, library, project, binderShown, wordCounts, selectedWords, projectWords, actions],
+    [store, library, project, binderShown, wordCounts, selectedWords, projectWords, actions, countsKnown],
   );
 }

@@ -19,12 +19,15 @@ import { FindReplaceBar } from "../editor/FindReplaceBar";
 import { ManuscriptPane, type ManuscriptPaneHandle } from "../editor/ManuscriptPane";
 import { NO_PANE_SEARCH, useFindReplace } from "../editor/useFindReplace";
 import { selectActiveProject, useWorkspace, useWorkspaceStore } from "../state/useWorkspace";
+import { activeTextsAccess } from "../state/folderReads";
+import { readActiveFolderAgain } from "../state/projectFlows";
 import { BibleSlot } from "../views/bible/BibleSlot";
 import { EntityReferenceCard } from "../views/bible/EntityReferenceCard";
 import { BoardSlot } from "../views/board/BoardSlot";
 import { OutlineSlot } from "../views/outline/OutlineSlot";
 import { TimelineSlot } from "../views/timeline/TimelineSlot";
 import { TrackerSlot } from "../views/tracker/TrackerSlot";
+import { FolderReadNotice } from "./FolderReadNotice";
 import { SplitPaneContent, paneTitle } from "./SplitPaneContent";
 import { SplitScreenBar } from "./SplitScreenBar";
 import { useShortcuts } from "./useShortcuts";
@@ -42,6 +45,11 @@ export function EditorArea() {
   const lineHeight = useWorkspace((s) => s.editorPrefs.lineHeight);
   const { split, dragging, startDrag } = useSplitScreen(project);
   const selectedItemId = project.selectedItemId;
+  // A folder book not yet read from its folder: every view would show its
+  // placeholders as the book (empty chapters, counts of 0), and the editor
+  // would take keys the folder's answer then drops. The notice stands in
+  // for all of them until then; no editor is there to take a key.
+  const textsAccess = useWorkspace((s) => activeTextsAccess(s.library, s.folderReads));
 
   // Another project, view or chapter starts at its top: the view's region
   // and the manuscript's own scrolling area are kept across them.
@@ -159,35 +167,46 @@ export function EditorArea() {
     <section className={"editor-pane view-" + view}>
       <FindReplaceBar {...findReplace.barProps} />
       <div className="view-scroll" ref={viewScroll}>
-        {view === "write" && !split.enabled && manuscriptPane(project.selectedItemId, null)}
-        {view === "write" && split.enabled && (
-          <SplitScreenBar
-            activePane={split.activePane}
-            leftPaneType={split.left.type}
-            rightPaneType={split.right.type}
-            leftPaneLocked={split.left.locked}
-            rightPaneLocked={split.right.locked}
-            leftPaneTitle={paneTitle(split.left, project)}
-            rightPaneTitle={paneTitle(split.right, project)}
-            splitRatio={split.ratio}
-            isDraggingSplit={dragging}
-            onSetActivePane={(side) => store.updateSplit((s) => (s.activePane === side ? s : { ...s, activePane: side }))}
-            onSetLeftPaneType={(type) => store.updateSplit((s) => setPaneType(s, "left", type))}
-            onSetRightPaneType={(type) => store.updateSplit((s) => setPaneType(s, "right", type))}
-            onToggleLeftLock={() => store.updateSplit((s) => toggleLock(s, "left"))}
-            onToggleRightLock={() => store.updateSplit((s) => toggleLock(s, "right"))}
-            onSwapPanes={() => store.updateSplit(swapPanes)}
-            onExpandPane={(side) => store.setSplitRatio(expandedRatio(store.getState().split.ratio, side))}
-            onResetSplit={() => store.setSplitRatio(50)}
-            onStartDrag={startDrag}
-            renderPaneContent={halfContent}
+        {textsAccess.kind !== "open" ? (
+          <FolderReadNotice
+            title={project.title}
+            dirPath={project.dirPath ?? ""}
+            access={textsAccess}
+            onReadAgain={() => void readActiveFolderAgain(store)}
           />
+        ) : (
+          <>
+            {view === "write" && !split.enabled && manuscriptPane(project.selectedItemId, null)}
+            {view === "write" && split.enabled && (
+              <SplitScreenBar
+                activePane={split.activePane}
+                leftPaneType={split.left.type}
+                rightPaneType={split.right.type}
+                leftPaneLocked={split.left.locked}
+                rightPaneLocked={split.right.locked}
+                leftPaneTitle={paneTitle(split.left, project)}
+                rightPaneTitle={paneTitle(split.right, project)}
+                splitRatio={split.ratio}
+                isDraggingSplit={dragging}
+                onSetActivePane={(side) => store.updateSplit((s) => (s.activePane === side ? s : { ...s, activePane: side }))}
+                onSetLeftPaneType={(type) => store.updateSplit((s) => setPaneType(s, "left", type))}
+                onSetRightPaneType={(type) => store.updateSplit((s) => setPaneType(s, "right", type))}
+                onToggleLeftLock={() => store.updateSplit((s) => toggleLock(s, "left"))}
+                onToggleRightLock={() => store.updateSplit((s) => toggleLock(s, "right"))}
+                onSwapPanes={() => store.updateSplit(swapPanes)}
+                onExpandPane={(side) => store.setSplitRatio(expandedRatio(store.getState().split.ratio, side))}
+                onResetSplit={() => store.setSplitRatio(50)}
+                onStartDrag={startDrag}
+                renderPaneContent={halfContent}
+              />
+            )}
+            <BoardSlot />
+            <OutlineSlot />
+            <TimelineSlot />
+            <BibleSlot />
+            <TrackerSlot />
+          </>
         )}
-        <BoardSlot />
-        <OutlineSlot />
-        <TimelineSlot />
-        <BibleSlot />
-        <TrackerSlot />
       </div>
     </section>
   );
