@@ -7,8 +7,10 @@
 //     word count drawn (the frame after they are in the page);
 //   - typing at a writer's pace: real X keys (XTest, like xdotool), a key
 //     every 80-150 ms, in bursts with pauses that let the autosave run:
-//       key taken: from the X server having the key to the page's keydown,
-//       key to paint: from the keydown to the frame after it,
+//       key taken: from the X server having the key to the page's first
+//         keydown listener,
+//       key to paint: from the X server having the key to the frame after
+//         the page took it,
 //       stalls: the page's 10 ms heartbeat late by more than 50 ms, while
 //         keys come and in the pauses;
 //   - last key of a burst to "✓ 已保存至物理文件" (the first save after
@@ -112,13 +114,13 @@ function pageScript({ root, entry, keys, switches }) {
     say("opened", now());
     pane().editor.commands.focus("end");
 
-    const probe = { keys: [], paints: [], typingStalls: [], pauseStalls: [], saved: [] };
+    // Per key: when the page's first listener had it, and the frame after it.
+    const probe = { keys: [], frames: [], typingStalls: [], pauseStalls: [], saved: [] };
     let lastKey = 0;
-    document.addEventListener("keydown", (event) => {
-      const at = performance.timeOrigin + event.timeStamp;
-      probe.keys.push(at);
+    document.addEventListener("keydown", () => {
       lastKey = now();
-      requestAnimationFrame(() => setTimeout(() => probe.paints.push(now() - at), 0));
+      probe.keys.push(lastKey);
+      requestAnimationFrame(() => setTimeout(() => probe.frames.push(now()), 0));
     }, true);
     let last = now();
     const beat = setInterval(() => {
@@ -218,10 +220,11 @@ async function oneRun(name, busy) {
     if (told) throw new Error(`the page told the writer: ${told}`);
     const taken = result.keys.map((at, i) => at - sent[i]);
     if (result.keys.length !== sent.length) throw new Error(`${sent.length} keys sent, ${result.keys.length} taken`);
-    return { opened: said(run.output, "opened") - started, taken, paints: result.paints, typingStalls: result.typingStalls, pauseStalls: result.pauseStalls, first: result.saved[0], saves: result.saved.slice(1), switched: result.switched, load };
+    const paints = result.frames.map((at, i) => at - sent[i]);
+    return { opened: said(run.output, "opened") - started, taken, paints, typingStalls: result.typingStalls, pauseStalls: result.pauseStalls, first: result.saved[0], saves: result.saved.slice(1), switched: result.switched, load };
   } finally {
     stopBurner();
-    rmSync(home, { recursive: true, force: true });
+    rmSync(home, { recursive: true, force: true, maxRetries: 10 });
   }
 }
 

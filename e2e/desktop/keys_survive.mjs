@@ -267,7 +267,8 @@ export async function runRow(row, tries, { burner = null } = {}) {
         if (!outcome) throw new Error(`no outcome: ${run.output}`);
         if (process.env.KEYS_DEBUG) console.log(run.output.split("\n").filter((l) => l.includes("KEYS debug")).join("\n"), outcome);
       } finally {
-        rmSync(home, { recursive: true, force: true });
+        // The page's helper processes may still be writing there as they end.
+        rmSync(home, { recursive: true, force: true, maxRetries: 10 });
       }
       counts[outcome] += 1;
       startedAgain = false;

@@ -39,19 +39,11 @@ after(async () => {
 });
 
 async function screenshot(name) {
-  // Rows drawn on scroll and the last layout reach the screen first: two
-  // frames of the page, then the window until two shots in a row are alike.
-  await driver.runAsync(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-  let png = await driver.cmd("GET", "/screenshot");
-  await waitFor(
-    async () => {
-      const next = await driver.cmd("GET", "/screenshot");
-      const same = next === png;
-      png = next;
-      return same;
-    },
-    { what: `the window to stop changing before "${name}"`, interval: 50 },
-  );
+  // Rows drawn on scroll and the last layout come first: two frames of the
+  // page, then the task after them, where what those frames set off is done.
+  // The shot is drawn from the page as it then is.
+  await driver.runAsync(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 0)))));
+  const png = await driver.cmd("GET", "/screenshot");
   mkdirSync(OUTPUT, { recursive: true });
   writeFileSync(join(OUTPUT, `${name}.png`), Buffer.from(png, "base64"));
 }
