@@ -240,6 +240,7 @@ export async function runRow(row, tries, { burner = null } = {}) {
       const words = marker(row, attempt);
       let outcome = null;
       let notShown = null;
+      let helpers = [];
       try {
         const run = await runWithPageScript({
           script: pageScript({ root, big: book?.big }),
@@ -254,6 +255,7 @@ export async function runRow(row, tries, { burner = null } = {}) {
               if (isRunning(pid)) process.kill(pid, "SIGKILL");
               return;
             }
+            helpers = [...processTree(pid).keys()].filter((p) => p !== pid);
             const end = () => row.end({ pid, words, dirPath: shown.dirPath, chapter: shown.chapter, output });
             outcome = burner ? await withBurner(end, { seconds: 90, ...burner }) : await end();
           },
@@ -265,6 +267,17 @@ export async function runRow(row, tries, { burner = null } = {}) {
           continue;
         }
         if (!outcome) throw new Error(`no outcome: ${run.output}`);
+        // A program killed outright leaves its page's processes to notice by
+        // themselves; they may write into the home folder until they end.
+        await waitFor(() => !helpers.some(isRunning), { what: "the page's processes to end", timeout: 20000, interval: 50 }).catch(() =>
+          helpers.filter(isRunning).forEach((p) => {
+            try {
+              process.kill(p, "SIGKILL");
+            } catch {
+              // ended meanwhile
+            }
+          }),
+        );
         if (process.env.KEYS_DEBUG) console.log(run.output.split("\n").filter((l) => l.includes("KEYS debug")).join("\n"), outcome);
       } finally {
         // The page's helper processes may still be writing there as they end.
