@@ -2,7 +2,6 @@
 
 #include <webkit2/webkit2.h>
 
-#include "platform/graphics.hpp"
 #include "platform/startup_log.hpp"
 #include "platform/url_opener.hpp"
 #include "shell/navigation.hpp"
@@ -155,13 +154,6 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, WebKitUse
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
                                        "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
   apply_view_rules(view_);
-  // Without a graphics device the page is painted without OpenGL
-  // compositing, which would run in software: each key typed then costs
-  // the web process about half the processor time, and keys reach the page
-  // sooner on a busy machine.
-  if (!platform::gpu_render_node_present())
-    webkit_settings_set_hardware_acceleration_policy(webkit_web_view_get_settings(view_),
-                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   // A WebDriver answers the page's dialogs itself.
   if (!automation) g_signal_connect(view_, "script-dialog", G_CALLBACK(on_script_dialog), nullptr);
   g_signal_connect(view_, "close", G_CALLBACK(on_view_close), this);
