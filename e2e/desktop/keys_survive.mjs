@@ -226,8 +226,8 @@ async function killPage({ pid, words, dirPath, chapter, output }) {
 // Runs `tries` tries of `row`, each with a program of its own; resolves
 // with the count of each outcome. With `burner` (the burner's options, see
 // burner.mjs), every core is kept busy from just before the keys until the
-// outcome is known.
-export async function runRow(row, tries, { burner = null } = {}) {
+// outcome is known; `longer` adds that many letters to the words typed.
+export async function runRow(row, tries, { burner = null, longer = 0 } = {}) {
   const counts = { kept: 0, told: 0, lost: 0 };
   const book = row.big ? makeBigBook() : null;
   try {
@@ -237,7 +237,7 @@ export async function runRow(row, tries, { burner = null } = {}) {
     for (let attempt = 0; attempt < tries; ) {
       const { home, env } = freshHome();
       const root = book ? book.root : join(home, "小说");
-      const words = marker(row, attempt);
+      const words = marker(row, attempt) + "abcdefghijklmnopqrstuvwxyz".repeat(4).slice(0, longer);
       let outcome = null;
       let notShown = null;
       let helpers = [];
