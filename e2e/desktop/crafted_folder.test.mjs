@@ -7,7 +7,6 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
-import { setTimeout as sleep } from "node:timers/promises";
 import { Driver, waitFor } from "./webdriver.mjs";
 import { BIN, bodyText, confirmDataRoot, createProject, dataRootDialog, freshHome, startProgram } from "./workspace.mjs";
 
@@ -28,8 +27,11 @@ test("a project whose stored entry nests 100,000 deep shows its load error at st
     await dataRootDialog(driver);
     await confirmDataRoot(driver);
     const { dirPath } = await createProject(driver);
-    await sleep(1500);  // the new project's first save
+    // The folder is changed below only once the program that wrote it has
+    // ended (ending waits for a save still running).
+    const first = driver.programPid();
     await driver.stop();
+    await waitFor(() => !running(first), { what: "the first program to end" });
 
     const deep = "[".repeat(100000) + "]".repeat(100000);
     execFileSync("sqlite3", [join(dirPath, "project.sqlite")], {
@@ -48,7 +50,8 @@ test("a project whose stored entry nests 100,000 deep shows its load error at st
       });
       assert.match(alert, /无法加载项目：故事设定“深”的字段数据的嵌套层数超过 512 层/);
       await driver.cmd("POST", "/alert/accept", {});
-      await sleep(1000);
+      // The page goes on after the message: its workspace answers a script.
+      await waitFor(() => driver.run(() => document.querySelector(".app-shell") !== null), { what: "the workspace after the message" });
       assert.ok(running(pid), "the program is still running");
       assert.ok((await bodyText(driver)).length > 0, "the page answers");
       await driver.stop();

@@ -6,6 +6,9 @@
 // No WebDriver is attached (a dead page would end its session): the
 // program runs with a page script of the test's own that sets the project
 // up, puts the caret at the end of the chapter and says so on the console.
+// With KEYS_DEBUG=1 each try prints where its keys waited: when each key
+// was sent, reached the page and was handled, the save state's changes,
+// and the processor time of the program's processes.
 import { execFileSync } from "node:child_process";
 import { readFileSync, rmSync } from "node:fs";
 import { join } from "node:path";
@@ -14,7 +17,8 @@ import { waitFor } from "./webdriver.mjs";
 import { freshHome, markdownFiles } from "./workspace.mjs";
 import { findWindows } from "./x11.mjs";
 import { isRunning, makeBigBook, runWithPageScript } from "./soak.mjs";
-import { folderWorkBusy, webProcessesOf } from "./processes.mjs";
+import { folderWorkBusy, processTree, webProcessesOf } from "./processes.mjs";
+import { withBurner } from "./burner.mjs";
 
 const xdotool = (...args) => execFileSync("xdotool", args.map(String), { encoding: "utf8" });
 
@@ -60,6 +64,17 @@ function pageScript({ root, big }) {
     await until(() => pane()?.editor && (!big || pane().textContent.length > 1000), "the chapter");
     clearInterval(waiting);
     pane().editor.commands.focus("end");
+    if (${JSON.stringify(Boolean(process.env.KEYS_DEBUG))}) {
+      const at = () => Math.round(performance.timeOrigin + performance.now());
+      document.addEventListener("keydown", (e) => {
+        const handled = at();
+        let framed = 0;
+        requestAnimationFrame(() => (framed = at()));
+        setTimeout(() => console.log("KEYS debug key " + e.key + " " + Math.round(performance.timeOrigin + e.timeStamp) + " handled " + handled + " task " + (at() - handled) + " frame " + (framed ? framed - handled : "-")), 0);
+      }, true);
+      const state = () => document.querySelector("[data-testid=save-state]");
+      new MutationObserver(() => console.log("KEYS debug save " + state().className + " " + at())).observe(state(), { attributes: true });
+    }
     const library = JSON.parse(localStorage.getItem(LIBRARY));
     const project = library.projects.find((p) => p.id === library.activeProjectId);
     const chapter = document.querySelector("input.manuscript-title")?.value ?? "";
@@ -101,6 +116,7 @@ function typeKeys(text) {
   if (!win) throw new Error("no program window");
   xdotool("windowfocus", "--sync", win.id);
   xdotool("type", "--delay", 25, text);
+  if (process.env.KEYS_DEBUG) console.log(`typed ${text} by ${Date.now()}`);
 }
 
 
@@ -126,8 +142,13 @@ export const ROWS = [
     key: "k",
     name: "kill -9 one second after the last key",
     async end({ pid, words, dirPath }) {
+      // With KEYS_DEBUG: the processor time each of the program's processes took.
+      const ticks = () => [...processTree(pid)].filter(([, t]) => t.ticks > 0).map(([, t]) => `${t.name} ${t.ticks}`).join(", ");
+      if (process.env.KEYS_DEBUG) console.log(`processor ticks before the keys: ${ticks()}`);
       typeKeys(words);
       await sleep(1000);
+      if (process.env.KEYS_DEBUG) console.log(`processor ticks a second after: ${ticks()}`);
+      if (process.env.KEYS_DEBUG) console.log(`kill -9 at ${Date.now()}`);
       process.kill(pid, "SIGKILL");
       await ended(pid, 20000);
       return onDisk(dirPath, words) ? "kept" : "lost";
@@ -138,8 +159,10 @@ export const ROWS = [
     name: "a terminate request right after a key",
     async end({ pid, words, dirPath }) {
       typeKeys(words);
+      if (process.env.KEYS_DEBUG) console.log(`SIGTERM at ${Date.now()}`);
       process.kill(pid, "SIGTERM");
       await ended(pid, 60000);
+      if (process.env.KEYS_DEBUG) console.log(`ended by ${Date.now()}`);
       return onDisk(dirPath, words) ? "kept" : "lost";
     },
   },
@@ -153,8 +176,10 @@ export const ROWS = [
       // Once the back end writes the folder: more keys, then the request.
       await waitFor(() => folderWorkBusy(pid), { what: "the folder save to run", timeout: 60000, interval: 5 });
       typeKeys(words);
+      const saving = folderWorkBusy(pid);
       process.kill(pid, "SIGTERM");
       await ended(pid, 180000);
+      if (!saving) throw new Error("the folder save had ended before the terminate request");
       return onDisk(dirPath, before) && onDisk(dirPath, words) ? "kept" : "lost";
     },
   },
@@ -184,18 +209,25 @@ async function killPage({ pid, words, dirPath, chapter, output }) {
   if (victims.length === 0) throw new Error("the page has no web process");
   for (const victim of victims) process.kill(victim, "SIGKILL");
   await waitFor(() => said(output, "reloaded"), { what: "the page to come back", timeout: 120000, interval: 50 });
-  // The reloaded page asks the shell what was left unsent as it starts.
-  await sleep(1500);
-  const kept = onDisk(dirPath, words);
-  const told = output().split("\n").some((l) => l.includes("KEYS told") && l.includes(`“${chapter}”`));
+  // The reloaded page asks the shell what was left unsent as it starts, and
+  // names the chapter once it has the answer; the words are lost only if
+  // neither comes within the wait.
+  const told = () => output().split("\n").some((l) => l.includes("KEYS told") && l.includes(`“${chapter}”`));
+  const seen = await waitFor(() => (onDisk(dirPath, words) ? "kept" : told() ? "told" : null), {
+    what: "the words on disk or the chapter named",
+    timeout: 15000,
+    interval: 50,
+  }).catch(() => "lost");
   process.kill(pid, "SIGTERM");
   await ended(pid, 60000);
-  return kept ? "kept" : told ? "told" : "lost";
+  return seen;
 }
 
 // Runs `tries` tries of `row`, each with a program of its own; resolves
-// with the count of each outcome.
-export async function runRow(row, tries) {
+// with the count of each outcome. With `burner` (the burner's options, see
+// burner.mjs), every core is kept busy from just before the keys until the
+// outcome is known; `longer` adds that many letters to the words typed.
+export async function runRow(row, tries, { burner = null, longer = 0 } = {}) {
   const counts = { kept: 0, told: 0, lost: 0 };
   const book = row.big ? makeBigBook() : null;
   try {
@@ -205,9 +237,10 @@ export async function runRow(row, tries) {
     for (let attempt = 0; attempt < tries; ) {
       const { home, env } = freshHome();
       const root = book ? book.root : join(home, "小说");
-      const words = marker(row, attempt);
+      const words = marker(row, attempt) + "abcdefghijklmnopqrstuvwxyz".repeat(4).slice(0, longer);
       let outcome = null;
       let notShown = null;
+      let helpers = [];
       try {
         const run = await runWithPageScript({
           script: pageScript({ root, big: book?.big }),
@@ -222,7 +255,9 @@ export async function runRow(row, tries) {
               if (isRunning(pid)) process.kill(pid, "SIGKILL");
               return;
             }
-            outcome = await row.end({ pid, words, dirPath: shown.dirPath, chapter: shown.chapter, output });
+            helpers = [...processTree(pid).keys()].filter((p) => p !== pid);
+            const end = () => row.end({ pid, words, dirPath: shown.dirPath, chapter: shown.chapter, output });
+            outcome = burner ? await withBurner(end, { seconds: 90, ...burner }) : await end();
           },
         });
         if (notShown) {
@@ -232,8 +267,21 @@ export async function runRow(row, tries) {
           continue;
         }
         if (!outcome) throw new Error(`no outcome: ${run.output}`);
+        // A program killed outright leaves its page's processes to notice by
+        // themselves; they may write into the home folder until they end.
+        await waitFor(() => !helpers.some(isRunning), { what: "the page's processes to end", timeout: 20000, interval: 50 }).catch(() =>
+          helpers.filter(isRunning).forEach((p) => {
+            try {
+              process.kill(p, "SIGKILL");
+            } catch {
+              // ended meanwhile
+            }
+          }),
+        );
+        if (process.env.KEYS_DEBUG) console.log(run.output.split("\n").filter((l) => l.includes("KEYS debug")).join("\n"), outcome);
       } finally {
-        rmSync(home, { recursive: true, force: true });
+        // The page's helper processes may still be writing there as they end.
+        rmSync(home, { recursive: true, force: true, maxRetries: 10 });
       }
       counts[outcome] += 1;
       startedAgain = false;

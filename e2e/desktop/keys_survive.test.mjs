@@ -17,3 +17,13 @@ for (const row of ROWS) {
     if (row.key !== "n") assert.equal(counts.told, 0);
   });
 }
+
+// A machine busy on every core (a build beside, say) delays each key on its
+// way into the page, a burst of 26 keys by seconds; the keys typed before
+// the request still all arrive. The burner runs only from the keys to the
+// outcome of each try, and ends with it.
+test("a terminate request right after a burst of keys, with every core busy", { timeout: 600000 }, async () => {
+  const counts = await runRow(ROWS.find((row) => row.key === "t"), 3, { burner: { ownSession: true }, longer: 10 });
+  console.log(`every core busy: ${JSON.stringify(counts)}`);
+  assert.deepEqual(counts, { kept: 3, told: 0, lost: 0 });
+});

@@ -120,8 +120,7 @@ test("a terminate request while the long book is being saved writes every edit a
     assert.ok(chapter, "the words typed before the save are in a chapter file");
     const at = chapter.indexOf(during);
     assert.ok(at >= 0, `the words typed during the save are in the same file: ${chapter.slice(Math.max(0, chapter.indexOf(before) - 40), chapter.indexOf(before) + 80)}`);
-    // Not a condition of the test (the save may just have ended); shown for the record.
-    console.log(`the folder work was ${busyAtQuit ? "still running" : "done"} when the terminate request came`);
+    assert.ok(busyAtQuit, "the folder save was still running when the terminate request came");
   } finally {
     await driver.stop();
     rmSync(home, { recursive: true, force: true });

@@ -40,12 +40,12 @@ after(async () => {
 });
 
 async function screenshot(name) {
-  // Rows drawn on scroll and the last layout reach the screen first: two
-  // frames of the page, then a moment for the window to show them.
-  await driver.runAsync(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
-  await new Promise((r) => setTimeout(r, 700));
-  mkdirSync(OUTPUT, { recursive: true });
+  // Rows drawn on scroll and the last layout come first: two frames of the
+  // page, then the task after them, where what those frames set off is done.
+  // The shot is drawn from the page as it then is.
+  await driver.runAsync(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(r, 0)))));
   const png = await driver.cmd("GET", "/screenshot");
+  mkdirSync(OUTPUT, { recursive: true });
   writeFileSync(join(OUTPUT, `${name}.png`), Buffer.from(png, "base64"));
 }
 
@@ -124,7 +124,8 @@ test("the generated book in every view at two window sizes", { timeout: 600000 }
         return { text: text.scrollTop, binder: document.querySelector(".binder-sidebar").scrollTop };
       });
       assert.ok(ends.text > 1000, `the chapter scrolled inside its region (${ends.text})`);
-      await new Promise((r) => setTimeout(r, 300));
+      // The scroll's handlers and the layout after them: two frames.
+      await driver.runAsync(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
       const f = await frame();
       assert.equal(f.topBarTop, 0, "the top bar's top after scrolling the editor to its end");
       assert.equal(f.pageScroll, 0, "the page itself does not scroll");
@@ -317,7 +318,14 @@ test("the generated book in every view at two window sizes", { timeout: 600000 }
         ),
       );
       await waitFor(() => driver.run(() => document.querySelector(".download-notice") !== null), { what: "the notice" });
-      await new Promise((r) => setTimeout(r, 600));
+      // The notice and the dialog where they come to rest.
+      await waitFor(
+        () =>
+          driver.run(() =>
+            [".download-notice", ".export-center"].every((c) => document.querySelector(c).getAnimations({ subtree: true }).every((a) => a.playState !== "running")),
+          ),
+        { what: "the notice and the dialog to settle", interval: 20 },
+      );
       assert.deepEqual(await floatersOverDialogs(), [], "nothing floats over the export centre");
       const apart = await driver.run(() => {
         const n = document.querySelector(".download-notice").getBoundingClientRect();

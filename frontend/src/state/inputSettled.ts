@@ -19,10 +19,17 @@ export function countKeys(): { taken: () => number; stop: () => void } {
 
 /**
  * Resolves once `taken()` has reached `given` (when given) and `quietMs`
- * passed without input since the last was handled; at the latest after
- * `longestMs`.
+ * passed without input since the last was handled. Keys still missing are
+ * waited for as long as they keep coming: on a busy machine each one may
+ * take a few hundred milliseconds to reach the page. It gives up once
+ * `stalledMs` passed without a key while some are missing, and at the
+ * latest after `longestMs`, which stays below the shell's own limit.
  */
-export function inputSettled(given: number | undefined, taken: () => number, quietMs = 100, longestMs = 2000): Promise<void> {
+export function inputSettled(
+  given: number | undefined,
+  taken: () => number,
+  { quietMs = 100, stalledMs = 1500, longestMs = 4000 } = {},
+): Promise<void> {
   return new Promise((done) => {
     const start = performance.now();
     let last = start;
@@ -35,7 +42,8 @@ export function inputSettled(given: number | undefined, taken: () => number, qui
     const check = () => {
       const now = performance.now();
       const allTaken = given === undefined || taken() >= given;
-      if ((!allTaken || now - last < quietMs) && now - start < longestMs) {
+      const waiting = allTaken ? now - last < quietMs : now - last < stalledMs;
+      if (waiting && now - start < longestMs) {
         setTimeout(check, allTaken ? quietMs - (now - last) : 10);
         return;
       }
