@@ -31,10 +31,12 @@
         report({ step: "running the newest version" });
         return void (await end(42));
       }
-      // A confirmed data root, so that the update dialog is the only one open.
+      // A confirmed data root and a guide already seen, so that the update
+      // dialog is the only one open (one dialog at a time: it waits for both).
       if (localStorage.getItem("scrivetaidwel.data.root.confirmed") !== "true") {
         localStorage.setItem("scrivetaidwel.data.root", "/tmp");
         localStorage.setItem("scrivetaidwel.data.root.confirmed", "true");
+        localStorage.setItem("scrivetaidwel.onboarding.completed", "true");
         return void location.reload();
       }
       await until(() => document.querySelector(".update-card"), "the update dialog");
