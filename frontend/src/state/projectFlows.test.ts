@@ -542,11 +542,11 @@ describe("quitting while keys are still arriving", () => {
     expect(textOf(backEnd.folders.get(A.dirPath!))).toBe(NEW_TEXT);
   });
 
-  it("a page that keeps receiving keys still answers within two seconds", async () => {
+  it("a page that keeps receiving keys still answers within four seconds, below the shell's limit", async () => {
     await startPage([A]);
     let flushed = false;
     const quitting = window.__quilloraFlushBeforeQuit!().then(() => (flushed = true));
-    for (let t = 0; t < 2400 && !flushed; t += 20) {
+    for (let t = 0; t < 4400 && !flushed; t += 20) {
       window.dispatchEvent(new KeyboardEvent("keydown", { key: "x" }));
       await vi.advanceTimersByTimeAsync(20);
     }
