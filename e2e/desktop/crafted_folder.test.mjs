@@ -1,7 +1,8 @@
 // A project folder crafted to bring the program down: a story-bible entry
 // nested 100,000 levels deep in its database. The page reopens the active
-// project at every start; the load must fail with its reason shown, and the
-// program must stay up, rather than die at every start.
+// project at every start; the load must fail with its reason shown where the
+// chapter would be, and the program must stay up, rather than die at every
+// start.
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
@@ -18,6 +19,19 @@ function running(pid) {
   } catch {
     return false;
   }
+}
+
+// The reason the editor area gives for a folder it could not read, once it
+// gives one.
+async function refusalShown(driver, what) {
+  return waitFor(
+    () =>
+      driver.run(() => {
+        const notice = document.querySelector('[data-testid="folder-read-notice"][data-state="failed"]');
+        return notice ? notice.textContent : null;
+      }),
+    { what, timeout: 60000 },
+  );
 }
 
 test("a project whose stored entry nests 100,000 deep shows its load error at start, and the program stays up", { timeout: 180000 }, async () => {
@@ -44,14 +58,11 @@ test("a project whose stored entry nests 100,000 deep shows its load error at st
       driver = await Driver.start({ env });
       await driver.newSessionOnceFree(BIN);
       const pid = driver.programPid();
-      const alert = await waitFor(() => driver.cmd("GET", "/alert/text").catch(() => null), {
-        what: `the load error at start ${start}`,
-        timeout: 60000,
-      });
-      assert.match(alert, /无法加载项目：故事设定“深”的字段数据的嵌套层数超过 512 层/);
-      await driver.cmd("POST", "/alert/accept", {});
-      // The page goes on after the message: its workspace answers a script.
-      await waitFor(() => driver.run(() => document.querySelector(".app-shell") !== null), { what: "the workspace after the message" });
+      const notice = await refusalShown(driver, `the load error at start ${start}`);
+      assert.match(notice, /无法加载项目：故事设定“深”的字段数据的嵌套层数超过 512 层/);
+      assert.doesNotMatch(notice, /请确认该目录中包含 project\.sqlite 文件/);
+      // The page goes on beside the message: its workspace answers a script.
+      assert.ok(await driver.run(() => document.querySelector(".app-shell") !== null), "the workspace is shown");
       assert.ok(running(pid), "the program is still running");
       assert.ok((await bodyText(driver)).length > 0, "the page answers");
       await driver.stop();
@@ -72,8 +83,11 @@ test("a project whose database holds a trigger is refused at start with the fold
     await dataRootDialog(driver);
     await confirmDataRoot(driver);
     const { dirPath } = await createProject(driver);
-    await sleep(1500);  // the new project's first save
+    // The folder is changed below only once the program that wrote it has
+    // ended (ending waits for a save still running).
+    const first = driver.programPid();
     await driver.stop();
+    await waitFor(() => !running(first), { what: "the first program to end" });
 
     const database = join(dirPath, "project.sqlite");
     execFileSync("sqlite3", [database], {
@@ -86,14 +100,9 @@ test("a project whose database holds a trigger is refused at start with the fold
     driver = await Driver.start({ env });
     await driver.newSessionOnceFree(BIN);
     const pid = driver.programPid();
-    const alert = await waitFor(() => driver.cmd("GET", "/alert/text").catch(() => null), {
-      what: "the refusal at start",
-      timeout: 60000,
-    });
-    assert.ok(alert.includes(`已拒绝打开项目文件夹“${dirPath}”`), alert);
-    assert.match(alert, /触发器“spill”/);
-    await driver.cmd("POST", "/alert/accept", {});
-    await sleep(2000);  // a periodic or first save would come now
+    const notice = await refusalShown(driver, "the refusal at start");
+    assert.ok(notice.includes(`已拒绝打开项目文件夹“${dirPath}”`), notice);
+    assert.match(notice, /触发器“spill”/);
     assert.ok(running(pid), "the program is still running");
     mkdirSync(OUTPUT, { recursive: true });
     writeFileSync(join(OUTPUT, "crafted-trigger.png"), Buffer.from(await driver.cmd("GET", "/screenshot"), "base64"));
