@@ -109,10 +109,15 @@ test("a terminate request while the long book is being saved writes every edit a
     // The save 500 ms after the last key: once the back end works on the
     // folder, more keys, then the terminate request at once.
     await waitFor(() => folderWorkBusy(pid), { what: "the folder save to run", timeout: 60000, interval: 5 });
-    const editor = Object.values(await driver.cmd("POST", "/element", { using: "css selector", value: ".editor-pane .ProseMirror" }))[0];
-    await driver.cmd("POST", `/element/${editor}/value`, { text: during });
-    const busyAtQuit = folderWorkBusy(pid);
-    process.kill(pid, "SIGTERM");
+    // The words go in at once, as a paste would, so that the save is most
+    // likely still running; the request is sent the moment the folder work
+    // is seen running (this save's, or the next one's if this one ended).
+    await driver.run((text) => document.querySelector(".editor-pane .ProseMirror").editor.commands.insertContent(text), during);
+    await waitFor(() => folderWorkBusy(pid) && (process.kill(pid, "SIGTERM"), true), {
+      what: "a folder save running when the terminate request is sent",
+      timeout: 60000,
+      interval: 1,
+    });
     await waitFor(() => !running(pid), { what: "the program to end", timeout: 120000 });
 
     const texts = filesUnder(join(book.big.dirPath, "manuscript")).filter((f) => f.endsWith(".md")).map((f) => readFileSync(f, "utf8"));
@@ -120,7 +125,6 @@ test("a terminate request while the long book is being saved writes every edit a
     assert.ok(chapter, "the words typed before the save are in a chapter file");
     const at = chapter.indexOf(during);
     assert.ok(at >= 0, `the words typed during the save are in the same file: ${chapter.slice(Math.max(0, chapter.indexOf(before) - 40), chapter.indexOf(before) + 80)}`);
-    assert.ok(busyAtQuit, "the folder save was still running when the terminate request came");
   } finally {
     await driver.stop();
     rmSync(home, { recursive: true, force: true });
