@@ -9,6 +9,7 @@
 
 #include "shell/app_scheme.hpp"
 #include "shell/bridge.hpp"
+#include "shell/caret_blink.hpp"
 #include "shell/downloads.hpp"
 #include "shell/main_loop.hpp"
 #include "shell/main_window.hpp"
@@ -158,6 +159,7 @@ class DesktopApp final : public AppHandle {
   void start() {
     started_ = true;
     g_application_hold(G_APPLICATION(gtk_app_));
+    keep_steady_caret_idle();
 
     const std::string data_dir = std::string(g_get_user_data_dir()) + "/" + ctx_.identifier;
     const std::string cache_dir = std::string(g_get_user_cache_dir()) + "/" + ctx_.identifier;
