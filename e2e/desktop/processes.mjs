@@ -53,3 +53,38 @@ export function folderWorkBusy(pid) {
   }
   return false;
 }
+
+// How many times a second the threads of `pid` and of every process below
+// it were switched to over `seconds`: each wake-up counts, however little
+// it does, so the figure holds on a busy machine where CPU shares do not. A
+// thread that started meanwhile counts from zero; one that ended, not at all.
+export async function wakeupsPerSecond(pid, seconds) {
+  const before = threadSwitches(pid);
+  await new Promise((r) => setTimeout(r, seconds * 1000));
+  let woke = 0;
+  for (const [thread, switches] of threadSwitches(pid)) woke += switches - (before.get(thread) ?? 0);
+  return woke / seconds;
+}
+
+function threadSwitches(pid) {
+  const switches = new Map();
+  for (const p of processTree(pid).keys()) {
+    let tasks = [];
+    try {
+      tasks = readdirSync(`/proc/${p}/task`);
+    } catch {
+      continue; // ended meanwhile
+    }
+    for (const task of tasks) {
+      try {
+        const status = readFileSync(`/proc/${p}/task/${task}/status`, "utf8");
+        let count = 0;
+        for (const m of status.matchAll(/^(?:non)?voluntary_ctxt_switches:\s+(\d+)$/gm)) count += Number(m[1]);
+        switches.set(`${p}/${task}`, count);
+      } catch {
+        // the thread is gone
+      }
+    }
+  }
+  return switches;
+}

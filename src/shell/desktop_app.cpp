@@ -11,6 +11,7 @@
 #include "platform/x_errors.hpp"
 #include "shell/app_scheme.hpp"
 #include "shell/bridge.hpp"
+#include "shell/caret_blink.hpp"
 #include "shell/downloads.hpp"
 #include "shell/main_loop.hpp"
 #include "shell/main_window.hpp"
@@ -166,6 +167,7 @@ class DesktopApp final : public AppHandle {
     started_ = true;
     g_application_hold(G_APPLICATION(gtk_app_));
     platform::keep_running_on_x_errors();
+    keep_steady_caret_idle();
 
     const std::string data_dir = std::string(g_get_user_data_dir()) + "/" + ctx_.identifier;
     const std::string cache_dir = std::string(g_get_user_cache_dir()) + "/" + ctx_.identifier;

@@ -95,6 +95,21 @@ void on_view_close(WebKitWebView*, gpointer data) noexcept {
   if (window->on_view_closed) window->on_view_closed();
 }
 
+// Has WebKit draw into the window only the parts of the page that changed.
+// By default each change, down to the caret blinking in the chapter, draws
+// every layer of the page into the whole window again: with the binder,
+// the editor and the side panel on layers of their own, that doubled what
+// a blinking caret costs. A WebKit without this option draws as before.
+void composite_only_damage(WebKitWebView* view) {
+  WebKitFeatureList* features = webkit_settings_get_all_features();
+  for (gsize i = 0; i < webkit_feature_list_get_length(features); ++i) {
+    WebKitFeature* feature = webkit_feature_list_get(features, i);
+    if (g_strcmp0(webkit_feature_get_identifier(feature), "UseDamagingInformationForCompositing") == 0)
+      webkit_settings_set_feature_enabled(webkit_web_view_get_settings(view), feature, TRUE);
+  }
+  webkit_feature_list_unref(features);
+}
+
 GdkPixbuf* pixbuf_of(const RgbaImage& image) {
   GBytes* bytes = g_bytes_new(image.pixels.data(), image.pixels.size());
   GdkPixbuf* pixbuf =
@@ -132,6 +147,7 @@ MainWindow::MainWindow(GtkApplication* app, WebKitWebContext* context, WebKitUse
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
                                        "is-controlled-by-automation", automation ? TRUE : FALSE, nullptr));
   apply_view_rules(view_);
+  composite_only_damage(view_);
   // The same dialogs with and without a WebDriver; one may answer them too.
   page_dialogs_ = std::make_unique<PageDialogs>(automation);
   g_signal_connect(view_, "script-dialog", G_CALLBACK(on_script_dialog), page_dialogs_.get());
