@@ -173,13 +173,17 @@ export const ROWS = [
     async end({ pid, words, dirPath }) {
       const before = `pre${words}`;
       typeKeys(before);
-      // Once the back end writes the folder: more keys, then the request.
+      // Once the back end writes the folder: more keys, then the request,
+      // sent the moment a folder save is seen running (this one's, or the
+      // next one's if this one ended while the keys went in).
       await waitFor(() => folderWorkBusy(pid), { what: "the folder save to run", timeout: 60000, interval: 5 });
       typeKeys(words);
-      const saving = folderWorkBusy(pid);
-      process.kill(pid, "SIGTERM");
+      await waitFor(() => folderWorkBusy(pid) && (process.kill(pid, "SIGTERM"), true), {
+        what: "a folder save running when the terminate request is sent",
+        timeout: 60000,
+        interval: 1,
+      });
       await ended(pid, 180000);
-      if (!saving) throw new Error("the folder save had ended before the terminate request");
       return onDisk(dirPath, before) && onDisk(dirPath, words) ? "kept" : "lost";
     },
   },
