@@ -139,15 +139,20 @@ export async function storeLibrary(book) {
   if (!(stored.chapters > 10)) throw new Error(`the long book was not read: ${JSON.stringify(stored)}`);
 }
 
-// The window as soon as it maps.
+// The window as soon as it maps. An X connection refused while the
+// program starts (the server busy with its first clients) is asked again.
 async function mappedWindow(broken) {
   return waitFor(
     () => {
       broken();
-      const [win] = findWindows("Quillora");
-      return win && mapState(win.id) === "IsViewable" ? win : null;
+      try {
+        const [win] = findWindows("Quillora");
+        return win && mapState(win.id) === "IsViewable" ? win : null;
+      } catch {
+        return null;
+      }
     },
-    { what: "the window to map", timeout: 60000, interval: 5 },
+    { what: "the window to map", timeout: 60000, interval: 20 },
   );
 }
 
