@@ -34,18 +34,24 @@ async function refusalShown(driver, what) {
   );
 }
 
+// Creates a project in a fresh program and ends that program; the folder
+// is changed by a test only once the program that wrote it has ended
+// (ending waits for a save still running). Gives the project's folder.
+async function newProjectClosed(driver) {
+  await dataRootDialog(driver);
+  await confirmDataRoot(driver);
+  const { dirPath } = await createProject(driver);
+  const first = driver.programPid();
+  await driver.stop();
+  await waitFor(() => !running(first), { what: "the first program to end" });
+  return dirPath;
+}
+
 test("a project whose stored entry nests 100,000 deep shows its load error at start, and the program stays up", { timeout: 180000 }, async () => {
   const { home, env } = freshHome();
   let driver = await startProgram(env);
   try {
-    await dataRootDialog(driver);
-    await confirmDataRoot(driver);
-    const { dirPath } = await createProject(driver);
-    // The folder is changed below only once the program that wrote it has
-    // ended (ending waits for a save still running).
-    const first = driver.programPid();
-    await driver.stop();
-    await waitFor(() => !running(first), { what: "the first program to end" });
+    const dirPath = await newProjectClosed(driver);
 
     const deep = "[".repeat(100000) + "]".repeat(100000);
     execFileSync("sqlite3", [join(dirPath, "project.sqlite")], {
@@ -80,14 +86,7 @@ test("a project whose database holds a trigger is refused at start with the fold
   const { home, env } = freshHome();
   let driver = await startProgram(env);
   try {
-    await dataRootDialog(driver);
-    await confirmDataRoot(driver);
-    const { dirPath } = await createProject(driver);
-    // The folder is changed below only once the program that wrote it has
-    // ended (ending waits for a save still running).
-    const first = driver.programPid();
-    await driver.stop();
-    await waitFor(() => !running(first), { what: "the first program to end" });
+    const dirPath = await newProjectClosed(driver);
 
     const database = join(dirPath, "project.sqlite");
     execFileSync("sqlite3", [database], {
