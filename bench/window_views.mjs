@@ -12,7 +12,9 @@
 // few milliseconds). The longest gap between two frames meanwhile is given
 // too. Timed:
 //   - a switch from the open chapter to the 250th;
-//   - the fast consistency check of a chapter, six clicks;
+//   - the fast consistency check of a chapter, six clicks, the chapter
+//     changed between them (the 249th and the 250th in turn), so that each
+//     click's cards are a new picture;
 //   - find of "的" in the open chapter (the session's first find), then
 //     whole-book find of "的": from the term entered (bar open, whole book
 //     on) until the counter shows the first matches, then until every
@@ -116,9 +118,9 @@ async function timed(name, fn, { target, frameLimit, args = [] } = {}) {
   figures.push({ name, painted, frames, inPage, longest, load });
 }
 const pause = (ms) => new Promise((r) => setTimeout(r, ms));
-// First, while the writing view is as opened: the fast consistency check ("极速体检") of the 250th chapter (about
-// 6,000 characters) against the book's 300 entities, six clicks, each
-// until the result line and every card it counts are shown.
+// The fast consistency check ("极速体检") of the 250th and 249th chapters in
+// turn (about 6,000 characters each) against the book's 300 entities, six
+// clicks, each until the result line and every card it counts are shown.
 await driver.run(() => document.querySelector(".view-switch > button").click());
 await pause(1000);
 // Chapter switches from the binder: the session's first, then another.
@@ -134,7 +136,13 @@ for (const chapter of ["第249章 ", "第250章 "]) {
 await waitFor(() => driver.run(() => !!document.querySelector('[role="tab"][title="一致性与修订任务校对"]')), { what: "the consistency tab" });
 await driver.run(() => document.querySelector('[role="tab"][title="一致性与修订任务校对"]').click());
 await pause(3000);
+const openChapter = async (c) => {
+  await driver.run((name) => [...document.querySelectorAll(".binder-row")].find((row) => row.textContent.includes(name))?.click(), c);
+  await waitFor(() => driver.run((name) => document.querySelector(".manuscript-title")?.value.startsWith(name), c), { what: c });
+  await pause(1000);
+};
 for (let n = 1; n <= 6; n++) {
+  if (n > 1) await openChapter(n % 2 === 0 ? "第249章 " : "第250章 ");
   await timed(`极速体检, click ${n}`, () =>
     window.__measure(
       () => [...document.querySelectorAll(".consistency-checks button")].find((b) => b.textContent === "🔍 极速体检").click(),

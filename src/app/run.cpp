@@ -19,6 +19,7 @@
 #include "app/tray.hpp"
 #include "app/window_events.hpp"
 #include "commands/unsent_edits.hpp"
+#include "platform/page_painter.hpp"
 #include "platform/panic.hpp"
 #include "platform/startup_log.hpp"
 #include "shell/desktop_app.hpp"
@@ -89,6 +90,8 @@ int run(int argc, char** argv) { return run_with_test_page_script(argc, argv, {}
 
 int run_with_test_page_script(int argc, char** argv, std::string script) {
   log_startup("=== Application starting ===");
+  // Before the first thread: it sets a variable the page's process reads.
+  platform::choose_page_painter();
   const std::string executable = executable_path(argv[0]);
   std::vector<std::string> args(argv, argv + argc);
   shell::ShellOptions options;

@@ -1,6 +1,7 @@
 import type { Editor } from "@tiptap/core";
 import { EditorContent, useEditor } from "@tiptap/react";
-import { forwardRef, useCallback, useEffect, useImperativeHandle, useLayoutEffect, useRef, useState } from "react";
+import type { EditorView } from "@tiptap/pm/view";
+import { forwardRef, useCallback, useEffect, useImperativeHandle, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { createPortal } from "react-dom";
 import type { StoryEntity } from "../model/records";
 import { EditorToolbar } from "./EditorToolbar";
@@ -159,30 +160,16 @@ export const RichTextEditor = forwardRef<RichTextEditorHandle, RichTextEditorPro
     [updateMention],
   );
 
-  const editor = useEditor({
-    extensions: editorExtensions(),
-    content: props.content,
-    parseOptions: EDITOR_PARSE_OPTIONS,
-    immediatelyRender: true,
-    shouldRerenderOnTransaction: false,
-    onUpdate: ({ editor: e }) => {
-      queueMicrotask(() => {
-        if (!e.isDestroyed) propsRef.current.onChange(e.getHTML());
-      });
-      updateMention(e);
-    },
-    onSelectionUpdate: ({ editor: e }) => onSelectionChange(e),
-    // The selection outlives the focus, but the bubble over it does not: once
-    // the writer is elsewhere (the outline, a dialog of the window), it goes.
-    // Focus moving into the editor's own toolbar, bubble or popovers keeps it.
-    onBlur: ({ event }) => {
-      const next = event.relatedTarget;
-      if (next instanceof Node && (rootRef.current?.contains(next) || floatingRef.current?.contains(next))) return;
-      setBubble((b) => (b.visible ? HIDDEN_BUBBLE : b));
-      setPickerOpen(false);
-    },
-    editorProps: {
-      handleKeyDown: (view, event) => {
+  // The options the editor is made with stay the same objects from render to
+  // render: the editor compares them on every render, and any that differs
+  // (a new extension list, new editor props, the text of the latest key)
+  // makes it apply them again and redraw the whole chapter's decorations.
+  // A later text reaches the editor through the effects below.
+  const [extensions] = useState(editorExtensions);
+  const [initialContent] = useState(props.content);
+  const editorProps = useMemo(
+    () => ({
+      handleKeyDown: (view: EditorView, event: KeyboardEvent) => {
         const m = menuRef.current;
         if (!m || view.composing || isComposingEnter(event)) return false;
         const rows = menuRows(m);
@@ -205,7 +192,32 @@ export const RichTextEditor = forwardRef<RichTextEditorHandle, RichTextEditorPro
         }
         return false;
       },
+    }),
+    [pickEntity],
+  );
+  const editor = useEditor({
+    extensions,
+    content: initialContent,
+    parseOptions: EDITOR_PARSE_OPTIONS,
+    immediatelyRender: true,
+    shouldRerenderOnTransaction: false,
+    onUpdate: ({ editor: e }) => {
+      queueMicrotask(() => {
+        if (!e.isDestroyed) propsRef.current.onChange(e.getHTML());
+      });
+      updateMention(e);
     },
+    onSelectionUpdate: ({ editor: e }) => onSelectionChange(e),
+    // The selection outlives the focus, but the bubble over it does not: once
+    // the writer is elsewhere (the outline, a dialog of the window), it goes.
+    // Focus moving into the editor's own toolbar, bubble or popovers keeps it.
+    onBlur: ({ event }) => {
+      const next = event.relatedTarget;
+      if (next instanceof Node && (rootRef.current?.contains(next) || floatingRef.current?.contains(next))) return;
+      setBubble((b) => (b.visible ? HIDDEN_BUBBLE : b));
+      setPickerOpen(false);
+    },
+    editorProps,
   });
   const editorRef = useRef<Editor | null>(editor);
   const rootRef = useRef<HTMLDivElement>(null);
