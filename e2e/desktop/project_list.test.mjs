@@ -8,9 +8,8 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
-import { setTimeout as sleep } from "node:timers/promises";
 import { waitFor } from "./webdriver.mjs";
-import { findWindows, mapState } from "./x11.mjs";
+import { findWindows, focusWindow, mapState, pictureSettled } from "./x11.mjs";
 import { makeBigBook } from "./soak.mjs";
 import { bodyText, clickButton, confirmDataRoot, dataRootDialog, freshHome, library, startProgram, typeIntoChapter } from "./workspace.mjs";
 
@@ -46,14 +45,15 @@ async function openFolder(driver, dirPath) {
     what: "the folder picker",
   });
   // No window manager runs: the picker gets the keyboard by a focus of its own.
-  await sleep(500);
-  xdotool("windowfocus", "--sync", picker.id);
+  await focusWindow(picker.id);
+  const shown = await pictureSettled(picker.id);
   xdotool("key", "ctrl+l");
-  await sleep(300);
+  // The location field is drawn, then holds every character typed.
+  const withField = await pictureSettled(picker.id, { before: shown });
   xdotool("type", "--delay", 5, dirPath);
   // The picker's own "选择" button, at its lower right corner, takes the
   // folder in the field; Return could take a completion the field offers.
-  await sleep(1500);
+  await pictureSettled(picker.id, { before: withField });
   const box = Object.fromEntries(xdotool("getwindowgeometry", "--shell", picker.id).trim().split("\n").map((l) => l.split("=")));
   xdotool("mousemove", Number(box.X) + Number(box.WIDTH) - 45, Number(box.Y) + Number(box.HEIGHT) - 22, "click", "1");
   await waitFor(() => !findWindows("选择文件夹").some((w) => viewable(w.id)), { what: "the picker to close" });

@@ -1,6 +1,7 @@
 // The X side of the real window: finding it, its map state and a window
 // manager's close request.
 import { execFileSync } from "node:child_process";
+import { createHash } from "node:crypto";
 import { mkdirSync, mkdtempSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, dirname } from "node:path";
@@ -47,6 +48,44 @@ export function shootWindow(id, name) {
   mkdirSync(SHOTS, { recursive: true });
   execFileSync("import", ["-silent", "-window", "root", "-crop", `${width}x${height}+${x}+${y}`, "+repage", join(SHOTS, `${name}.png`)]);
   return { x, y, width, height };
+}
+
+// A digest of window `id`'s picture, children and all.
+export function pictureOf(id) {
+  const pixels = execFileSync("import", ["-silent", "-window", id, "rgb:-"], { maxBuffer: 256 << 20 });
+  return createHash("sha1").update(pixels).digest("hex");
+}
+
+// Waits until window `id`'s picture is no longer `before` (when given) and
+// has then stayed the same for `stillMs`: what it was asked to draw is
+// drawn. Returns the settled picture's digest.
+export async function pictureSettled(id, { before = null, stillMs = 400, timeout = 15000 } = {}) {
+  const started = Date.now();
+  let last = pictureOf(id);
+  let since = Date.now();
+  for (;;) {
+    if (last !== before && Date.now() - since >= stillMs) return last;
+    if (Date.now() - started > timeout) throw new Error(`the picture of window ${id} did not settle within ${timeout} ms`);
+    await new Promise((r) => setTimeout(r, 50));
+    const now = pictureOf(id);
+    if (now !== last) {
+      last = now;
+      since = Date.now();
+    }
+  }
+}
+
+// Gives window `id` the keyboard and waits until the X server says it has
+// it (no window manager runs here to do it).
+export async function focusWindow(id, timeout = 10000) {
+  const started = Date.now();
+  for (;;) {
+    execFileSync("xdotool", ["windowfocus", "--sync", id]);
+    const focused = Number(execFileSync("xdotool", ["getwindowfocus"], { encoding: "utf8" }).trim());
+    if (focused === Number(id)) return;
+    if (Date.now() - started > timeout) throw new Error(`window ${id} did not take the keyboard`);
+    await new Promise((r) => setTimeout(r, 50));
+  }
 }
 
 // Menus on the screen: mapped top-level windows that bypass the window
