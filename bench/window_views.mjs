@@ -189,7 +189,7 @@ for (const round of [1, 2, 3]) {
 await driver.run(() => window.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" })));
 await pause(1000);
 await timed("export centre open -> dialog and preview shown", () => window.__measure(() => { [...document.querySelectorAll("button")].find((b) => b.textContent.includes("文件 ▾")).click(); document.querySelector(".file-menu button").click(); }, () => !!document.querySelector(".export-preview"), ".export-center"), { target: 200 });
-await timed("  -> counts of the whole book shown (from the dialog shown)", () => window.__measure(() => {}, () => /^\d+$/.test(document.querySelector('[data-stat="cjk"] strong')?.textContent ?? ""), '[data-stat="cjk"]'));
+await timed("  -> counts of the whole book shown (from the dialog shown)", () => window.__measure(() => {}, () => /^\d+$/.test(document.querySelector('[data-stat="cjk"] strong')?.textContent ?? ""), '[data-stat="cjk"] strong'));
 await driver.run(() => document.querySelector(".export-center .dialog-close").click());
 await pause(1000);
 for (const name of ["split screen on", "split screen on again"]) {
