@@ -7,10 +7,11 @@
 // the same book with the caret put in the chapter by a real click (a
 // writer's idle), with GTK's cursor blink on and off. Beside them, in the
 // same display and the same run, the floor: bench/caret_floor, the same
-// WebKitGTK in a window of the same size showing a plain editable page,
-// unfocused and with its caret, blink on and off. The targets: under 2 %
-// of one core without a caret; with the caret within 0.5 points of the
-// floor with its caret (blink on), or of the unfocused floor (blink off).
+// WebKitGTK, painting as the program's pages do, in a window of the same
+// size showing a plain editable page, unfocused and with its caret, blink
+// on and off. The targets: under 2 % of one core without a caret; with
+// the caret within 0.5 points of the floor with its caret (blink on), or
+// of the unfocused floor (blink off).
 // Each figure carries the 1-minute load average before and after it: the
 // machine may be shared, and a figure only compares with the floor of its
 // own round.
@@ -74,11 +75,27 @@ function homeFor(blink) {
   return made;
 }
 
+// The program chooses how WebKit paints its pages (on the processor where
+// there is no graphics card) by a variable its page processes inherit; the
+// floor is given the same choice, so that both draw their caret alike.
+const PAINTER_VARIABLE = "WEBKIT_SKIA_ENABLE_CPU_RENDERING";
+let painterChoice = {};
+// Read from the page's process: the program sets the variable after its own
+// start, which its own /proc entry does not show.
+function notePainterChoice(pid) {
+  const page = [...processTree(pid)].find(([, { name }]) => name.startsWith("WebKitWebProces"));
+  if (!page) throw new Error("no page process to read the painter from");
+  const environ = readFileSync(`/proc/${page[0]}/environ`, "utf8").split("\0");
+  const set = environ.find((entry) => entry.startsWith(PAINTER_VARIABLE + "="));
+  painterChoice = set ? { [PAINTER_VARIABLE]: set.slice(PAINTER_VARIABLE.length + 1) } : {};
+}
+
 async function firstStart() {
   const { home, env } = freshHome();
   const driver = await startProgram(env, { keepGuide: true });
   try {
     await dataRootDialog(driver);
+    notePainterChoice(driver.programPid());
     await sleep(SETTLE_S);
     return await idlePercent(driver.programPid());
   } finally {
@@ -91,7 +108,7 @@ async function firstStart() {
 // focus as the program's is.
 async function floor({ caret, blink }) {
   const { home, env } = homeFor(blink);
-  const child = spawn(FLOOR, caret ? ["--focus"] : [], { env, stdio: ["ignore", "pipe", "inherit"] });
+  const child = spawn(FLOOR, caret ? ["--focus"] : [], { env: { ...env, ...painterChoice }, stdio: ["ignore", "pipe", "inherit"] });
   try {
     await new Promise((ready, failed) => {
       child.stdout.on("data", (d) => String(d).includes("ready") && ready());
@@ -159,6 +176,7 @@ const report = (what, { percent, processes, parts, load }, target = "") =>
 const within = (floorFigure) => ` (target <= ${(floorFigure.percent + 0.5).toFixed(2)} %: the floor + 0.5)`;
 
 report("idle at first start, the data-root dialog shown", await firstStart(), " (target < 2 %)");
+console.log(`the floor paints as the program does: ${PAINTER_VARIABLE}=${painterChoice[PAINTER_VARIABLE] ?? "(not set)"}`);
 const book = makeBigBook();
 try {
   for (let round = 1; round <= ROUNDS; round++) {
