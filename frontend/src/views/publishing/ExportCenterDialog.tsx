@@ -20,6 +20,7 @@ import type { ExportFormat } from "./exportDocuments";
 import { exportBook } from "./exportBook";
 import { exportReportInSlices, type ExportReport } from "./exportReport";
 import type { BlankLinesRule, PunctuationAudit } from "./textTools";
+import { useAfterFirstFrame } from "../../state/useAfterFirstFrame";
 import "./publishing.css";
 
 export interface ExportCenterDialogProps {
@@ -98,6 +99,10 @@ function OpenExportCenter({ onClose, project, documents, binder }: ExportCenterD
     };
   }, [entries, layout, fixed]);
   const preview = useMemo(() => previewText(entries, layout, fixed), [entries, layout, fixed]);
+  // The preview scrolls from the frame after the dialog's first: made a
+  // scrolling box in the first frame, it held the dialog's first picture
+  // back by a third of a second, the first time in a session.
+  const previewScrolls = useAfterFirstFrame();
 
   useEffect(() => {
     if (eligible.length === 0) return;
@@ -282,7 +287,7 @@ function OpenExportCenter({ onClose, project, documents, binder }: ExportCenterD
             {report && <AuditSection audit={report.audit} onFixAll={fixAll} />}
             <section className="export-preview-box">
               <h3> 排版导出效果实时预览 (首章)</h3>
-              <pre className="export-preview">{preview}</pre>
+              <pre className={"export-preview" + (previewScrolls ? "" : " is-first-frame")}>{preview}</pre>
             </section>
           </div>
         </div>
