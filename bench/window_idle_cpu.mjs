@@ -25,7 +25,7 @@ import { join, resolve } from "node:path";
 const build = resolve(process.argv[2] ?? "build");
 process.env.QUILLORA_BIN ??= join(build, "quillora");
 const { waitFor } = await import("../e2e/desktop/webdriver.mjs");
-const { dataRootDialog, freshHome, startProgram } = await import("../e2e/desktop/workspace.mjs");
+const { clickIntoChapter, dataRootDialog, freshHome, startProgram } = await import("../e2e/desktop/workspace.mjs");
 const { makeBigBook } = await import("../e2e/desktop/soak.mjs");
 const { processTree } = await import("../e2e/desktop/processes.mjs");
 const { findWindows } = await import("../e2e/desktop/x11.mjs");
@@ -150,16 +150,7 @@ async function bookOpen(book, { blink }) {
     await sleep(SETTLE_S);
     const pid = driver.programPid();
     const unfocused = await idlePercent(pid);
-    const win = findWindows("Quillora")[0];
-    const [x, y] = await driver.run(() => {
-      const box = document.querySelector(".editor-pane .ProseMirror p").getBoundingClientRect();
-      return [Math.round(box.left + 24), Math.round(box.top + box.height / 2)];
-    });
-    xdotool("windowfocus", "--sync", win.id);
-    xdotool("mousemove", "--window", win.id, x, y, "click", 1);
-    await waitFor(() => driver.run(() => document.activeElement?.classList.contains("ProseMirror") && document.hasFocus()), {
-      what: "the caret in the chapter",
-    });
+    await clickIntoChapter(driver, 24);
     await sleep(SETTLE_S);
     return { unfocused, caret: await idlePercent(pid) };
   } finally {

@@ -8,8 +8,7 @@ import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "nod
 import { dirname, join } from "node:path";
 import { wakeupsPerSecond } from "./processes.mjs";
 import { waitFor } from "./webdriver.mjs";
-import { BIN, freshHome, startProgram } from "./workspace.mjs";
-import { findWindows } from "./x11.mjs";
+import { BIN, clickIntoChapter, freshHome, startProgram } from "./workspace.mjs";
 
 const GENERATOR = join(dirname(BIN), "bench/gen_large_project");
 const ONE_CHAPTER = ["--volumes", "1", "--units-per-volume", "1", "--chapters-per-unit", "1", "--notes", "0", "--entities", "0"];
@@ -56,16 +55,7 @@ test("with the cursor blink off, the caret resting in a chapter after the pointe
 
     // The caret put in the chapter by a click, then the pointer moved
     // aside within the window, as a writer's hand leaves the mouse.
-    const [win] = findWindows("Quillora");
-    const [x, y] = await driver.run(() => {
-      const box = document.querySelector(".editor-pane .ProseMirror p").getBoundingClientRect();
-      return [Math.round(box.left + 4), Math.round(box.top + box.height / 2)];
-    });
-    xdotool("windowfocus", "--sync", win.id);
-    xdotool("mousemove", "--window", win.id, x, y, "click", 1);
-    await waitFor(() => driver.run(() => document.activeElement?.classList.contains("ProseMirror") && document.hasFocus()), {
-      what: "the caret in the chapter",
-    });
+    const { win, x, y } = await clickIntoChapter(driver, 4);
     xdotool("mousemove", "--window", win.id, x + 200, y + 120);
     const caret = await quiet(pid, "the program at rest with the caret in the chapter");
     assert.ok(caret < AT_REST, `caret at rest: ${caret} wake-ups/s, nothing focused: ${unfocused}/s`);

@@ -1,8 +1,10 @@
 // Steps of the writer's workspace in the real window, shared by the tests
 // that drive it.
+import { execFileSync } from "node:child_process";
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { Driver, waitFor } from "./webdriver.mjs";
+import { findWindows } from "./x11.mjs";
 
 export const BIN = process.env.QUILLORA_BIN;
 if (!BIN) throw new Error("QUILLORA_BIN must name the program to test");
@@ -112,6 +114,24 @@ export async function typeIntoChapter(driver, text) {
   const editor = Object.values(await driver.cmd("POST", "/element", { using: "css selector", value: ".editor-pane .ProseMirror" }))[0];
   await driver.cmd("POST", `/element/${editor}/click`, {});
   await driver.cmd("POST", `/element/${editor}/value`, { text });
+}
+
+// Puts the caret in the open chapter's first paragraph by a real click
+// through the X server, `inset` pixels into its line, as a writer does;
+// returns the window and the point clicked.
+export async function clickIntoChapter(driver, inset) {
+  const xdotool = (...args) => execFileSync("xdotool", args.map(String), { encoding: "utf8" });
+  const [win] = findWindows("Quillora");
+  const [x, y] = await driver.run((dx) => {
+    const box = document.querySelector(".editor-pane .ProseMirror p").getBoundingClientRect();
+    return [Math.round(box.left + dx), Math.round(box.top + box.height / 2)];
+  }, inset);
+  xdotool("windowfocus", "--sync", win.id);
+  xdotool("mousemove", "--window", win.id, x, y, "click", 1);
+  await waitFor(() => driver.run(() => document.activeElement?.classList.contains("ProseMirror") && document.hasFocus()), {
+    what: "the caret in the chapter",
+  });
+  return { win, x, y };
 }
 
 export function filesUnder(dir) {
